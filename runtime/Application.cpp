@@ -1,0 +1,257 @@
+#include "Application.h"
+
+#include "EndProgram.h"
+#include "EventWaiter.h"
+#include "Form.h"
+#include "KeyRouter.h"
+#include "TerminationWatch.h"
+#include "Timer.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace forms {
+namespace {
+
+Application* currentApplication = nullptr;
+
+} // namespace
+
+Application::Application(Clock& clock)
+    : clock_(clock)
+    , waiter_(std::make_unique<EventWaiter>())
+    , keyRouter_(std::make_unique<KeyRouter>(*this))
+{
+    if (currentApplication)
+        throw std::logic_error("only one forms run time may exist at a time");
+    currentApplication = this;
+}
+
+Application::~Application()
+{
+    // Forms still loaded when the run time goes are destroyed without events.
+    while (!forms_.empty()) {
+        Form* form = forms_.back();
+        std::unique_ptr<Form> owned = form->release();
+        if (!owned)
+            forms_.pop_back();
+    }
+    unloaded_.clear();
+    if (pointerCount_ < 0)
+        QGuiApplication::restoreOverrideCursor();
+    currentApplication = nullptr;
+}
+
+bool Application::exists() { return currentApplication != nullptr; }
+
+Application& Application::current()
+{
+    if (!currentApplication)
+        throw std::logic_error("no forms run time");
+    return *currentApplication;
+}
+
+int Application::run(const std::function<void()>& main)
+{
+    try {
+        main();
+        while (loadedFormCount() > 0) {
+            doEvents();
+            collectUnloaded();
+        }
+        return 0;
+    } catch (const EndProgram& end) {
+        finishWindowSystem();
+        return end.status;
+    }
+}
+
+void Application::doEvents()
+{
+    if (ending_)
+        throw EndProgram{};
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(depth_);
+
+    pumpWindowSystem();
+    bool worked = dispatchPosted();
+    worked = fireDueTimers() || worked;
+    if (worked || activity_ != seenActivity_) {
+        seenActivity_ = activity_;
+        return;
+    }
+    clock_.idleUntil(nextDeadline(), [this](Micros maxWait) { waiter_->waitFor(maxWait); });
+    pumpWindowSystem();
+    dispatchPosted();
+    fireDueTimers();
+    seenActivity_ = activity_;
+}
+
+void Application::pumpWindowSystem()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+bool Application::dispatchPosted()
+{
+    // Events posted while these run wait for the next round, so a handler
+    // that keeps posting cannot starve the timers.
+    size_t count = posted_.size();
+    if (count == 0)
+        return false;
+    while (count-- > 0 && !posted_.empty()) {
+        std::function<void()> event = std::move(posted_.front());
+        posted_.pop_front();
+        event();
+    }
+    return true;
+}
+
+bool Application::fireDueTimers()
+{
+    const Micros now = clock_.now();
+    std::vector<Timer*> due;
+    for (Timer* timer : timers_) {
+        if (timer->isDue(now) && timer->form().isLoaded())
+            due.push_back(timer);
+    }
+    std::stable_sort(due.begin(), due.end(),
+                     [](const Timer* a, const Timer* b) { return a->deadline() < b->deadline(); });
+    bool fired = false;
+    for (Timer* timer : due) {
+        // An earlier timer's event may have stopped, restarted or destroyed this one.
+        if (std::find(timers_.begin(), timers_.end(), timer) == timers_.end() || !timer->isDue(now))
+            continue;
+        fired = true;
+        timer->fire(clock_.now());
+    }
+    return fired;
+}
+
+Micros Application::nextDeadline() const
+{
+    Micros next = Clock::NoDeadline;
+    for (const Timer* timer : timers_) {
+        const Micros deadline = timer->deadline();
+        if (deadline == Clock::NoDeadline || !timer->form().isLoaded())
+            continue;
+        if (next == Clock::NoDeadline || deadline < next)
+            next = deadline;
+    }
+    return next;
+}
+
+void Application::end(int status)
+{
+    ending_ = true;
+    throw EndProgram{status};
+}
+
+void Application::finishWindowSystem()
+{
+    // What the program last asked of the window system (the pointer shown,
+    // the stacking order restored) is sent before the process goes.
+    posted_.clear();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void Application::post(std::function<void()> event)
+{
+    if (!ending_)
+        posted_.push_back(std::move(event));
+}
+
+void Application::addTimer(Timer* timer) { timers_.push_back(timer); }
+
+void Application::removeTimer(Timer* timer)
+{
+    timers_.erase(std::remove(timers_.begin(), timers_.end(), timer), timers_.end());
+}
+
+std::int16_t Application::formCreated(Form* form)
+{
+    forms_.push_back(form);
+    return nextHandle_++;
+}
+
+void Application::formDestroyed(Form* form)
+{
+    forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
+    loaded_.erase(std::remove(loaded_.begin(), loaded_.end(), form), loaded_.end());
+}
+
+void Application::formLoaded(Form* form)
+{
+    if (std::find(loaded_.begin(), loaded_.end(), form) == loaded_.end())
+        loaded_.push_back(form);
+}
+
+void Application::formUnloaded(Form* form, std::unique_ptr<Form> released)
+{
+    loaded_.erase(std::remove(loaded_.begin(), loaded_.end(), form), loaded_.end());
+    // The form may be running one of its own procedures; it is destroyed
+    // only once control is back in the outer loop.
+    if (released)
+        unloaded_.push_back(std::move(released));
+}
+
+void Application::collectUnloaded() { unloaded_.clear(); }
+
+Form* Application::formByHandle(std::int16_t handle) const
+{
+    for (Form* form : forms_) {
+        if (form->hWnd() == handle)
+            return form;
+    }
+    return nullptr;
+}
+
+int Application::loadedFormCount() const { return static_cast<int>(loaded_.size()); }
+
+int Application::adjustPointerDisplayCount(int delta)
+{
+    const bool wasHidden = pointerCount_ < 0;
+    pointerCount_ += delta;
+    const bool hidden = pointerCount_ < 0;
+    if (hidden && !wasHidden)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+    else if (!hidden && wasHidden)
+        QGuiApplication::restoreOverrideCursor();
+    return pointerCount_;
+}
+
+void Application::restoreDesktop()
+{
+    while (pointerCount_ < 0)
+        adjustPointerDisplayCount(1);
+    for (Form* form : forms_) {
+        if (form->isTopmost())
+            form->setTopmost(false);
+    }
+}
+
+void Application::watchTerminationSignals()
+{
+    termination_ = std::make_unique<TerminationWatch>([this] {
+        post([this] {
+            restoreDesktop();
+            end(0);
+        });
+    });
+}
+
+void DoEvents() { Application::current().doEvents(); }
+
+void End() { Application::current().end(0); }
+
+std::string Command() { return Application::current().commandLine(); }
+
+} // namespace forms

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "Clock.h"
+#include "ControlObserver.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace forms {
+
+class Form;
+class Timer;
+class EventWaiter;
+class KeyRouter;
+class TerminationWatch;
+
+// The forms run time's loop: one thread, program events dispatched by the run
+// time itself (never from inside a toolkit callback), timers on an injectable
+// clock, and End as an unwinding of the program's own frames.
+class Application {
+public:
+    explicit Application(Clock& clock);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    static bool exists();
+    static Application& current();
+
+    Clock& clock() const { return clock_; }
+    Micros now() const { return clock_.now(); }
+
+    // Runs the program's start-up procedure, then the event loop for as long
+    // as a form is loaded. Returns the exit status (End's, or 0).
+    int run(const std::function<void()>& main);
+
+    // Handles every pending event: window-system input and paint, then the
+    // program events they caused, then due timers. It lets idle time pass,
+    // up to the next timer deadline or event, only when it is called again
+    // with nothing done in between: a program that polls a flag rests, while
+    // a single call after a change of the stage returns at once.
+    void doEvents();
+    // Marks a change of the program's state that the next doEvents must not sleep through.
+    void noteActivity() { ++activity_; }
+    [[noreturn]] void end(int status = 0);
+    bool ending() const { return ending_; }
+
+    void setCommandLine(std::string text) { command_ = std::move(text); }
+    const std::string& commandLine() const { return command_; }
+
+    // Queues a program event; it runs in the next doEvents, in order.
+    void post(std::function<void()> event);
+
+    void addTimer(Timer* timer);
+    void removeTimer(Timer* timer);
+
+    // Returns the new form's window handle.
+    std::int16_t formCreated(Form* form);
+    void formDestroyed(Form* form);
+    void formLoaded(Form* form);
+    void formUnloaded(Form* form, std::unique_ptr<Form> released);
+    Form* formByHandle(std::int16_t handle) const;
+    int loadedFormCount() const;
+
+    void setObserver(ControlObserver* observer) { observer_ = observer; }
+    ControlObserver* observer() const { return observer_; }
+
+    // SIGTERM, SIGINT and SIGHUP end the program as its own quit path does:
+    // the pointer shown again, every window out of the topmost band, End.
+    void watchTerminationSignals();
+
+    // The pointer display count of ShowCursor; the pointer is hidden over all
+    // of the program's windows while it is below 0.
+    int adjustPointerDisplayCount(int delta);
+    int pointerDisplayCount() const { return pointerCount_; }
+
+private:
+    bool dispatchPosted();
+    bool fireDueTimers();
+    Micros nextDeadline() const;
+    void pumpWindowSystem();
+    void restoreDesktop();
+    void finishWindowSystem();
+    void collectUnloaded();
+
+    Clock& clock_;
+    std::string command_;
+    std::deque<std::function<void()>> posted_;
+    std::vector<Timer*> timers_;
+    std::vector<Form*> forms_;
+    std::vector<Form*> loaded_;
+    std::vector<std::unique_ptr<Form>> unloaded_;
+    ControlObserver* observer_ = nullptr;
+    std::unique_ptr<EventWaiter> waiter_;
+    std::unique_ptr<KeyRouter> keyRouter_;
+    std::unique_ptr<TerminationWatch> termination_;
+    int pointerCount_ = 0;
+    std::int16_t nextHandle_ = 1;
+    int depth_ = 0;
+    unsigned long activity_ = 0;
+    unsigned long seenActivity_ = 0;
+    bool ending_ = false;
+};
+
+// The run time's statements, in the terms the program is written in.
+void DoEvents();
+[[noreturn]] void End();
+// The command line without the program's own name.
+std::string Command();
+
+} // namespace forms

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ControlObserver.h"
+
+#include <cstdio>
+#include <string>
+
+namespace forms {
+
+// Writes every control change to a file, one line each: the clock time in
+// microseconds, the control, the property, the number and the text. Used to
+// measure a real run; nothing is written unless a file is named.
+class ChangeLog final : public ControlObserver {
+public:
+    explicit ChangeLog(const std::string& path);
+    ~ChangeLog() override;
+    ChangeLog(const ChangeLog&) = delete;
+    ChangeLog& operator=(const ChangeLog&) = delete;
+
+    bool isOpen() const { return file_ != nullptr; }
+    void changed(const ControlChange& change) override;
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+} // namespace forms

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Control.h"
+#include "Font.h"
+
+#include <functional>
+#include <string>
+
+namespace forms {
+
+// A push button. It clicks on the pointer, on Space, and on Enter while it
+// has the focus; a Cancel button also clicks on Escape anywhere on its form,
+// a Default button on Enter where no other button has the focus.
+class CommandButton : public Control {
+public:
+    CommandButton(Control& container, std::string name);
+
+    const std::string& Caption() const { return caption_; }
+    void setCaption(const std::string& caption);
+    void setFont(const Font& font);
+    bool Cancel() const { return cancel_; }
+    void setCancel(bool cancel) { cancel_ = cancel; }
+    bool Default() const { return default_; }
+    void setDefault(bool isDefault) { default_ = isDefault; }
+
+    void SetFocus();
+    bool hasFocus() const;
+    // Clicks the button as the user would; the Click event runs as a program event.
+    void click();
+
+    std::function<void()> onClick;
+
+private:
+    std::string caption_;
+    bool cancel_ = false;
+    bool default_ = false;
+};
+
+} // namespace forms

@@ -1,0 +1,116 @@
+#include "Control.h"
+
+#include "Application.h"
+#include "Form.h"
+#include "Screen.h"
+
+#include <QVariant>
+#include <QWidget>
+
+namespace forms {
+
+Control::Control(Control* container, std::string name, Form* form)
+    : name_(std::move(name))
+    , container_(container)
+    , form_(form ? form : &container->form())
+{
+    if (!form)
+        form_->addControl(this);
+}
+
+Control::~Control()
+{
+    if (container_)
+        form_->removeControl(this);
+    // Children are destroyed before their container, so each control takes
+    // its own widget with it.
+    delete widget_;
+}
+
+namespace {
+constexpr const char* ControlProperty = "forms.control";
+}
+
+Control* Control::of(const QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        const QVariant value = widget->property(ControlProperty);
+        if (value.isValid())
+            return static_cast<Control*>(value.value<void*>());
+    }
+    return nullptr;
+}
+
+void Control::attach(QWidget* widget)
+{
+    widget_ = widget;
+    widget->setProperty(ControlProperty, QVariant::fromValue<void*>(this));
+    if (container_ && container_->nativeWidget())
+        widget->setParent(container_->nativeWidget());
+    widget->setVisible(visible_);
+    applyGeometry();
+}
+
+bool Control::acceptsEvents() const { return form_ && form_->isLoaded(); }
+
+void Control::applyGeometry()
+{
+    if (!widget_)
+        return;
+    widget_->setGeometry(Screen::toPixelsX(rect_.left), Screen::toPixelsY(rect_.top),
+                         Screen::toPixelsX(rect_.width), Screen::toPixelsY(rect_.height));
+}
+
+void Control::setLeft(double left)
+{
+    rect_.left = left;
+    applyGeometry();
+    report(Property::Left, left);
+}
+
+void Control::setTop(double top)
+{
+    rect_.top = top;
+    applyGeometry();
+    report(Property::Top, top);
+}
+
+void Control::setWidth(double width)
+{
+    rect_.width = width;
+    applyGeometry();
+    report(Property::Width, width);
+}
+
+void Control::setHeight(double height)
+{
+    rect_.height = height;
+    applyGeometry();
+    report(Property::Height, height);
+}
+
+void Control::setRect(const Rect& rect)
+{
+    rect_ = rect;
+    applyGeometry();
+}
+
+void Control::setVisible(bool visible)
+{
+    visible_ = visible;
+    if (widget_)
+        widget_->setVisible(visible);
+    report(Property::Visible, visible ? 1 : 0);
+}
+
+void Control::report(Property property, double number, const std::string& text) const
+{
+    if (!Application::exists())
+        return;
+    Application& app = Application::current();
+    app.noteActivity();
+    if (ControlObserver* observer = app.observer())
+        observer->changed(ControlChange{app.now(), name_, property, number, text});
+}
+
+} // namespace forms

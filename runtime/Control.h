@@ -1,0 +1,80 @@
+#pragma once
+
+#include "ControlObserver.h"
+#include "Rect.h"
+
+#include <memory>
+#include <string>
+
+class QWidget;
+
+namespace forms {
+
+class Form;
+
+// What every visible control has: a name, a rectangle in twips relative to its
+// container, visibility and a place in the focus order. The rectangle is kept
+// in twips as the program set it (half twips included) and drawn at whole pixels.
+class Control {
+public:
+    virtual ~Control();
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    const std::string& Name() const { return name_; }
+
+    double Left() const { return rect_.left; }
+    double Top() const { return rect_.top; }
+    double Width() const { return rect_.width; }
+    double Height() const { return rect_.height; }
+    virtual void setLeft(double left);
+    virtual void setTop(double top);
+    virtual void setWidth(double width);
+    virtual void setHeight(double height);
+    void setRect(const Rect& rect);
+
+    bool Visible() const { return visible_; }
+    virtual void setVisible(bool visible);
+
+    int TabIndex() const { return tabIndex_; }
+    void setTabIndex(int index) { tabIndex_ = index; }
+
+    // The form this control lives on (a form is its own).
+    Form& form() const { return *form_; }
+    Control* container() const { return container_; }
+
+    // The Qt widget behind the control, for the run time and for tests that
+    // drive it as a person would. Program code never needs it.
+    QWidget* nativeWidget() const { return widget_; }
+
+    // Whether events for this control may still be delivered: it exists and
+    // its form has not been unloaded.
+    bool acceptsEvents() const;
+    std::weak_ptr<const bool> lifeToken() const { return alive_; }
+
+    // The control a widget belongs to (a widget inside a control's widget
+    // belongs to that control), or nullptr.
+    static Control* of(const QWidget* widget);
+
+protected:
+    // A form passes nullptr and itself.
+    Control(Control* container, std::string name, Form* form = nullptr);
+
+    // Takes the widget that shows this control; it is parented to the container's.
+    void attach(QWidget* widget);
+    virtual void applyGeometry();
+    void report(Property property, double number, const std::string& text = {}) const;
+
+    Rect rect_;
+    bool visible_ = true;
+
+private:
+    std::string name_;
+    Control* container_ = nullptr;
+    Form* form_ = nullptr;
+    QWidget* widget_ = nullptr;
+    int tabIndex_ = 0;
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+};
+
+} // namespace forms

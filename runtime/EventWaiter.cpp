@@ -1,0 +1,68 @@
+#include "EventWaiter.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSocketNotifier>
+
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+namespace forms {
+namespace {
+
+constexpr long NanosPerMicro = 1000;
+constexpr Micros MicrosPerSecond = 1000000;
+
+itimerspec relative(Micros wait)
+{
+    itimerspec spec{};
+    spec.it_value.tv_sec = static_cast<time_t>(wait / MicrosPerSecond);
+    spec.it_value.tv_nsec = static_cast<long>(wait % MicrosPerSecond) * NanosPerMicro;
+    return spec;
+}
+
+} // namespace
+
+EventWaiter::EventWaiter()
+{
+    timerFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (timerFd_ >= 0) {
+        notifier_ = new QSocketNotifier(timerFd_, QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, &EventWaiter::drain);
+    }
+}
+
+EventWaiter::~EventWaiter()
+{
+    delete notifier_;
+    if (timerFd_ >= 0)
+        close(timerFd_);
+}
+
+void EventWaiter::drain()
+{
+    std::uint64_t expirations = 0;
+    while (read(timerFd_, &expirations, sizeof expirations) > 0) {
+    }
+}
+
+void EventWaiter::waitFor(Micros maxWait)
+{
+    if (maxWait == 0)
+        return;
+    const bool bounded = maxWait > 0 && timerFd_ >= 0;
+    if (bounded) {
+        const itimerspec spec = relative(maxWait);
+        timerfd_settime(timerFd_, 0, &spec, nullptr);
+    }
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (bounded) {
+        const itimerspec off{};
+        timerfd_settime(timerFd_, 0, &off, nullptr);
+        drain();
+    }
+}
+
+} // namespace forms

@@ -1,0 +1,237 @@
+#include "Form.h"
+
+#include "Application.h"
+#include "ColorConversion.h"
+#include "Screen.h"
+#include "widgets/FormWindow.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace forms {
+
+Form::Form(std::string name)
+    : Control(nullptr, std::move(name), this)
+{
+    visible_ = false;
+    window_ = new FormWindow(*this);
+    window_->setWindowTitle(QString::fromStdString(Name()));
+    attach(window_);
+    setBackColor(backColor_);
+    applyWindowFlags();
+    handle_ = Application::current().formCreated(this);
+}
+
+Form::~Form()
+{
+    if (Application::exists())
+        Application::current().formDestroyed(this);
+}
+
+void Form::addControl(Control* control) { controls_.push_back(control); }
+
+void Form::removeControl(Control* control)
+{
+    controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+}
+
+void Form::Show(int style)
+{
+    if (!loaded_) {
+        loaded_ = true;
+        Application::current().formLoaded(this);
+        if (onLoad)
+            onLoad();
+        if (!loaded_)
+            return;
+    }
+    if (style == Modal)
+        window_->setWindowModality(Qt::ApplicationModal);
+    setVisible(true);
+    if (style == Modal) {
+        while (visible_ && loaded_)
+            Application::current().doEvents();
+    }
+}
+
+void Form::Hide() { setVisible(false); }
+
+void Form::Unload()
+{
+    if (!loaded_)
+        return;
+    window_->hide();
+    visible_ = false;
+    loaded_ = false;
+    Application::current().formUnloaded(this, release());
+}
+
+void Form::setVisible(bool visible)
+{
+    visible_ = visible;
+    if (!visible) {
+        window_->hide();
+        report(Property::Visible, 0);
+        return;
+    }
+    applyWindowFlags();
+    applyGeometry();
+    if (windowState_ == WindowState::Maximized && borderStyle_ == BorderStyle::None)
+        window_->showFullScreen();
+    else if (windowState_ == WindowState::Maximized)
+        window_->showMaximized();
+    else
+        window_->show();
+    window_->raise();
+    window_->activateWindow();
+    placeFocus();
+    readFrame();
+    report(Property::Visible, 1);
+}
+
+void Form::placeFocus()
+{
+    std::vector<Control*> focusable;
+    for (Control* control : controls_) {
+        QWidget* widget = control->nativeWidget();
+        if (widget && widget->focusPolicy() != Qt::NoFocus && control->Visible())
+            focusable.push_back(control);
+    }
+    std::stable_sort(focusable.begin(), focusable.end(),
+                     [](const Control* a, const Control* b) { return a->TabIndex() < b->TabIndex(); });
+    for (size_t i = 1; i < focusable.size(); ++i)
+        QWidget::setTabOrder(focusable[i - 1]->nativeWidget(), focusable[i]->nativeWidget());
+    if (!focusable.empty())
+        focusable.front()->nativeWidget()->setFocus(Qt::TabFocusReason);
+}
+
+void Form::readFrame()
+{
+    // The frame is known only once the window system has decorated the window.
+    const QRect frame = window_->frameGeometry();
+    const QRect client = window_->geometry();
+    frameWidth_ = (frame.width() - client.width()) * Screen::TwipsPerPixelX();
+    frameHeight_ = (frame.height() - client.height()) * Screen::TwipsPerPixelY();
+}
+
+void Form::setBorderStyle(BorderStyle style)
+{
+    borderStyle_ = style;
+    applyWindowFlags();
+}
+
+void Form::setWindowState(WindowState state)
+{
+    windowState_ = state;
+    if (state == WindowState::Maximized) {
+        rect_.left = 0;
+        rect_.top = 0;
+        rect_.width = Screen::Width();
+        rect_.height = Screen::Height();
+    }
+    applyGeometry();
+}
+
+void Form::applyWindowFlags()
+{
+    Qt::WindowFlags flags = Qt::Window;
+    switch (borderStyle_) {
+    case BorderStyle::None:
+        flags |= Qt::FramelessWindowHint;
+        break;
+    case BorderStyle::FixedSingle:
+    case BorderStyle::FixedDialog:
+        flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+        break;
+    case BorderStyle::Sizable:
+        break;
+    }
+    if (topmost_)
+        flags |= Qt::WindowStaysOnTopHint;
+    if (window_->windowFlags() == flags)
+        return;
+    if (window_->isVisible() && window_->windowHandle()) {
+        // Changing the flags of a widget that is on the screen would unmap and
+        // remap it; the window handle updates the window manager's state in place.
+        window_->windowHandle()->setFlags(flags);
+        return;
+    }
+    window_->setWindowFlags(flags);
+}
+
+void Form::setTopmost(bool topmost)
+{
+    topmost_ = topmost;
+    applyWindowFlags();
+    if (topmost && window_->isVisible())
+        window_->raise();
+}
+
+void Form::setBackColor(Color color)
+{
+    backColor_ = color;
+    QPalette palette = window_->palette();
+    palette.setColor(QPalette::Window, toQColor(color));
+    window_->setPalette(palette);
+    report(Property::BackColor, color);
+}
+
+void Form::setCaption(const std::string& caption)
+{
+    caption_ = caption;
+    window_->setWindowTitle(QString::fromStdString(caption));
+    report(Property::Caption, 0, caption);
+}
+
+void Form::setIcon(const Picture& icon)
+{
+    if (!icon.isEmpty())
+        window_->setWindowIcon(QIcon(icon.pixmap()));
+}
+
+void Form::setClientSize(double width, double height)
+{
+    rect_.width = width + frameWidth_;
+    rect_.height = height + frameHeight_;
+    applyGeometry();
+}
+
+void Form::setLeft(double left)
+{
+    rect_.left = left;
+    applyGeometry();
+}
+
+void Form::setTop(double top)
+{
+    rect_.top = top;
+    applyGeometry();
+}
+
+void Form::applyGeometry()
+{
+    if (!window_)
+        return;
+    if (windowState_ == WindowState::Maximized) {
+        const Screen::Metrics m = Screen::metrics();
+        QRect area(0, 0, m.widthPixels, m.heightPixels);
+        if (QScreen* screen = QGuiApplication::primaryScreen(); screen && area.isEmpty())
+            area = screen->geometry();
+        window_->setGeometry(area);
+        return;
+    }
+    window_->move(Screen::toPixelsX(rect_.left), Screen::toPixelsY(rect_.top));
+    const int clientWidth = Screen::toPixelsX(rect_.width - frameWidth_);
+    const int clientHeight = Screen::toPixelsY(rect_.height - frameHeight_);
+    if (borderStyle_ == BorderStyle::FixedDialog || borderStyle_ == BorderStyle::FixedSingle)
+        window_->setFixedSize(clientWidth, clientHeight);
+    else
+        window_->resize(clientWidth, clientHeight);
+}
+
+} // namespace forms

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "Color.h"
+#include "Control.h"
+#include "Font.h"
+#include "Picture.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace forms {
+
+class FormWindow;
+
+enum class BorderStyle { None = 0, FixedSingle = 1, Sizable = 2, FixedDialog = 3 };
+enum class WindowState { Normal = 0, Minimized = 1, Maximized = 2 };
+
+// Show's style argument.
+constexpr int Modeless = 0;
+constexpr int Modal = 1;
+
+// A top-level window made from a fixed layout of controls. Left, Top, Width
+// and Height are the window's outer rectangle on the screen.
+class Form : public Control {
+public:
+    ~Form() override;
+
+    // Loads the form if it is not loaded (its Load event runs first), then
+    // shows it. With Modal the call returns once the form is hidden or unloaded.
+    void Show(int style = Modeless);
+    void Hide();
+    // Unloads the form: it disappears, its controls stop receiving events, and
+    // the next use of the form loads a new one.
+    void Unload();
+    bool isLoaded() const { return loaded_; }
+
+    BorderStyle borderStyle() const { return borderStyle_; }
+    void setBorderStyle(BorderStyle style);
+    WindowState windowState() const { return windowState_; }
+    void setWindowState(WindowState state);
+    bool KeyPreview() const { return keyPreview_; }
+    void setKeyPreview(bool preview) { keyPreview_ = preview; }
+    Color BackColor() const { return backColor_; }
+    void setBackColor(Color color);
+    const std::string& Caption() const { return caption_; }
+    void setCaption(const std::string& caption);
+    void setIcon(const Picture& icon);
+    void setFont(const Font& font) { font_ = font; }
+    const Font& font() const { return font_; }
+    // Sets the client area in twips; Width and Height then include the frame.
+    void setClientSize(double width, double height);
+
+    std::int16_t hWnd() const { return handle_; }
+
+    // Puts the window into the topmost band or takes it out.
+    void setTopmost(bool topmost);
+    bool isTopmost() const { return topmost_; }
+
+    void setLeft(double left) override;
+    void setTop(double top) override;
+    void setVisible(bool visible) override;
+
+    std::function<void()> onLoad;
+    std::function<void(std::int16_t& keyCode, std::int16_t& shift)> onKeyDown;
+    std::function<void(std::int16_t& keyAscii)> onKeyPress;
+    std::function<void(std::int16_t button, std::int16_t shift, float x, float y)> onMouseMove;
+
+    FormWindow* window() const { return window_; }
+
+    // Controls register themselves here so the form can order their focus.
+    void addControl(Control* control);
+    void removeControl(Control* control);
+    const std::vector<Control*>& controls() const { return controls_; }
+
+protected:
+    explicit Form(std::string name);
+
+    // Hands the form's ownership back to its slot when it is unloaded.
+    virtual std::unique_ptr<Form> release() = 0;
+
+private:
+    friend class Application;
+
+    void applyGeometry() override;
+    void applyWindowFlags();
+    void placeFocus();
+    void readFrame();
+
+    FormWindow* window_ = nullptr;
+    std::vector<Control*> controls_;
+    BorderStyle borderStyle_ = BorderStyle::Sizable;
+    WindowState windowState_ = WindowState::Normal;
+    bool keyPreview_ = false;
+    Color backColor_ = LightGrey;
+    std::string caption_;
+    Font font_;
+    bool loaded_ = false;
+    bool topmost_ = false;
+    std::int16_t handle_ = 0;
+    double frameWidth_ = 0;
+    double frameHeight_ = 0;
+};
+
+// A form the program refers to by its class, as a global: instance() loads a
+// new one when none is loaded, as naming a form does in the forms' language.
+template <class F>
+class FormOf : public Form {
+public:
+    static F& instance()
+    {
+        if (!slot())
+            slot().reset(new F());
+        return *slot();
+    }
+    static bool exists() { return slot() != nullptr; }
+    // Unloads the form if one is loaded; unloading a form that is not loaded does nothing.
+    static void unloadInstance()
+    {
+        if (slot())
+            slot()->Unload();
+    }
+
+protected:
+    using Form::Form;
+    std::unique_ptr<Form> release() override { return std::move(slot()); }
+
+private:
+    static std::unique_ptr<F>& slot()
+    {
+        static std::unique_ptr<F> form;
+        return form;
+    }
+};
+
+} // namespace forms

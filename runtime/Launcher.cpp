@@ -1,0 +1,93 @@
+#include "Launcher.h"
+
+#include "Application.h"
+#include "ChangeLog.h"
+#include "SteadyClock.h"
+#include "SystemRoutines.h"
+
+#include <QApplication>
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace forms {
+namespace {
+
+constexpr int NoDisplayStatus = 1;
+
+bool usesX11()
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return !platform || std::strncmp(platform, "xcb", 3) == 0;
+}
+
+// The toolkit aborts with a core dump when it cannot reach the display; the
+// user deserves one plain line instead.
+bool displayReachable(const std::string& program)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        std::fprintf(stderr, "%s: cannot open the display: DISPLAY is not set\n", program.c_str());
+        return false;
+    }
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool ok = connection && xcb_connection_has_error(connection) == 0;
+    if (connection)
+        xcb_disconnect(connection);
+    if (!ok)
+        std::fprintf(stderr, "%s: cannot open the display \"%s\"\n", program.c_str(), display);
+    return ok;
+}
+
+} // namespace
+
+std::string Launcher::commandLine(int argc, char** argv)
+{
+    std::string text;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            text += ' ';
+        text += argv[i];
+    }
+    return text;
+}
+
+int Launcher::run(int argc, char** argv, const Identity& identity, const std::function<void()>& main)
+{
+    // The saver's window handling (stacking, embedding in a host window) is
+    // X11's; on a Wayland desktop it runs through the X server there.
+    setenv("QT_QPA_PLATFORM", "xcb", 0);
+    if (usesX11() && !displayReachable(identity.moduleName))
+        return NoDisplayStatus;
+
+    const std::string command = commandLine(argc, argv);
+    RegisterModule(identity.moduleName);
+
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication toolkit(qtArgc, qtArgv);
+    QApplication::setApplicationName(QString::fromStdString(identity.moduleName));
+    QApplication::setApplicationDisplayName(QString::fromStdString(identity.description));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SteadyClock clock;
+    Application app(clock);
+    app.setCommandLine(command);
+    app.watchTerminationSignals();
+
+    std::unique_ptr<ChangeLog> log;
+    if (const char* path = std::getenv(ChangeLogVariable); path && *path) {
+        log = std::make_unique<ChangeLog>(path);
+        if (log->isOpen())
+            app.setObserver(log.get());
+    }
+    const int status = app.run(main);
+    app.setObserver(nullptr);
+    return status;
+}
+
+} // namespace forms

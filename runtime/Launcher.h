@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace forms {
+
+// Starts the program as the desktop runs it: checks that a display can be
+// opened, registers the running copy, creates the toolkit and the run time on
+// the steady clock, and runs the start-up procedure. Returns the exit status.
+class Launcher {
+public:
+    struct Identity {
+        std::string moduleName;
+        std::string description;
+    };
+
+    static int run(int argc, char** argv, const Identity& identity, const std::function<void()>& main);
+
+    // The command line without the program's name: the arguments joined by single spaces.
+    static std::string commandLine(int argc, char** argv);
+
+    // Names the environment variable that asks for a record of every control change.
+    static constexpr const char* ChangeLogVariable = "KAZAMI_CHANGE_LOG";
+};
+
+} // namespace forms

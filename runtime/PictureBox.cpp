@@ -1,0 +1,33 @@
+#include "PictureBox.h"
+
+#include "ColorConversion.h"
+#include "widgets/ContainerWidget.h"
+
+#include <QFrame>
+
+namespace forms {
+
+PictureBox::PictureBox(Control& container, std::string name)
+    : Control(&container, std::move(name))
+{
+    attach(new ContainerWidget(*this));
+    setBackColor(backColor_);
+}
+
+void PictureBox::setBackColor(Color color)
+{
+    backColor_ = color;
+    QWidget* widget = nativeWidget();
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, toQColor(color));
+    widget->setPalette(palette);
+    report(Property::BackColor, color);
+}
+
+void PictureBox::setBorderStyle(int style)
+{
+    auto* frame = static_cast<ContainerWidget*>(nativeWidget());
+    frame->setFrameShape(style == 0 ? QFrame::NoFrame : QFrame::Box);
+}
+
+} // namespace forms

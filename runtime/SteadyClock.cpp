@@ -1,0 +1,24 @@
+#include "SteadyClock.h"
+
+#include <chrono>
+
+namespace forms {
+
+Micros SteadyClock::now() const
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void SteadyClock::idleUntil(Micros deadline, const EventWait& waitForEvents)
+{
+    if (deadline == NoDeadline) {
+        waitForEvents(NoDeadline);
+        return;
+    }
+    const Micros remaining = deadline - now();
+    if (remaining > 0)
+        waitForEvents(remaining);
+}
+
+} // namespace forms

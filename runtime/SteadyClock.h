@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Clock.h"
+
+namespace forms {
+
+// The monotonic system clock; idle time is spent blocked in the window
+// system's event wait, so a waiting program uses no processor time.
+class SteadyClock final : public Clock {
+public:
+    Micros now() const override;
+    void idleUntil(Micros deadline, const EventWait& waitForEvents) override;
+};
+
+} // namespace forms

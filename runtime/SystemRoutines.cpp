@@ -1,0 +1,90 @@
+#include "SystemRoutines.h"
+
+#include "Application.h"
+#include "Form.h"
+#include "ModuleRegistry.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+namespace forms {
+namespace {
+
+constexpr std::int16_t ThisModule = 1;
+
+struct Module {
+    std::string name;
+    std::unique_ptr<ModuleRegistry> registry;
+};
+
+Module& module()
+{
+    static Module m;
+    return m;
+}
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+} // namespace
+
+bool RegisterModule(const std::string& moduleName, const std::string& directory)
+{
+    Module& m = module();
+    m.name = lowerCase(moduleName);
+    m.registry = std::make_unique<ModuleRegistry>(directory.empty() ? ModuleRegistry::defaultDirectory(m.name)
+                                                                    : directory);
+    return m.registry->registerCopy();
+}
+
+void UnregisterModule()
+{
+    module().registry.reset();
+    module().name.clear();
+}
+
+std::int16_t GetModuleHandle(const std::string& moduleName)
+{
+    const Module& m = module();
+    return (!m.name.empty() && lowerCase(moduleName) == m.name) ? ThisModule : 0;
+}
+
+std::int16_t GetModuleUsage(std::int16_t hModule)
+{
+    const Module& m = module();
+    if (hModule != ThisModule || !m.registry)
+        return 0;
+    return static_cast<std::int16_t>(m.registry->usageCount());
+}
+
+std::int16_t SetWindowPos(std::int16_t hWnd, std::int16_t hWndInsertAfter, std::int16_t X, std::int16_t Y,
+                          std::int16_t cx, std::int16_t cy, std::int16_t wFlags)
+{
+    Form* form = Application::current().formByHandle(hWnd);
+    if (!form)
+        return 0;
+    if (hWndInsertAfter == HWND_TOPMOST)
+        form->setTopmost(true);
+    else if (hWndInsertAfter == HWND_NOTOPMOST)
+        form->setTopmost(false);
+    QWidget* window = form->nativeWidget();
+    if (!(wFlags & SWP_NOMOVE))
+        window->move(X, Y);
+    if (!(wFlags & SWP_NOSIZE))
+        window->resize(cx, cy);
+    return 1;
+}
+
+std::int16_t ShowCursor(std::int16_t bShow)
+{
+    return static_cast<std::int16_t>(Application::current().adjustPointerDisplayCount(bShow ? 1 : -1));
+}
+
+} // namespace forms

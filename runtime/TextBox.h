@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Color.h"
+#include "Control.h"
+#include "Font.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace forms {
+
+enum class ScrollBars { None = 0, Horizontal = 1, Vertical = 2, Both = 3 };
+
+// A text box. Multi-line boxes wrap at their width; lines are broken with a
+// carriage return and line feed. KeyPress sees every typed character before
+// the box does and may change it or, by setting it to 0, discard it.
+class TextBox : public Control {
+public:
+    TextBox(Control& container, std::string name);
+
+    const std::string& Text() const { return text_; }
+    void setText(const std::string& text);
+    void setMultiLine(bool multiLine);
+    void setScrollBars(ScrollBars bars);
+    void setBackColor(Color color);
+    void setFont(const Font& font);
+    // A locked box can be read, scrolled and selected but not changed.
+    void setLocked(bool locked);
+
+    void SetFocus();
+    bool hasFocus() const;
+
+    std::function<void(std::int16_t& keyAscii)> onKeyPress;
+
+    // Keeps Text in step with what the user's editing left in the box.
+    void takeEditedText(const std::string& text) { text_ = text; }
+
+private:
+    std::string text_;
+    bool multiLine_ = false;
+};
+
+} // namespace forms

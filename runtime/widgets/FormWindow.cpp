@@ -1,0 +1,43 @@
+#include "FormWindow.h"
+
+#include "../Application.h"
+#include "../Form.h"
+#include "PointerEvents.h"
+
+#include <QCloseEvent>
+
+namespace forms {
+
+FormWindow::FormWindow(Form& form)
+    : form_(form)
+{
+    setMouseTracking(true);
+    setAutoFillBackground(true);
+}
+
+void FormWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    const PointerArguments args = pointerArguments(*event);
+    Form* form = &form_;
+    auto alive = form_.lifeToken();
+    Application::current().post([form, alive, args] {
+        if (!alive.expired() && form->acceptsEvents() && form->onMouseMove)
+            form->onMouseMove(args.button, args.shift, args.x, args.y);
+    });
+}
+
+void FormWindow::closeEvent(QCloseEvent* event)
+{
+    // The run time decides when a form goes: the request becomes a program
+    // event, and the unload happens outside the toolkit's own frames.
+    event->ignore();
+    Form* form = &form_;
+    auto alive = form_.lifeToken();
+    Application::current().post([form, alive] {
+        if (!alive.expired() && form->isLoaded())
+            form->Unload();
+    });
+}
+
+} // namespace forms

@@ -1,0 +1,9 @@
+#include "runtime/Launcher.h"
+#include "startup/Identity.h"
+#include "startup/Main.h"
+
+int main(int argc, char** argv)
+{
+    const forms::Launcher::Identity identity{kazami::Identity::ModuleName, kazami::Identity::DisplayName()};
+    return forms::Launcher::run(argc, argv, identity, kazami::Main);
+}
