@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the saver and starts it: "/s" (the show) unless other switches are given,
+# for example "/c" for the about dialog.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+ensure_setup
+build_tree "$root/build" >/dev/null
+if [ "$#" -eq 0 ]; then
+  set -- /s
+fi
+exec "$root/build/kazami.scr" "$@"

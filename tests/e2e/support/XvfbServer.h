@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace kazami::e2e {
+
+// A private X server for one test: started on a free display number, gone
+// with the object. Screens are given as "WIDTHxHEIGHT"; several screens can
+// be joined into one desktop with Xinerama.
+class XvfbServer {
+public:
+    explicit XvfbServer(std::vector<std::string> screens = {"1024x768"}, bool xinerama = false);
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    bool running() const { return pid_ > 0 && !display_.empty(); }
+    // For example ":93".
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+} // namespace kazami::e2e
