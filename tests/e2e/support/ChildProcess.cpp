@@ -27,6 +27,9 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     errorPath_ = pathTemplate;
     pid_ = fork();
     if (pid_ == 0) {
+        // The test binaries themselves run headless; the program under test
+        // talks to the test's X server unless the test says otherwise.
+        unsetenv("QT_QPA_PLATFORM");
         for (const auto& [name, value] : environment) {
             if (value.empty())
                 unsetenv(name.c_str());

@@ -1,0 +1,179 @@
+#include "ChildProcess.h"
+#include "RegisteredChild.h"
+#include "XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using kazami::e2e::ChildProcess;
+using kazami::e2e::XvfbServer;
+using kazami::e2e::captureOutput;
+using kazami::e2e::saverPath;
+
+// Bounds on how long the window system may take; they only keep a broken
+// build from hanging the suite.
+constexpr int WindowTimeoutMs = 15000;
+constexpr int ExitTimeoutMs = 10000;
+constexpr int PollMs = 50;
+constexpr int SignalStatusBase = 128;
+
+struct Geometry {
+    int x = -1;
+    int y = -1;
+    int width = 0;
+    int height = 0;
+};
+
+class SaverWindowE2E : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(x.running()) << "Xvfb did not start"; }
+
+    // The real executable on the test's own X server, with a runtime
+    // directory of its own so that copies of other tests do not count.
+    std::map<std::string, std::string> environment() const
+    {
+        return {{"DISPLAY", x.display()}, {"XDG_RUNTIME_DIR", runtime.path()}, {"QT_QPA_PLATFORM", "xcb"},
+                {"KAZAMI_CHANGE_LOG", ""}};
+    }
+
+    std::string onDisplay(const std::string& command) const
+    {
+        return captureOutput("DISPLAY=" + x.display() + " " + command + " 2>/dev/null");
+    }
+
+    // The first window of a process that is mapped on the screen.
+    std::optional<std::string> windowOf(ChildProcess& process)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(WindowTimeoutMs);
+        while (std::chrono::steady_clock::now() < until && process.running()) {
+            std::istringstream ids(onDisplay("xdotool search --onlyvisible --pid " + std::to_string(process.pid())));
+            std::string id;
+            if (ids >> id)
+                return id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));
+        }
+        return std::nullopt;
+    }
+
+    Geometry geometryOf(const std::string& window) const
+    {
+        std::istringstream info(onDisplay("xwininfo -id " + window));
+        Geometry g;
+        std::string line;
+        while (std::getline(info, line)) {
+            const auto value = [&line](const char* label) {
+                return std::stoi(line.substr(line.find(label) + std::string(label).size()));
+            };
+            if (line.find("Absolute upper-left X:") != std::string::npos)
+                g.x = value("Absolute upper-left X:");
+            else if (line.find("Absolute upper-left Y:") != std::string::npos)
+                g.y = value("Absolute upper-left Y:");
+            else if (line.find("Width:") != std::string::npos)
+                g.width = value("Width:");
+            else if (line.find("Height:") != std::string::npos)
+                g.height = value("Height:");
+        }
+        return g;
+    }
+
+    XvfbServer x{{"1024x768"}};
+    kazami::test::TemporaryDirectory runtime;
+};
+
+TEST_F(SaverWindowE2E, StartsFullScreenAndAKeyEndsItWithStatusZero)
+{
+    ChildProcess saver(saverPath(), {"/s"}, environment());
+    const std::optional<std::string> window = windowOf(saver);
+    ASSERT_TRUE(window) << "no saver window; stderr: " << saver.standardError();
+    // The caption is "Form1"; the desktop may add the program's name after it.
+    EXPECT_EQ(onDisplay("xdotool getwindowname " + *window).rfind("Form1", 0), 0u);
+    const Geometry g = geometryOf(*window);
+    EXPECT_EQ(g.x, 0);
+    EXPECT_EQ(g.y, 0);
+    EXPECT_EQ(g.width, 1024);
+    EXPECT_EQ(g.height, 768);
+    ASSERT_TRUE(saver.running());
+
+    onDisplay("xdotool key a");
+    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
+    EXPECT_EQ(saver.standardError(), "");
+}
+
+TEST_F(SaverWindowE2E, APointerMovementEndsIt)
+{
+    ChildProcess saver(saverPath(), {"/s"}, environment());
+    ASSERT_TRUE(windowOf(saver)) << saver.standardError();
+    // The first report only records where the pointer is; the second moves it.
+    onDisplay("xdotool mousemove 500 400");
+    onDisplay("xdotool mousemove 520 410");
+    onDisplay("xdotool mousemove 540 420");
+    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
+}
+
+TEST_F(SaverWindowE2E, ASecondCopyEndsAtOnceWhileTheFirstRuns)
+{
+    struct Case {
+        const char* name;
+        const char* firstSwitch;
+    };
+    // The dialog copy counts as a running copy too.
+    const Case cases[] = {{"beside a running saver", "/s"}, {"beside an open dialog", "/c"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChildProcess first(saverPath(), {c.firstSwitch}, environment());
+        ASSERT_TRUE(windowOf(first)) << first.standardError();
+        ChildProcess second(saverPath(), {"/s"}, environment());
+        EXPECT_EQ(second.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << second.standardError();
+        EXPECT_TRUE(first.running()) << "the running copy must be left alone";
+        first.signal(SIGTERM);
+        EXPECT_EQ(first.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << first.standardError();
+    }
+}
+
+TEST_F(SaverWindowE2E, AKilledCopyDoesNotStopTheNextStart)
+{
+    {
+        ChildProcess crashed(saverPath(), {"/s"}, environment());
+        ASSERT_TRUE(windowOf(crashed)) << crashed.standardError();
+        crashed.signal(SIGKILL);
+        EXPECT_EQ(crashed.waitForExit(ExitTimeoutMs), std::optional<int>(SignalStatusBase + SIGKILL));
+    }
+    ChildProcess next(saverPath(), {"/s"}, environment());
+    ASSERT_TRUE(windowOf(next)) << "the next start ended: " << next.standardError();
+    onDisplay("xdotool key Escape");
+    EXPECT_EQ(next.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << next.standardError();
+}
+
+TEST(SaverWithoutDisplay, SaysSoInOneLineAndFails)
+{
+    kazami::test::TemporaryDirectory runtime;
+    struct Case {
+        const char* name;
+        std::string display;
+    };
+    const Case cases[] = {{"DISPLAY unset", ""}, {"no server there", ":9997"}, {"nonsense", "no-such-host:x"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChildProcess saver(saverPath(), {"/s"},
+                           {{"DISPLAY", c.display}, {"XDG_RUNTIME_DIR", runtime.path()}, {"QT_QPA_PLATFORM", "xcb"}});
+        const std::optional<int> status = saver.waitForExit(ExitTimeoutMs);
+        ASSERT_TRUE(status);
+        EXPECT_NE(*status, 0);
+        EXPECT_LT(*status, SignalStatusBase) << "killed by a signal (an abort or a crash)";
+        const std::string error = saver.standardError();
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+        EXPECT_NE(error.find("display"), std::string::npos) << error;
+    }
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+#include "TestForm.h"
+#include "VirtualClock.h"
+
+#include "runtime/Application.h"
+#include "runtime/EndProgram.h"
+#include "runtime/Timer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using kazami::test::TestForm;
+using kazami::testkit::VirtualClock;
+
+constexpr forms::Micros Ms = forms::MicrosPerMilli;
+
+class DoEventsTest : public ::testing::Test {
+protected:
+    void SetUp() override { TestForm::instance().Show(); }
+
+    std::string stamp(const std::string& what) const { return what + "@" + std::to_string(clock.now() / Ms); }
+
+    VirtualClock clock;
+    forms::Application app{clock};
+    std::vector<std::string> log;
+};
+
+TEST_F(DoEventsTest, PostedEventsRunInOrderAndLaterPostsWaitForTheNextCall)
+{
+    for (const char* name : {"a", "b", "c"}) {
+        app.post([this, name] {
+            log.push_back(name);
+            if (log.size() == 1)
+                app.post([this] { log.push_back("posted by a"); });
+        });
+    }
+    app.doEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c"}));
+    app.doEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c", "posted by a"}));
+}
+
+TEST_F(DoEventsTest, ReturnsAtOnceAfterAChangeAndRestsOnlyWhenCalledAgainIdle)
+{
+    forms::Timer timer(TestForm::instance().box, "timer", 100, true);
+    int fired = 0;
+    timer.onTimer = [&] { ++fired; };
+    app.doEvents();
+    EXPECT_EQ(clock.now(), 0);
+    TestForm::instance().label.setCaption("changed");
+    app.doEvents();
+    EXPECT_EQ(clock.now(), 0) << "a change of the stage must be drawn before the program rests";
+    app.doEvents();
+    EXPECT_EQ(clock.now(), 100 * Ms);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST_F(DoEventsTest, ATimerEventThatCallsDoEventsLetsOtherTimersRunNestedButNotItself)
+{
+    forms::Timer outer(TestForm::instance().box, "outer", 100, true);
+    forms::Timer inner(TestForm::instance().box, "inner", 150, true);
+    int outerDepth = 0;
+    outer.onTimer = [&] {
+        ++outerDepth;
+        log.push_back(stamp("outer in, depth " + std::to_string(outerDepth)));
+        clock.atMillis(400, [] {});
+        while (clock.now() < 400 * Ms)
+            forms::DoEvents();
+        log.push_back(stamp("outer out"));
+        --outerDepth;
+        outer.setEnabled(false);
+    };
+    inner.onTimer = [&] { log.push_back(stamp("inner")); };
+    clock.atMillis(420, [] {});
+    while (clock.now() < 420 * Ms)
+        app.doEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"outer in, depth 1@100", "inner@150", "inner@300", "outer out@400"}));
+}
+
+TEST_F(DoEventsTest, EndFromANestedDepthUnwindsToRunWithItsStatus)
+{
+    constexpr int Status = 7;
+    forms::Timer first(TestForm::instance().box, "first", 100, true);
+    forms::Timer second(TestForm::instance().box, "second", 250, true);
+    bool resumed = false;
+    bool lateEventRan = false;
+    int depthAtEnd = 0;
+    int depth = 0;
+    // Each event waits in DoEvents for the next; the innermost ends the program.
+    first.onTimer = [&] {
+        first.setEnabled(false);
+        ++depth;
+        for (;;)
+            forms::DoEvents();
+    };
+    second.onTimer = [&] {
+        second.setEnabled(false);
+        ++depth;
+        app.post([&] {
+            ++depth;
+            depthAtEnd = depth;
+            app.post([&] { lateEventRan = true; });
+            app.end(Status);
+        });
+        forms::DoEvents();
+        resumed = true;
+    };
+    const int status = app.run([] { TestForm::instance().Show(); });
+    EXPECT_EQ(status, Status);
+    EXPECT_EQ(depthAtEnd, 3);
+    EXPECT_FALSE(resumed) << "the frame below End must never resume";
+    EXPECT_FALSE(lateEventRan);
+    EXPECT_EQ(clock.now(), 250 * Ms);
+    EXPECT_TRUE(app.ending());
+    EXPECT_THROW(app.doEvents(), forms::EndProgram);
+}
+
+TEST_F(DoEventsTest, RunReturnsZeroWhenTheLastFormIsUnloaded)
+{
+    forms::Timer timer(TestForm::instance().box, "timer", 100, true);
+    timer.onTimer = [] { TestForm::unloadInstance(); };
+    const int status = app.run([] { TestForm::instance().Show(); });
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(app.ending());
+    EXPECT_EQ(app.loadedFormCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+#include "RegisteredChild.h"
+
+#include "runtime/ModuleRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using kazami::test::RegisteredChild;
+using kazami::test::TemporaryDirectory;
+
+constexpr mode_t PrivateDirectory = 0700;
+constexpr mode_t PermissionBits = 0777;
+// Any account other than the one running the tests.
+constexpr uid_t SomeoneElse = 65534;
+
+class ModuleRegistryTest : public ::testing::Test {
+protected:
+    std::string registryPath() const { return temp.path() + "/kazami.scr.copies"; }
+
+    TemporaryDirectory temp;
+};
+
+TEST_F(ModuleRegistryTest, CountsEveryRegisteredCopy)
+{
+    forms::ModuleRegistry first(registryPath());
+    EXPECT_EQ(first.usageCount(), 0);
+    ASSERT_TRUE(first.registerCopy());
+    EXPECT_EQ(first.usageCount(), 1);
+    RegisteredChild other(registryPath());
+    ASSERT_TRUE(other.registered());
+    EXPECT_EQ(first.usageCount(), 2);
+    {
+        RegisteredChild third(registryPath());
+        ASSERT_TRUE(third.registered());
+        EXPECT_EQ(first.usageCount(), 3);
+    }
+    EXPECT_EQ(first.usageCount(), 2);
+}
+
+TEST_F(ModuleRegistryTest, AKilledCopyStopsCountingAtOnce)
+{
+    forms::ModuleRegistry self(registryPath());
+    ASSERT_TRUE(self.registerCopy());
+    RegisteredChild holder(registryPath());
+    ASSERT_TRUE(holder.registered());
+    const std::string holderFile = registryPath() + "/" + std::to_string(holder.pid());
+    ASSERT_TRUE(std::filesystem::exists(holderFile));
+    EXPECT_EQ(self.usageCount(), 2);
+    holder.kill();
+    EXPECT_EQ(self.usageCount(), 1);
+    // The count clears what the killed copy left behind.
+    EXPECT_FALSE(std::filesystem::exists(holderFile));
+    EXPECT_EQ(self.usageCount(), 1);
+}
+
+TEST_F(ModuleRegistryTest, ACopyThatEndsTakesItsEntryWithIt)
+{
+    const std::string entry = registryPath() + "/" + std::to_string(getpid());
+    {
+        forms::ModuleRegistry copy(registryPath());
+        ASSERT_TRUE(copy.registerCopy());
+        EXPECT_TRUE(std::filesystem::exists(entry));
+    }
+    EXPECT_FALSE(std::filesystem::exists(entry));
+    const forms::ModuleRegistry observer(registryPath());
+    EXPECT_EQ(observer.usageCount(), 0);
+}
+
+TEST_F(ModuleRegistryTest, OnlyLockedCopyEntriesCount)
+{
+    forms::ModuleRegistry self(registryPath());
+    ASSERT_TRUE(self.registerCopy());
+    struct Entry {
+        const char* name;
+        bool locked;
+    };
+    // A copy still starting holds its lock under a pending name; stray files
+    // and unlocked leftovers are not copies.
+    const Entry entries[] = {
+        {".pending-4242", true}, {".pending-4243", false}, {"notes", true}, {"12ab", true}, {"4244", false},
+    };
+    std::vector<int> held;
+    for (const Entry& entry : entries) {
+        const std::string path = registryPath() + "/" + entry.name;
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
+        ASSERT_GE(fd, 0) << path;
+        if (entry.locked)
+            ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+        held.push_back(fd);
+    }
+    EXPECT_EQ(self.usageCount(), 1);
+    for (int fd : held)
+        close(fd);
+}
+
+TEST_F(ModuleRegistryTest, TheDirectoryIsPrivateToTheUser)
+{
+    struct Case {
+        const char* name;
+        bool preCreate;
+        mode_t mode;
+    };
+    const Case cases[] = {{"made by the registry", false, 0}, {"found open to others", true, 0777}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = temp.path() + "/" + std::to_string(&c - cases);
+        if (c.preCreate) {
+            ASSERT_EQ(mkdir(path.c_str(), c.mode), 0);
+            ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        }
+        forms::ModuleRegistry registry(path);
+        ASSERT_TRUE(registry.registerCopy());
+        struct stat info {};
+        ASSERT_EQ(lstat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & PermissionBits, PrivateDirectory);
+        EXPECT_EQ(info.st_uid, geteuid());
+        const std::string entry = path + "/" + std::to_string(getpid());
+        ASSERT_EQ(lstat(entry.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & PermissionBits, 0600u);
+    }
+}
+
+TEST_F(ModuleRegistryTest, RefusesADirectoryItCannotTrust)
+{
+    struct Case {
+        const char* name;
+        void (*prepare)(const std::string& path, const std::string& scratch);
+        bool needsRoot;
+    };
+    const Case cases[] = {
+        {"a symbolic link to a directory",
+         [](const std::string& path, const std::string& scratch) {
+             ASSERT_EQ(mkdir(scratch.c_str(), PrivateDirectory), 0);
+             ASSERT_EQ(symlink(scratch.c_str(), path.c_str()), 0);
+         },
+         false},
+        {"a plain file",
+         [](const std::string& path, const std::string&) {
+             const int fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
+             ASSERT_GE(fd, 0);
+             close(fd);
+         },
+         false},
+        {"a directory owned by someone else",
+         [](const std::string& path, const std::string&) {
+             ASSERT_EQ(mkdir(path.c_str(), PrivateDirectory), 0);
+             ASSERT_EQ(chown(path.c_str(), SomeoneElse, SomeoneElse), 0);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && geteuid() != 0) {
+            std::printf("not covered without root: %s\n", c.name);
+            continue;
+        }
+        const std::string index = std::to_string(&c - cases);
+        const std::string path = temp.path() + "/registry" + index;
+        const std::string scratch = temp.path() + "/elsewhere" + index;
+        c.prepare(path, scratch);
+        forms::ModuleRegistry registry(path);
+        EXPECT_FALSE(registry.registerCopy());
+        EXPECT_FALSE(registry.registered());
+        EXPECT_EQ(registry.usageCount(), 0);
+        // Nothing was written through the link or into the foreign directory.
+        if (std::filesystem::is_directory(scratch))
+            EXPECT_TRUE(std::filesystem::is_empty(scratch));
+    }
+}
+
+TEST_F(ModuleRegistryTest, DefaultDirectoryIsPerUser)
+{
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedValue = saved ? saved : "";
+    const std::string fallback = "/tmp/kazami.scr.copies-" + std::to_string(geteuid());
+    struct Case {
+        const char* runtimeDir;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {temp.path().c_str(), temp.path() + "/kazami.scr.copies"},
+        {nullptr, fallback},
+        {"", fallback},
+        {"relative/dir", fallback},
+        {"/nonexistent/kazami", fallback},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.runtimeDir ? c.runtimeDir : "(unset)");
+        if (c.runtimeDir)
+            setenv("XDG_RUNTIME_DIR", c.runtimeDir, 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+        EXPECT_EQ(forms::ModuleRegistry::defaultDirectory("kazami.scr"), c.expected);
+    }
+    if (saved)
+        setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
+}
+
+} // namespace

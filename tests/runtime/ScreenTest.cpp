@@ -1,0 +1,67 @@
+#include "runtime/Screen.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TwipsCase {
+    double twipsPerPixel;
+    double twips;
+    int pixels;
+};
+
+// Positions computed by floating-point division hold half twips; a half
+// pixel is drawn at the next pixel to the right (or below), negatives included.
+const TwipsCase TwipsCases[] = {
+    {15, 0, 0},
+    {15, 15, 1},
+    {15, 7.4, 0},
+    {15, 7.5, 1},
+    {15, 22.5, 2},
+    {15, 2872.5, 192},
+    {15, 2152.5, 144},
+    {15, -7.4, 0},
+    {15, -7.5, 0},
+    {15, -7.6, -1},
+    {15, -15, -1},
+    {15, -6600, -440},
+    {15, -6607.5, -440},
+    {15, 9600, 640},
+    {12, 6, 1},
+    {12, 5.5, 0},
+    {12, -6, 0},
+    {12, 7680, 640},
+    {20, 10, 1},
+    {20, -30, -1},
+};
+
+class TwipsToPixels : public ::testing::TestWithParam<TwipsCase> {
+protected:
+    void TearDown() override { forms::Screen::setMetrics(std::nullopt); }
+};
+
+TEST_P(TwipsToPixels, RoundsHalvesRightAndDown)
+{
+    const TwipsCase& c = GetParam();
+    // Distinct X and Y scales show that each axis uses its own.
+    forms::Screen::setMetrics(forms::Screen::Metrics{1024, 768, c.twipsPerPixel, c.twipsPerPixel * 2});
+    EXPECT_EQ(forms::Screen::toPixelsX(c.twips), c.pixels);
+    EXPECT_EQ(forms::Screen::toPixelsY(c.twips * 2), c.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TwipsToPixels, ::testing::ValuesIn(TwipsCases));
+
+TEST(ScreenMetrics, SizeInTwipsFollowsTheOverrideAndItsRemoval)
+{
+    forms::Screen::setMetrics(forms::Screen::Metrics{1023, 767, 15, 12});
+    EXPECT_DOUBLE_EQ(forms::Screen::Width(), 1023 * 15.0);
+    EXPECT_DOUBLE_EQ(forms::Screen::Height(), 767 * 12.0);
+    EXPECT_DOUBLE_EQ(forms::Screen::TwipsPerPixelX(), 15.0);
+    EXPECT_DOUBLE_EQ(forms::Screen::TwipsPerPixelY(), 12.0);
+    forms::Screen::setMetrics(std::nullopt);
+    // The measured screen of the product: the standard 15 twips to the pixel.
+    EXPECT_DOUBLE_EQ(forms::Screen::TwipsPerPixelX(), forms::Screen::StandardTwipsPerPixel);
+    EXPECT_GT(forms::Screen::Width(), 0.0);
+}
+
+} // namespace
