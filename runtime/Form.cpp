@@ -2,7 +2,10 @@
 
 #include "Application.h"
 #include "ColorConversion.h"
+#include "HostWindow.h"
+#include "InputGrab.h"
 #include "Screen.h"
+#include "widgets/BlackoutWindow.h"
 #include "widgets/FormWindow.h"
 
 #include <QGuiApplication>
@@ -28,6 +31,7 @@ Form::Form(std::string name)
 
 Form::~Form()
 {
+    uncoverOtherScreens();
     if (Application::exists())
         Application::current().formDestroyed(this);
 }
@@ -64,6 +68,7 @@ void Form::Unload()
 {
     if (!loaded_)
         return;
+    uncoverOtherScreens();
     window_->hide();
     visible_ = false;
     loaded_ = false;
@@ -74,23 +79,68 @@ void Form::setVisible(bool visible)
 {
     visible_ = visible;
     if (!visible) {
+        uncoverOtherScreens();
         window_->hide();
         report(Property::Visible, 0);
         return;
     }
     applyWindowFlags();
     applyGeometry();
-    if (windowState_ == WindowState::Maximized && borderStyle_ == BorderStyle::None)
-        window_->showFullScreen();
-    else if (windowState_ == WindowState::Maximized)
-        window_->showMaximized();
-    else
-        window_->show();
-    window_->raise();
-    window_->activateWindow();
+    if (coversScreen()) {
+        showCoveringScreen();
+    } else {
+        if (windowState_ == WindowState::Maximized)
+            window_->showMaximized();
+        else
+            window_->show();
+        window_->raise();
+        window_->activateWindow();
+    }
     placeFocus();
     readFrame();
     report(Property::Visible, 1);
+}
+
+bool Form::coversScreen() const
+{
+    return windowState_ == WindowState::Maximized && borderStyle_ == BorderStyle::None;
+}
+
+bool Form::hosted() const
+{
+    const HostWindow* host = HostWindow::current();
+    return host && host->embeds(window_);
+}
+
+void Form::showCoveringScreen()
+{
+    if (HostWindow* host = HostWindow::current()) {
+        // The host owns the screen and the input; the form only draws.
+        host->embed(window_);
+        return;
+    }
+    window_->showFullScreen();
+    window_->raise();
+    window_->activateWindow();
+    if (blackouts_.empty()) {
+        QScreen* primary = QGuiApplication::primaryScreen();
+        for (QScreen* screen : QGuiApplication::screens()) {
+            if (screen == primary)
+                continue;
+            auto blackout = std::make_unique<BlackoutWindow>(*this, screen);
+            blackout->setTopmost(topmost_);
+            blackout->showFullScreen();
+            blackouts_.push_back(std::move(blackout));
+        }
+    }
+    if (topmost_ && !grab_)
+        grab_ = std::make_unique<InputGrab>(*window_);
+}
+
+void Form::uncoverOtherScreens()
+{
+    grab_.reset();
+    blackouts_.clear();
 }
 
 void Form::placeFocus()
@@ -138,6 +188,9 @@ void Form::setWindowState(WindowState state)
 
 void Form::applyWindowFlags()
 {
+    // A window inside a host keeps the flags the host's embedding gave it.
+    if (hosted())
+        return;
     Qt::WindowFlags flags = Qt::Window;
     switch (borderStyle_) {
     case BorderStyle::None:
@@ -168,8 +221,18 @@ void Form::setTopmost(bool topmost)
 {
     topmost_ = topmost;
     applyWindowFlags();
+    for (const auto& blackout : blackouts_)
+        blackout->setTopmost(topmost);
+    if (hosted())
+        return;
     if (topmost && window_->isVisible())
         window_->raise();
+    // Leaving the band gives the desktop back, keyboard and pointer included;
+    // a full-screen form that enters it takes them.
+    if (!topmost)
+        grab_.reset();
+    else if (coversScreen() && window_->isVisible() && !grab_)
+        grab_ = std::make_unique<InputGrab>(*window_);
 }
 
 void Form::setBackColor(Color color)
@@ -218,10 +281,16 @@ void Form::applyGeometry()
     if (!window_)
         return;
     if (windowState_ == WindowState::Maximized) {
+        // A host places the window inside itself.
+        if (hosted())
+            return;
         const Screen::Metrics m = Screen::metrics();
         QRect area(0, 0, m.widthPixels, m.heightPixels);
-        if (QScreen* screen = QGuiApplication::primaryScreen(); screen && area.isEmpty())
-            area = screen->geometry();
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            area.moveTopLeft(screen->geometry().topLeft());
+            if (area.isEmpty())
+                area = screen->geometry();
+        }
         window_->setGeometry(area);
         return;
     }

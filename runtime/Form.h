@@ -13,6 +13,8 @@
 namespace forms {
 
 class FormWindow;
+class BlackoutWindow;
+class InputGrab;
 
 enum class BorderStyle { None = 0, FixedSingle = 1, Sizable = 2, FixedDialog = 3 };
 enum class WindowState { Normal = 0, Minimized = 1, Maximized = 2 };
@@ -85,10 +87,18 @@ private:
 
     void applyGeometry() override;
     void applyWindowFlags();
+    // A maximized borderless form covers the primary screen (or the host
+    // window it is drawn into); plain black windows cover the other screens.
+    bool coversScreen() const;
+    void showCoveringScreen();
+    void uncoverOtherScreens();
+    bool hosted() const;
     void placeFocus();
     void readFrame();
 
     FormWindow* window_ = nullptr;
+    std::vector<std::unique_ptr<BlackoutWindow>> blackouts_;
+    std::unique_ptr<InputGrab> grab_;
     std::vector<Control*> controls_;
     BorderStyle borderStyle_ = BorderStyle::Sizable;
     WindowState windowState_ = WindowState::Normal;

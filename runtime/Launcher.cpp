@@ -2,6 +2,9 @@
 
 #include "Application.h"
 #include "ChangeLog.h"
+#include "HostSelection.h"
+#include "HostWindow.h"
+#include "Screen.h"
 #include "SteadyClock.h"
 #include "SystemRoutines.h"
 
@@ -12,12 +15,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace forms {
 namespace {
 
 constexpr int NoDisplayStatus = 1;
+constexpr int NoHostWindowStatus = 2;
 
 bool usesX11()
 {
@@ -65,6 +71,12 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
         return NoDisplayStatus;
 
     const std::string command = commandLine(argc, argv);
+    const HostSelection host = HostSelection::choose(std::vector<std::string>(argv + std::min(argc, 1), argv + argc),
+                                                     std::getenv(HostSelection::WindowVariable));
+    if (host.kind == HostSelection::Kind::Invalid) {
+        std::fprintf(stderr, "%s: %s\n", identity.moduleName.c_str(), host.error.c_str());
+        return NoHostWindowStatus;
+    }
     RegisterModule(identity.moduleName);
 
     int qtArgc = 1;
@@ -73,6 +85,18 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
     QApplication::setApplicationName(QString::fromStdString(identity.moduleName));
     QApplication::setApplicationDisplayName(QString::fromStdString(identity.description));
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // The host outlives the run time: the forms' windows inside it go first.
+    std::unique_ptr<HostWindow> hostWindow;
+    if (host.kind != HostSelection::Kind::OwnWindow) {
+        std::string error;
+        hostWindow = HostWindow::open(host, error);
+        if (!hostWindow) {
+            std::fprintf(stderr, "%s: %s\n", identity.moduleName.c_str(), error.c_str());
+            return NoHostWindowStatus;
+        }
+        Screen::setMetrics(hostWindow->screenMetrics());
+    }
 
     SteadyClock clock;
     Application app(clock);

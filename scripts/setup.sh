@@ -9,6 +9,7 @@ packages=(
   libgtest-dev
   fonts-ipafont-mincho fonts-liberation2
   xvfb xauth xdotool x11-utils
+  xscreensaver xscreensaver-data
 )
 
 missing=()

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "HostSelection.h"
+#include "Screen.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QSocketNotifier;
+class QWidget;
+class QWindow;
+struct xcb_connection_t;
+
+namespace forms {
+
+class HostView;
+
+// A window that another program (a screen saver host) owns and asks us to
+// draw into. The maximized borderless form is shown inside it instead of over
+// the whole screen, and the Screen object measures it. A host smaller than a
+// VGA screen gets the form laid out for a VGA screen and drawn scaled down to
+// fit, so a preview shows the whole picture. The host owns the input: our
+// windows let it through. When the host window is destroyed the program ends
+// with status 0, the same as when the host sends SIGTERM.
+class HostWindow : public QObject {
+    Q_OBJECT
+public:
+    // The smallest screen the forms are laid out for.
+    static constexpr int MinimumScreenWidth = 640;
+    static constexpr int MinimumScreenHeight = 480;
+
+    // Finds the window that the selection names on the display and starts
+    // watching it. Returns null with a one-line reason when there is none.
+    static std::unique_ptr<HostWindow> open(const HostSelection& selection, std::string& error);
+    ~HostWindow() override;
+
+    // The host that the program draws into, or null in own-window mode.
+    static HostWindow* current();
+
+    std::uint32_t windowId() const { return id_; }
+    // The screen the forms see, in logical pixels.
+    Screen::Metrics screenMetrics() const;
+    bool scaled() const { return scale_ < 1.0; }
+
+    // Shows a form's window inside the host, covering it.
+    void embed(QWidget* formWindow);
+    bool embeds(const QWidget* window) const;
+
+private:
+    HostWindow(xcb_connection_t* watch, std::uint32_t id, QSize physical);
+
+    void readHostEvents();
+    void followHostSize(QSize physical);
+    QSize logicalHostSize() const;
+
+    xcb_connection_t* watch_ = nullptr;
+    QSocketNotifier* notifier_ = nullptr;
+    std::uint32_t id_ = 0;
+    QSize physical_;
+    QSize screen_;
+    double scale_ = 1.0;
+    QWindow* foreign_ = nullptr;
+    QPointer<QWidget> form_;
+    std::unique_ptr<HostView> view_;
+    bool gone_ = false;
+};
+
+} // namespace forms

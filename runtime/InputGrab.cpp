@@ -1,0 +1,81 @@
+#include "InputGrab.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace forms {
+namespace {
+
+xcb_connection_t* x11Connection()
+{
+    // Other platforms (the headless one included) have no display to grab.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return app ? app->connection() : nullptr;
+}
+
+constexpr std::uint16_t PointerEvents = XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_BUTTON_PRESS
+    | XCB_EVENT_MASK_BUTTON_RELEASE;
+
+} // namespace
+
+InputGrab::InputGrab(QWidget& window)
+    : window_(&window)
+{
+    if (!x11Connection())
+        return;
+    retry_.setInterval(RetryIntervalMs);
+    connect(&retry_, &QTimer::timeout, this, &InputGrab::tryGrab);
+    tryGrab();
+}
+
+InputGrab::~InputGrab()
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return;
+    if (keyboard_)
+        xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+    if (pointer_)
+        xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+    xcb_flush(connection);
+}
+
+void InputGrab::tryGrab()
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!window_ || !connection) {
+        retry_.stop();
+        return;
+    }
+    const xcb_window_t window = static_cast<xcb_window_t>(window_->winId());
+    if (!keyboard_) {
+        // Keys go to this window whatever has the focus.
+        xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
+            connection,
+            xcb_grab_keyboard(connection, 0, window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            nullptr);
+        keyboard_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+        std::free(reply);
+    }
+    if (!pointer_) {
+        xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(
+            connection,
+            xcb_grab_pointer(connection, 1, window, PointerEvents, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                             XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+            nullptr);
+        pointer_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+        std::free(reply);
+    }
+    if ((keyboard_ && pointer_) || ++attempts_ >= MaximumAttempts)
+        retry_.stop();
+    else if (!retry_.isActive())
+        retry_.start();
+}
+
+} // namespace forms

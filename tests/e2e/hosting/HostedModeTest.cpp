@@ -1,0 +1,122 @@
+#include "HostedSaver.h"
+#include "XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace kazami::e2e {
+namespace {
+
+constexpr std::uint32_t White = 0xFFFFFF;
+constexpr int StageWidth = 640;
+constexpr int StageHeight = 480;
+constexpr int DrawTimeoutMs = 15000;
+constexpr int EndTimeoutMs = 1000;
+constexpr int BadIdStatus = 2;
+
+class HostedModeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.running());
+        ASSERT_TRUE(client.connected());
+    }
+
+    XvfbServer server{{"1024x768"}};
+    XClient client{server.display()};
+};
+
+TEST_F(HostedModeTest, DrawsTheStageCentredInTheHostWindowAndEndsAtOnceOnSigterm)
+{
+    const PixelRect host{100, 50, 800, 600};
+    const std::uint32_t window = client.createWindow(host, White);
+    HostedSaver saver(server.display(), {"--root"}, {{"XSCREENSAVER_WINDOW", hexWindowId(window)}});
+
+    const Snapshot shot = waitForDrawing(client, host, White, DrawTimeoutMs);
+    ASSERT_EQ(shot.countOf(host, White), 0) << "the host window is not covered: " << saver.process().standardError();
+    const PixelRect stage{host.x + (host.width - StageWidth) / 2, host.y + (host.height - StageHeight) / 2, StageWidth,
+                          StageHeight};
+    const auto lit = shot.litBounds(host);
+    ASSERT_TRUE(lit);
+    EXPECT_GE(lit->x, stage.x);
+    EXPECT_GE(lit->y, stage.y);
+    EXPECT_LE(lit->right(), stage.right());
+    EXPECT_LE(lit->bottom(), stage.bottom());
+    // Nothing is drawn outside the host.
+    EXPECT_FALSE(shot.litBounds({0, 0, 1024, host.y}));
+
+    saver.process().signal(SIGTERM);
+    EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), 0);
+}
+
+TEST_F(HostedModeTest, APreviewSmallerThanTheStageShowsTheWholeStageScaledDown)
+{
+    // The same show, drawn full size and into a quarter-size preview: the
+    // preview's picture is half as wide and high, in the preview's middle.
+    const PixelRect full{0, 0, 800, 600};
+    const std::uint32_t fullWindow = client.createWindow(full, White);
+    std::optional<PixelRect> fullLit;
+    {
+        HostedSaver saver(server.display(), {"-window-id", std::to_string(fullWindow)});
+        fullLit = waitForDrawing(client, full, White, DrawTimeoutMs).litBounds(full);
+        ASSERT_TRUE(fullLit) << saver.process().standardError();
+    }
+    client.destroyWindow(fullWindow);
+
+    const PixelRect preview{500, 400, 320, 240};
+    const std::uint32_t previewWindow = client.createWindow(preview, White);
+    HostedSaver saver(server.display(), {"-window-id", hexWindowId(previewWindow)});
+    const Snapshot shot = waitForDrawing(client, preview, White, DrawTimeoutMs);
+    ASSERT_EQ(shot.countOf(preview, White), 0) << saver.process().standardError();
+    const auto lit = shot.litBounds(preview);
+    ASSERT_TRUE(lit);
+    EXPECT_NEAR(double(lit->width) / fullLit->width, 0.5, 0.08);
+    EXPECT_NEAR(double(lit->height) / fullLit->height, 0.5, 0.08);
+    EXPECT_NEAR(lit->x + lit->width / 2.0, preview.x + preview.width / 2.0, 6);
+    // Clipped instead of scaled, the title would reach both sides.
+    EXPECT_GT(lit->x, preview.x);
+    EXPECT_LT(lit->right(), preview.right());
+
+    saver.process().signal(SIGTERM);
+    EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), 0);
+}
+
+TEST_F(HostedModeTest, EndsWhenTheHostWindowGoes)
+{
+    const PixelRect host{0, 0, 640, 480};
+    const std::uint32_t window = client.createWindow(host, White);
+    HostedSaver saver(server.display(), {}, {{"XSCREENSAVER_WINDOW", std::to_string(window)}});
+    ASSERT_TRUE(waitForDrawing(client, host, White, DrawTimeoutMs).litBounds(host));
+
+    client.destroyWindow(window);
+    EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), 0) << saver.process().standardError();
+}
+
+TEST_F(HostedModeTest, AWindowIdThatIsNoNumberOrNoWindowIsRefusedInOneLine)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string environment;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"-window-id", "blue"}, "", "not a window id"},
+        {{"--window-id"}, "", "needs a window id"},
+        {{"-root"}, "0x12zz", "not a window id"},
+        {{"/s"}, "-5", "not a window id"},
+        {{"-window-id", "0x1fffff0"}, "", "no window 0x1fffff0"},
+    };
+    for (const Case& c : cases) {
+        HostedSaver saver(server.display(), c.args, {{"XSCREENSAVER_WINDOW", c.environment}});
+        const auto status = saver.process().waitForExit(DrawTimeoutMs);
+        const std::string error = saver.process().standardError();
+        SCOPED_TRACE(error);
+        EXPECT_EQ(status, BadIdStatus);
+        EXPECT_NE(error.find(c.says), std::string::npos);
+        EXPECT_EQ(error.find('\n'), error.size() - 1) << "one line";
+    }
+}
+
+} // namespace
+} // namespace kazami::e2e

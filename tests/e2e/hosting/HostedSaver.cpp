@@ -1,0 +1,75 @@
+#include "HostedSaver.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace kazami::e2e {
+namespace {
+
+constexpr int PollIntervalMs = 20;
+
+} // namespace
+
+bool pollUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(PollIntervalMs));
+    }
+}
+
+ScratchDirectory::ScratchDirectory()
+{
+    char pattern[] = "/tmp/kazami-hosting-XXXXXX";
+    if (const char* made = mkdtemp(pattern))
+        path_ = made;
+}
+
+ScratchDirectory::~ScratchDirectory()
+{
+    std::error_code ignored;
+    if (!path_.empty())
+        std::filesystem::remove_all(path_, ignored);
+}
+
+HostedSaver::HostedSaver(const std::string& display, const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& extraEnvironment, const std::string& program)
+{
+    std::map<std::string, std::string> environment = {
+        {"DISPLAY", display},
+        {"QT_QPA_PLATFORM", "xcb"},
+        {"XDG_RUNTIME_DIR", runtimeDirectory_.path()},
+        {"XSCREENSAVER_WINDOW", ""},
+    };
+    for (const auto& [name, value] : extraEnvironment)
+        environment[name] = value;
+    process_ = std::make_unique<ChildProcess>(program, args, environment);
+}
+
+Snapshot waitForDrawing(XClient& client, const PixelRect& area, std::uint32_t hostRgb, int timeoutMs)
+{
+    Snapshot shot;
+    pollUntil(
+        [&] {
+            shot = client.snapshot();
+            return !shot.empty() && shot.countOf(area, hostRgb) == 0 && shot.litBounds(area).has_value();
+        },
+        timeoutMs);
+    return shot;
+}
+
+std::string hexWindowId(std::uint32_t id)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%x", id);
+    return text;
+}
+
+} // namespace kazami::e2e

@@ -1,0 +1,131 @@
+#include "XClient.h"
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace kazami::e2e {
+namespace {
+
+constexpr std::uint32_t RgbMask = 0xFFFFFF;
+// Every channel at most this is black to the eye (and to the tests).
+constexpr std::uint32_t DarkLimit = 0x10;
+constexpr int BytesPerPixel = 4;
+
+bool lit(std::uint32_t rgb)
+{
+    return ((rgb >> 16) & 0xFF) > DarkLimit || ((rgb >> 8) & 0xFF) > DarkLimit || (rgb & 0xFF) > DarkLimit;
+}
+
+} // namespace
+
+Snapshot::Snapshot(int width, int height, std::vector<std::uint32_t> pixels)
+    : width_(width)
+    , height_(height)
+    , pixels_(std::move(pixels))
+{
+}
+
+std::optional<PixelRect> Snapshot::litBounds(const PixelRect& area) const
+{
+    int left = area.right();
+    int top = area.bottom();
+    int right = area.x - 1;
+    int bottom = area.y - 1;
+    for (int y = std::max(0, area.y); y < std::min(height_, area.bottom()); ++y) {
+        for (int x = std::max(0, area.x); x < std::min(width_, area.right()); ++x) {
+            if (!lit(pixel(x, y)))
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < left)
+        return std::nullopt;
+    return PixelRect{left, top, right - left + 1, bottom - top + 1};
+}
+
+int Snapshot::countOf(const PixelRect& area, std::uint32_t rgb) const
+{
+    int count = 0;
+    for (int y = std::max(0, area.y); y < std::min(height_, area.bottom()); ++y) {
+        for (int x = std::max(0, area.x); x < std::min(width_, area.right()); ++x)
+            count += pixel(x, y) == (rgb & RgbMask);
+    }
+    return count;
+}
+
+XClient::XClient(const std::string& display)
+{
+    int screenNumber = 0;
+    connection_ = xcb_connect(display.c_str(), &screenNumber);
+    if (xcb_connection_has_error(connection_))
+        return;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    root_ = it.data->root;
+    rootWidth_ = it.data->width_in_pixels;
+    rootHeight_ = it.data->height_in_pixels;
+}
+
+XClient::~XClient()
+{
+    if (connection_)
+        xcb_disconnect(connection_);
+}
+
+bool XClient::connected() const { return connection_ && xcb_connection_has_error(connection_) == 0; }
+
+std::uint32_t XClient::createWindow(const PixelRect& rect, std::uint32_t rgb)
+{
+    const xcb_window_t window = xcb_generate_id(connection_);
+    // No window manager runs: override-redirect keeps the place asked for.
+    const std::uint32_t values[] = {rgb, 1};
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, root_, std::int16_t(rect.x), std::int16_t(rect.y),
+                      std::uint16_t(rect.width), std::uint16_t(rect.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(connection_, window);
+    // A round trip: the window exists and is mapped once this returns.
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    return window;
+}
+
+void XClient::destroyWindow(std::uint32_t window)
+{
+    xcb_destroy_window(connection_, window);
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+}
+
+bool XClient::windowExists(std::uint32_t window)
+{
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), &error);
+    const bool exists = reply != nullptr;
+    std::free(reply);
+    std::free(error);
+    return exists;
+}
+
+Snapshot XClient::snapshot()
+{
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        connection_,
+        xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, 0, 0, std::uint16_t(rootWidth_),
+                      std::uint16_t(rootHeight_), ~0u),
+        nullptr);
+    if (!reply)
+        return {};
+    const int length = xcb_get_image_data_length(reply);
+    std::vector<std::uint32_t> pixels(size_t(rootWidth_) * rootHeight_);
+    if (length >= int(pixels.size()) * BytesPerPixel)
+        std::memcpy(pixels.data(), xcb_get_image_data(reply), pixels.size() * BytesPerPixel);
+    std::free(reply);
+    return Snapshot(rootWidth_, rootHeight_, std::move(pixels));
+}
+
+} // namespace kazami::e2e
