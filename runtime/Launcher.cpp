@@ -49,6 +49,14 @@ bool displayReachable(const std::string& program)
     return ok;
 }
 
+// A screen saver's standard error ends up in the desktop session's log; the
+// toolkit's debugging chatter stays out of it unless asked for.
+void keepSeriousMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
 } // namespace
 
 std::string Launcher::commandLine(int argc, char** argv)
@@ -79,11 +87,13 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
     }
     RegisterModule(identity.moduleName);
 
+    if (!std::getenv(VerboseVariable))
+        qInstallMessageHandler(keepSeriousMessages);
+
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication toolkit(qtArgc, qtArgv);
     QApplication::setApplicationName(QString::fromStdString(identity.moduleName));
-    QApplication::setApplicationDisplayName(QString::fromStdString(identity.description));
     QApplication::setQuitOnLastWindowClosed(false);
 
     // The host outlives the run time: the forms' windows inside it go first.

@@ -22,6 +22,8 @@ public:
 
     // Names the environment variable that asks for a record of every control change.
     static constexpr const char* ChangeLogVariable = "KAZAMI_CHANGE_LOG";
+    // Set, it lets the toolkit's warnings through to standard error.
+    static constexpr const char* VerboseVariable = "KAZAMI_VERBOSE";
 };
 
 } // namespace forms

@@ -95,8 +95,7 @@ TEST_F(SaverWindowE2E, StartsFullScreenAndAKeyEndsItWithStatusZero)
     ChildProcess saver(saverPath(), {"/s"}, environment());
     const std::optional<std::string> window = windowOf(saver);
     ASSERT_TRUE(window) << "no saver window; stderr: " << saver.standardError();
-    // The caption is "Form1"; the desktop may add the program's name after it.
-    EXPECT_EQ(onDisplay("xdotool getwindowname " + *window).rfind("Form1", 0), 0u);
+    EXPECT_EQ(onDisplay("xdotool getwindowname " + *window), "Form1\n");
     const Geometry g = geometryOf(*window);
     EXPECT_EQ(g.x, 0);
     EXPECT_EQ(g.y, 0);
