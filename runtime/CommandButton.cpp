@@ -21,7 +21,11 @@ void CommandButton::setCaption(const std::string& caption)
     report(Property::Caption, 0, caption);
 }
 
-void CommandButton::setFont(const Font& font) { nativeWidget()->setFont(FontCatalog::toQFont(font)); }
+void CommandButton::setFont(const Font& font)
+{
+    font_ = font;
+    nativeWidget()->setFont(FontCatalog::toQFont(font));
+}
 
 void CommandButton::SetFocus() { nativeWidget()->setFocus(Qt::OtherFocusReason); }
 

@@ -17,6 +17,7 @@ public:
 
     const std::string& Caption() const { return caption_; }
     void setCaption(const std::string& caption);
+    const Font& font() const { return font_; }
     void setFont(const Font& font);
     bool Cancel() const { return cancel_; }
     void setCancel(bool cancel) { cancel_ = cancel; }
@@ -32,6 +33,7 @@ public:
 
 private:
     std::string caption_;
+    Font font_;
     bool cancel_ = false;
     bool default_ = false;
 };

@@ -14,7 +14,9 @@ namespace forms {
 enum class Alignment { Left = 0, Right = 1, Center = 2 };
 
 // A label paints its caption; a carriage return starts a new line. With
-// AutoSize its Width and Height follow the caption while Left and Top stay.
+// AutoSize its Width and Height follow the caption while Left and Top stay;
+// without it, a line wider than the label wraps at a word boundary and text
+// outside the label's rectangle is clipped.
 class Label : public Control {
 public:
     Label(Control& container, std::string name);

@@ -27,6 +27,7 @@ void TextBox::setMultiLine(bool multiLine)
 
 void TextBox::setScrollBars(ScrollBars bars)
 {
+    scrollBars_ = bars;
     auto* box = static_cast<TextBoxWidget*>(nativeWidget());
     const bool vertical = bars == ScrollBars::Vertical || bars == ScrollBars::Both;
     const bool horizontal = bars == ScrollBars::Horizontal || bars == ScrollBars::Both;
@@ -36,15 +37,24 @@ void TextBox::setScrollBars(ScrollBars bars)
 
 void TextBox::setBackColor(Color color)
 {
+    backColor_ = color;
     QWidget* widget = nativeWidget();
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Base, toQColor(color));
     widget->setPalette(palette);
 }
 
-void TextBox::setFont(const Font& font) { nativeWidget()->setFont(FontCatalog::toQFont(font)); }
+void TextBox::setFont(const Font& font)
+{
+    font_ = font;
+    nativeWidget()->setFont(FontCatalog::toQFont(font));
+}
 
-void TextBox::setLocked(bool locked) { static_cast<TextBoxWidget*>(nativeWidget())->setLocked(locked); }
+void TextBox::setLocked(bool locked)
+{
+    locked_ = locked;
+    static_cast<TextBoxWidget*>(nativeWidget())->setLocked(locked);
+}
 
 void TextBox::SetFocus() { nativeWidget()->setFocus(Qt::OtherFocusReason); }
 

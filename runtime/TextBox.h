@@ -21,11 +21,17 @@ public:
 
     const std::string& Text() const { return text_; }
     void setText(const std::string& text);
+    bool MultiLine() const { return multiLine_; }
     void setMultiLine(bool multiLine);
+    ScrollBars scrollBars() const { return scrollBars_; }
     void setScrollBars(ScrollBars bars);
+    Color BackColor() const { return backColor_; }
     void setBackColor(Color color);
+    const Font& font() const { return font_; }
     void setFont(const Font& font);
-    // A locked box can be read, scrolled and selected but not changed.
+    // A locked box can be read, scrolled and selected, by keys and by the
+    // pointer, but not changed: no typing, deleting, cutting or pasting.
+    bool Locked() const { return locked_; }
     void setLocked(bool locked);
 
     void SetFocus();
@@ -39,6 +45,10 @@ public:
 private:
     std::string text_;
     bool multiLine_ = false;
+    ScrollBars scrollBars_ = ScrollBars::None;
+    Color backColor_ = White;
+    Font font_;
+    bool locked_ = false;
 };
 
 } // namespace forms

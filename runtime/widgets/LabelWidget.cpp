@@ -7,6 +7,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace forms {
 
 LabelWidget::LabelWidget(Label& label)
@@ -23,7 +25,11 @@ void LabelWidget::paintEvent(QPaintEvent*)
     painter.setPen(toQColor(label_.ForeColor(), palette()));
     painter.setFont(font());
     const QFontMetrics metrics(font());
-    int flags = Qt::AlignTop | Qt::TextSingleLine;
+    // An auto-sized label is as wide as its longest line; a label of fixed
+    // size wraps a line that is too wide at a word boundary (between any two
+    // full-width characters) and clips what does not fit below it.
+    const bool wrap = !label_.AutoSize();
+    int flags = Qt::AlignTop | (wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
     switch (label_.alignment()) {
     case Alignment::Left: flags |= Qt::AlignLeft; break;
     case Alignment::Right: flags |= Qt::AlignRight; break;
@@ -31,8 +37,14 @@ void LabelWidget::paintEvent(QPaintEvent*)
     }
     int top = 0;
     for (const std::string& line : label_.lines()) {
-        painter.drawText(QRect(0, top, width(), metrics.height()), flags, QString::fromStdString(line));
-        top += metrics.height();
+        const QString text = QString::fromStdString(line);
+        int height = metrics.height();
+        if (wrap && !text.isEmpty())
+            height = std::max(height, metrics.boundingRect(QRect(0, 0, width(), QWIDGETSIZE_MAX), flags, text).height());
+        painter.drawText(QRect(0, top, width(), height), flags, text);
+        top += height;
+        if (top >= this->height())
+            break;
     }
 }
 

@@ -35,8 +35,13 @@ void TextBoxWidget::setWrapping(bool wrap)
 void TextBoxWidget::setLocked(bool locked)
 {
     setReadOnly(locked);
-    if (locked)
-        setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    // A locked box keeps its cursor, so the keys still scroll it and extend
+    // a selection; only the editing goes.
+    setTextInteractionFlags(locked ? Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse
+                                   : Qt::TextEditorInteraction);
+    // Changing read-only turns the input method back on; typed characters
+    // must keep passing through the box's KeyPress.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
 void TextBoxWidget::editedByUser()

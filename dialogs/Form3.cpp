@@ -1,0 +1,92 @@
+#include "dialogs/Form3.h"
+
+#include "dialogs/ControlDesign.h"
+#include "dialogs/DocumentSelection.h"
+#include "runtime/Resources.h"
+#include "runtime/Screen.h"
+
+#include <string>
+
+namespace kazami {
+namespace {
+
+constexpr double ClientWidth = 9360;
+constexpr double ClientHeight = 5265;
+
+const forms::Font ViewerFont{"ＭＳ 明朝", 13.5};
+const forms::Font HeadingFont{"ＭＳ 明朝", 13.5, true};
+const forms::Font ButtonFont{"ＭＳ 明朝", 13.5, true};
+
+const LabelDesign Label1Design{
+    "Label1", {120, 120, 5055, 375}, HeadingFont, forms::Black, forms::LightGrey, forms::Alignment::Left, 2, true};
+// The box comes first in the focus order, so the reader can scroll at once;
+// it is locked, so neither typing nor pasting nor deleting changes the text.
+const TextBoxDesign Text1Design{
+    "Text1", {120, 600, 9135, 3975}, ViewerFont, forms::LightGrey, true, forms::ScrollBars::Vertical, 0, true};
+// Escape goes back as "戻る" does.
+const ButtonDesign Command1Design{"戻る", {7440, 4680, 1815, 495}, ButtonFont, 1, true};
+
+struct Document {
+    const char* title;
+    const char* resource;
+};
+
+// The introduction, then the copyright statement that every value of docSel
+// but IntroductionDocument selects.
+constexpr Document Documents[] = {
+    {"このプログラムについて", "documents/introduction.txt"},
+    {"著作権・再配布について", "documents/copyright.txt"},
+};
+constexpr int IntroductionRow = 0;
+constexpr int CopyrightRow = 1;
+
+} // namespace
+
+Form3::Form3()
+    : FormOf<Form3>("Form3")
+    , Label1(*this, "Label1")
+    , Text1(*this, "Text1")
+    , Command1(*this, "Command1")
+{
+    setBorderStyle(forms::BorderStyle::FixedDialog);
+    setCaption("Form3");
+    setBackColor(forms::LightGrey);
+    setFont(ViewerFont);
+    setClientSize(ClientWidth, ClientHeight);
+
+    ApplyDesign(Label1, Label1Design);
+    ApplyDesign(Text1, Text1Design);
+    ApplyDesign(Command1, Command1Design);
+
+    onLoad = [this] { Form_Load(); };
+    Text1.onKeyPress = [this](std::int16_t& ascii) { Text1_KeyPress(ascii); };
+    Command1.onClick = [this] { Command1_Click(); };
+}
+
+void Form3::Form_Load()
+{
+    const std::string crlf = "\r\n";
+
+    setTop((forms::Screen::Height() - Height()) / 2);
+    setLeft((forms::Screen::Width() - Width()) / 2);
+
+    // Every line follows its own break: the box's first line is empty and
+    // the last line ends the text.
+    const Document& document = Documents[docSel == IntroductionDocument ? IntroductionRow : CopyrightRow];
+    const std::string docTitle = document.title;
+    std::string docText;
+    for (const std::string& line : forms::LoadLines(document.resource)) {
+        docText += crlf;
+        docText += line;
+    }
+    Text1.setText(docText);
+
+    setCaption(docTitle);
+    Label1.setCaption(docTitle);
+}
+
+void Form3::Text1_KeyPress(std::int16_t& KeyAscii) { KeyAscii = 0; }
+
+void Form3::Command1_Click() { Hide(); }
+
+} // namespace kazami

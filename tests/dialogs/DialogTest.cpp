@@ -1,0 +1,43 @@
+#include "DialogTest.h"
+
+#include "dialogs/DocumentSelection.h"
+#include "runtime/Screen.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QWidget>
+
+namespace kazami::test {
+namespace {
+
+// A few rounds let a posted click run and the events it causes follow.
+constexpr int SettleRounds = 4;
+
+} // namespace
+
+DialogTest::DialogTest()
+{
+    forms::Screen::setMetrics(forms::Screen::Metrics{ScreenWidthPixels, ScreenHeightPixels, TwipsPerPixel, TwipsPerPixel});
+    docSel = 0;
+    app.setObserver(&recorder);
+}
+
+DialogTest::~DialogTest() { forms::Screen::setMetrics(std::nullopt); }
+
+void DialogTest::settle()
+{
+    for (int i = 0; i < SettleRounds; ++i) {
+        QApplication::processEvents();
+        app.noteActivity();
+        app.doEvents();
+    }
+}
+
+std::string DialogTest::familyOf(const QWidget& widget) { return QFontInfo(widget.font()).family().toStdString(); }
+
+std::string DialogTest::familyFor(const forms::Font& font)
+{
+    return font.name == "Times New Roman" ? "Liberation Serif" : "IPAMincho";
+}
+
+} // namespace kazami::test

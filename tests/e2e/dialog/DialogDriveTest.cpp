@@ -1,0 +1,159 @@
+#include "ChildProcess.h"
+#include "XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int TwipsPerPixel = 15;
+constexpr int WindowTimeoutSeconds = 20;
+constexpr int GoneTimeoutMs = 10000;
+constexpr int ExitTimeoutMs = 10000;
+constexpr int PollMs = 50;
+
+const char* const DialogCaption = "風見スクリーンセーバ";
+const char* const IntroductionCaption = "このプログラムについて";
+const char* const CopyrightCaption = "著作権・再配布について";
+
+// Centres of buttons, in twips from the client area's corner, from the layouts.
+struct Point {
+    int x;
+    int y;
+};
+constexpr Point OkButton{3120 + 2895 / 2, 2040 + 495 / 2};
+constexpr Point CopyrightButton{3120 + 2895 / 2, 3240 + 495 / 2};
+constexpr Point BackButton{7440 + 1815 / 2, 4680 + 495 / 2};
+
+class DialogDriveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.running());
+        char directory[] = "/tmp/kazami-e2e-dialog-XXXXXX";
+        ASSERT_NE(mkdtemp(directory), nullptr);
+        copies = directory;
+        changeLog = copies + "/changes.log";
+    }
+
+    void TearDown() override
+    {
+        std::remove(changeLog.c_str());
+        std::system(("rm -rf '" + copies + "'").c_str());
+    }
+
+    std::string xdotool(const std::string& arguments)
+    {
+        return kazami::e2e::captureOutput("DISPLAY=" + server.display() + " xdotool " + arguments + " 2>/dev/null");
+    }
+
+    // The visible window with exactly this caption, waiting for it to appear.
+    std::string windowNamed(const std::string& caption)
+    {
+        std::istringstream found(kazami::e2e::captureOutput(
+            "DISPLAY=" + server.display() + " timeout " + std::to_string(WindowTimeoutSeconds)
+            + " xdotool search --sync --onlyvisible --name '^" + caption + "$' 2>/dev/null"));
+        std::string id;
+        found >> id;
+        return id;
+    }
+
+    bool goneWithin(const std::string& caption, int timeoutMs)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < until) {
+            if (xdotool("search --onlyvisible --name '^" + caption + "$'").empty())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));
+        }
+        return false;
+    }
+
+    // No window manager runs here, so the test gives the keyboard to a window itself.
+    void pressKeys(const std::string& window, const std::string& keys)
+    {
+        xdotool("windowfocus --sync " + window);
+        xdotool("key --delay 50 " + keys);
+    }
+
+    void clickAt(const std::string& window, Point twips)
+    {
+        std::map<std::string, int> geometry;
+        std::istringstream shell(xdotool("getwindowgeometry --shell " + window));
+        for (std::string line; std::getline(shell, line);) {
+            const auto equals = line.find('=');
+            if (equals != std::string::npos)
+                geometry[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+        }
+        const int x = geometry["X"] + twips.x / TwipsPerPixel;
+        const int y = geometry["Y"] + twips.y / TwipsPerPixel;
+        xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    }
+
+    std::string changes() const
+    {
+        std::ifstream file(changeLog);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    kazami::e2e::XvfbServer server;
+    std::string copies;
+    std::string changeLog;
+};
+
+TEST_F(DialogDriveTest, ReadBothDocumentsByKeysAndPointerThenLeaveWithOk)
+{
+    kazami::e2e::ChildProcess saver(kazami::e2e::saverPath(), {"/c"},
+                                    {{"DISPLAY", server.display()},
+                                     {"QT_QPA_PLATFORM", ""},
+                                     {"XDG_RUNTIME_DIR", copies},
+                                     {"KAZAMI_CHANGE_LOG", changeLog}});
+
+    const std::string dialog = windowNamed(DialogCaption);
+    ASSERT_FALSE(dialog.empty()) << saver.standardError();
+
+    // The focus starts on "ＯＫ"; Tab moves it to the introduction's button.
+    pressKeys(dialog, "Tab Return");
+    const std::string introduction = windowNamed(IntroductionCaption);
+    ASSERT_FALSE(introduction.empty());
+    pressKeys(introduction, "Next Escape");
+    ASSERT_TRUE(goneWithin(IntroductionCaption, GoneTimeoutMs));
+
+    clickAt(dialog, CopyrightButton);
+    const std::string copyright = windowNamed(CopyrightCaption);
+    ASSERT_FALSE(copyright.empty());
+    clickAt(copyright, BackButton);
+    ASSERT_TRUE(goneWithin(CopyrightCaption, GoneTimeoutMs));
+
+    clickAt(dialog, OkButton);
+    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), 0) << saver.standardError();
+
+    // The viewer got each document under its title, and the wait notice came
+    // and went around each opening.
+    const std::string log = changes();
+    EXPECT_NE(log.find(std::string("Form3 Caption 0.0 ") + IntroductionCaption), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string("Form3 Caption 0.0 ") + CopyrightCaption), std::string::npos) << log;
+    size_t shown = 0;
+    size_t hidden = 0;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        shown += line.find(" Label6 Visible 1.0") != std::string::npos;
+        hidden += line.find(" Label6 Visible 0.0") != std::string::npos;
+    }
+    EXPECT_EQ(shown, 2u);
+    // Once at creation, then after each opening.
+    EXPECT_EQ(hidden, 3u);
+}
+
+} // namespace
