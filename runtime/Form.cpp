@@ -8,7 +8,9 @@
 #include "widgets/BlackoutWindow.h"
 #include "widgets/FormWindow.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QIcon>
 #include <QScreen>
 #include <QWindow>
@@ -53,13 +55,19 @@ void Form::Show(int style)
         if (!loaded_)
             return;
     }
-    if (style == Modal)
-        window_->setWindowModality(Qt::ApplicationModal);
-    setVisible(true);
-    if (style == Modal) {
-        while (visible_ && loaded_)
-            Application::current().doEvents();
+    if (style != Modal) {
+        setVisible(true);
+        return;
     }
+    // The window that was active gets the keyboard back when the modal one
+    // goes, also where no window manager would hand it back.
+    QPointer<QWidget> previous = QApplication::activeWindow();
+    window_->setWindowModality(Qt::ApplicationModal);
+    setVisible(true);
+    while (visible_ && loaded_)
+        Application::current().doEvents();
+    if (previous && previous->isVisible())
+        previous->activateWindow();
 }
 
 void Form::Hide() { setVisible(false); }

@@ -4,6 +4,7 @@
 #include "CommandButton.h"
 #include "Form.h"
 #include "TextBox.h"
+#include "widgets/PointerEvents.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -130,9 +131,7 @@ bool KeyRouter::routeKeyPress(QObject* target, QKeyEvent& event)
     auto* textBox = dynamic_cast<TextBox*>(focused);
     const std::int16_t code = keyCode(event.key());
     const std::int16_t typed = keyAscii(event);
-    const std::int16_t shift = static_cast<std::int16_t>(
-        ((event.modifiers() & Qt::ShiftModifier) ? 1 : 0) | ((event.modifiers() & Qt::ControlModifier) ? 2 : 0)
-        | ((event.modifiers() & Qt::AltModifier) ? 4 : 0));
+    const std::int16_t shift = shiftState(event.modifiers());
     const bool holdBack = textBox && typed != 0;
     CommandButton* escapeButton = code == KeyEscape ? buttonFor(*form, true) : nullptr;
     CommandButton* enterButton = (code == KeyReturn && !dynamic_cast<CommandButton*>(focused) && !textBox)

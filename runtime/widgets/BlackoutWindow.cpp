@@ -48,13 +48,7 @@ void BlackoutWindow::mouseMoveEvent(QMouseEvent* event)
     const QPointF onForm = form_.window()->mapFromGlobal(event->globalPosition());
     QMouseEvent moved(QEvent::MouseMove, onForm, event->globalPosition(), event->button(), event->buttons(),
                       event->modifiers());
-    const PointerArguments args = pointerArguments(moved);
-    Form* form = &form_;
-    auto alive = form_.lifeToken();
-    Application::current().post([form, alive, args] {
-        if (!alive.expired() && form->acceptsEvents() && form->onMouseMove)
-            form->onMouseMove(args.button, args.shift, args.x, args.y);
-    });
+    postMouseMove(form_, pointerArguments(moved));
 }
 
 void BlackoutWindow::keyPressEvent(QKeyEvent* event)

@@ -18,13 +18,7 @@ ContainerWidget::ContainerWidget(PictureBox& box)
 void ContainerWidget::mouseMoveEvent(QMouseEvent* event)
 {
     event->accept();
-    const PointerArguments args = pointerArguments(*event);
-    PictureBox* box = &box_;
-    auto alive = box_.lifeToken();
-    Application::current().post([box, alive, args] {
-        if (!alive.expired() && box->acceptsEvents() && box->onMouseMove)
-            box->onMouseMove(args.button, args.shift, args.x, args.y);
-    });
+    postMouseMove(box_, pointerArguments(*event));
 }
 
 } // namespace forms

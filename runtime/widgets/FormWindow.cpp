@@ -18,13 +18,7 @@ FormWindow::FormWindow(Form& form)
 void FormWindow::mouseMoveEvent(QMouseEvent* event)
 {
     event->accept();
-    const PointerArguments args = pointerArguments(*event);
-    Form* form = &form_;
-    auto alive = form_.lifeToken();
-    Application::current().post([form, alive, args] {
-        if (!alive.expired() && form->acceptsEvents() && form->onMouseMove)
-            form->onMouseMove(args.button, args.shift, args.x, args.y);
-    });
+    postMouseMove(form_, pointerArguments(*event));
 }
 
 void FormWindow::closeEvent(QCloseEvent* event)

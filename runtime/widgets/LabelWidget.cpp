@@ -51,13 +51,7 @@ void LabelWidget::paintEvent(QPaintEvent*)
 void LabelWidget::mouseMoveEvent(QMouseEvent* event)
 {
     event->accept();
-    const PointerArguments args = pointerArguments(*event);
-    Label* label = &label_;
-    auto alive = label_.lifeToken();
-    Application::current().post([label, alive, args] {
-        if (!alive.expired() && label->acceptsEvents() && label->onMouseMove)
-            label->onMouseMove(args.button, args.shift, args.x, args.y);
-    });
+    postMouseMove(label_, pointerArguments(*event));
 }
 
 } // namespace forms

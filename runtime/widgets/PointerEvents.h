@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../Application.h"
+
 #include <QMouseEvent>
 
 #include <cstdint>
@@ -17,5 +19,18 @@ struct PointerArguments {
 
 PointerArguments pointerArguments(const QMouseEvent& event);
 std::int16_t shiftState(Qt::KeyboardModifiers modifiers);
+
+// Hands a pointer movement to a control's MouseMove as a program event, to
+// run only if the control is still there and its form still loaded.
+template <class C>
+void postMouseMove(C& control, const PointerArguments& args)
+{
+    C* target = &control;
+    auto alive = control.lifeToken();
+    Application::current().post([target, alive, args] {
+        if (!alive.expired() && target->acceptsEvents() && target->onMouseMove)
+            target->onMouseMove(args.button, args.shift, args.x, args.y);
+    });
+}
 
 } // namespace forms
