@@ -10,6 +10,7 @@ packages=(
   fonts-ipafont-mincho fonts-liberation2
   xvfb xauth xdotool x11-utils
   xscreensaver xscreensaver-data
+  python3
 )
 
 missing=()

@@ -6,3 +6,15 @@ ensure_setup
 build_tree "$root/build"
 cd "$root/build"
 ctest --output-on-failure -j"$(nproc)" --timeout 600
+
+# The same suite again, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer: any report ends the process that made it with a
+# failure, and so fails its test. The real saver started by the end-to-end
+# tests inherits the options. Leaks that system libraries leave at exit are
+# listed, with the reason, in tests/lsan.supp.
+build_tree "$root/build-asan" -DKAZAMI_SANITIZE=ON
+cd "$root/build-asan"
+ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
+  ctest --output-on-failure -j"$(nproc)" --timeout 900

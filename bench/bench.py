@@ -1,0 +1,458 @@
+#!/usr/bin/env python3
+"""Measures the real saver on a private X server.
+
+One run plays a whole show cycle with the record of control changes turned
+on; from it come the processor time of the saver and of the X server, the
+peak resident memory, the time from exec to the first title frame and the
+length of every scene. Then the saver is started again and again and ended
+by a key press or a pointer movement, to time the way out.
+
+Only the standard library is used, so that the benchmark runs wherever the
+program builds.
+"""
+
+import argparse
+import os
+import select
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+MICROS = 1_000_000
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+SCREEN = "1024x768x24"
+TWIPS_PER_PIXEL = 15
+STAGE_WIDTH_PX = 640
+
+# The paces of the show, in milliseconds.
+BASE_TICK_MS = 100
+SLIDE_TICK_MS = 30
+SCROLL_TICK_MS = 50
+
+TITLE_PASSES = 50
+FRAMES_PER_PASS = 4
+SHOT_HOLD_TICKS = 150
+POEM_HOLD_TICKS = 100
+POEM_ROWS = 1000
+POEM_ROWS_LEFT = 280
+STAGE_HEIGHT_PX = 480
+
+# Widths in pixels of the four sliding photographs, read from the pictures
+# so that a curator's own photographs are measured against their own ideal.
+SLIDE_PICTURES = ["photo1", "photo2", "photo3", "photo4"]
+SHOT_COUNT = 5
+
+# Targets.
+CPU_TARGET = 0.01
+SCENE_TOLERANCE = 0.01
+FIRST_FRAME_TARGET_S = 0.150
+EXIT_TARGET_S = 0.020
+RSS_TARGET_KB = 40 * 1024
+
+STARTS = 10
+# A start is left to settle into the show before it is ended.
+SETTLE_S = 1.0
+EXIT_TIMEOUT_S = 5.0
+START_TIMEOUT_S = 10.0
+LOG_POLL_S = 0.005
+
+
+def monotonic_us():
+    return time.clock_gettime_ns(time.CLOCK_MONOTONIC) // 1000
+
+
+def bmp_width(path):
+    with open(path, "rb") as f:
+        header = f.read(26)
+    return int.from_bytes(header[18:22], "little", signed=True)
+
+
+def ideal_scenes(source_dir):
+    """The length of every scene of the first cycle, in seconds, from the
+    tick arithmetic of the show."""
+    scenes = []
+    # Both timers start with the window at the base interval, so the first
+    # title wait ends at once with the tick that comes with the start; every
+    # later wait of the title takes a whole base interval.
+    title_waits = TITLE_PASSES * FRAMES_PER_PASS
+    scenes.append(("title", (title_waits - 1) * BASE_TICK_MS / 1000,
+                   f"{title_waits} waits, the first ends with the start tick"))
+    for name in SLIDE_PICTURES:
+        w = bmp_width(os.path.join(source_dir, "assets", "pictures", name + ".bmp"))
+        steps = (STAGE_WIDTH_PX + w) + 1
+        scenes.append((f"slide {name}", steps * SLIDE_TICK_MS / 1000,
+                       f"{steps} ticks of {SLIDE_TICK_MS} ms (w = {w} px)"))
+    for i in range(1, SHOT_COUNT + 1):
+        # The hold's first wait ends one base interval after the tick that
+        # ended the scene before.
+        scenes.append((f"shot {i}", (SHOT_HOLD_TICKS + 1) * BASE_TICK_MS / 1000,
+                       f"{SHOT_HOLD_TICKS + 1} ticks of {BASE_TICK_MS} ms"))
+    positions = (STAGE_HEIGHT_PX + POEM_ROWS - POEM_ROWS_LEFT) + 1
+    scenes.append(("poem", positions * SCROLL_TICK_MS / 1000 + (POEM_HOLD_TICKS + 1) * BASE_TICK_MS / 1000,
+                   f"{positions} ticks of {SCROLL_TICK_MS} ms + {POEM_HOLD_TICKS + 1} of {BASE_TICK_MS} ms"))
+    return scenes
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    # utime and stime are fields 14 and 15 of the line; fields[0] is field 3.
+    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+
+
+def peak_rss_kb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return None
+
+
+class Xvfb:
+    def __init__(self):
+        read_fd, write_fd = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp", "-noreset", "-screen", "0", SCREEN],
+            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        while True:
+            ready, _, _ = select.select([read_fd], [], [], START_TIMEOUT_S)
+            if not ready:
+                break
+            c = os.read(read_fd, 1)
+            if not c or c == b"\n":
+                break
+            number += c
+        os.close(read_fd)
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number.decode()
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+class Saver:
+    """One start of the saver, with its own record of control changes."""
+
+    def __init__(self, program, display, work_dir, tag, extra_env=None):
+        self.log_path = os.path.join(work_dir, f"changes-{tag}.log")
+        runtime_dir = os.path.join(work_dir, f"runtime-{tag}")
+        # A private directory for the record of running copies, so that no
+        # other copy on the machine (a test run, say) counts as a second one.
+        os.mkdir(runtime_dir, 0o700)
+        env = dict(os.environ)
+        env.update(DISPLAY=display, KAZAMI_CHANGE_LOG=self.log_path, XDG_RUNTIME_DIR=runtime_dir)
+        env.pop("QT_QPA_PLATFORM", None)
+        env.pop("XAUTHORITY", None)
+        env.update(extra_env or {})
+        self.stderr_path = os.path.join(work_dir, f"stderr-{tag}.txt")
+        err = os.open(self.stderr_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+        null = os.open(os.devnull, os.O_RDWR)
+        actions = [(os.POSIX_SPAWN_DUP2, null, 0), (os.POSIX_SPAWN_DUP2, null, 1),
+                   (os.POSIX_SPAWN_DUP2, err, 2)]
+        self.exec_us = monotonic_us()
+        self.pid = os.posix_spawn(program, [program, "/s"], env, file_actions=actions)
+        os.close(err)
+        os.close(null)
+        self.pidfd = os.pidfd_open(self.pid)
+        self.status = None
+        self.offset = 0
+        self.pending = b""
+        self.changes = []
+
+    def poll_log(self):
+        """Reads the change lines written since the last call."""
+        try:
+            with open(self.log_path, "rb") as f:
+                f.seek(self.offset)
+                data = f.read()
+        except FileNotFoundError:
+            return []
+        self.offset += len(data)
+        data = self.pending + data
+        lines = data.split(b"\n")
+        self.pending = lines.pop()
+        new = []
+        for line in lines:
+            parts = line.decode("utf-8", "replace").split(" ", 4)
+            if len(parts) < 4:
+                continue
+            change = (int(parts[0]), parts[1], parts[2], float(parts[3]), parts[4] if len(parts) > 4 else "")
+            new.append(change)
+        self.changes.extend(new)
+        return new
+
+    def wait_for(self, predicate, timeout_s):
+        """Polls the record until a change matches; returns it with the time it was seen."""
+        until = time.monotonic() + timeout_s
+        while time.monotonic() < until:
+            for change in self.poll_log():
+                if predicate(change):
+                    return change, monotonic_us()
+            if self.exited(0):
+                return None, None
+            time.sleep(LOG_POLL_S)
+        return None, None
+
+    def exited(self, timeout_s):
+        if self.status is not None:
+            return True
+        ready = select.poll()
+        ready.register(self.pidfd, select.POLLIN)
+        if not ready.poll(timeout_s * 1000):
+            return False
+        _, status = os.waitpid(self.pid, 0)
+        self.status = status
+        os.close(self.pidfd)
+        return True
+
+    def kill(self):
+        if self.status is None:
+            os.kill(self.pid, signal.SIGKILL)
+            self.exited(EXIT_TIMEOUT_S)
+
+    def exit_text(self):
+        if self.status is None:
+            return "running"
+        if os.WIFSIGNALED(self.status):
+            return f"signal {os.WTERMSIG(self.status)}"
+        return f"status {os.WEXITSTATUS(self.status)}"
+
+
+def is_title_shown(change):
+    return change[1] == "title" and change[2] == "Visible" and change[3] == 1
+
+
+def scene_lengths(changes):
+    """Splits one cycle into scenes at the changes of visibility of the
+    display image and the title: a scene starts when the first of them is
+    shown and ends when the display image is hidden."""
+    scenes = []
+    start = None
+    for t, control, prop, number, _ in changes:
+        if prop != "Visible" or control not in ("photo", "title"):
+            continue
+        if number == 1 and start is None:
+            start = t
+        elif number == 0 and control == "photo" and start is not None:
+            scenes.append((start, t))
+            start = None
+    return scenes
+
+
+def verdict(ok):
+    return "met" if ok else "**missed**"
+
+
+def measure_cycle(program, display, xvfb_pid, work_dir, scenes_ideal):
+    saver = Saver(program, display, work_dir, "cycle")
+    first, seen_us = saver.wait_for(is_title_shown, START_TIMEOUT_S)
+    if first is None:
+        saver.kill()
+        raise RuntimeError(f"the saver showed no title ({saver.exit_text()}): {open(saver.stderr_path).read()}")
+    cpu_start = cpu_seconds(saver.pid)
+    x_start = cpu_seconds(xvfb_pid)
+    wall_start = monotonic_us()
+    cycle_ideal = sum(s[1] for s in scenes_ideal)
+    # The processor time at each end of a scene, to see where it goes.
+    scene_cpu = []
+    last = (cpu_start, monotonic_us())
+
+    def scene_end_or_title(change):
+        nonlocal last
+        if change[1] == "photo" and change[2] == "Visible" and change[3] == 0:
+            now = (cpu_seconds(saver.pid), monotonic_us())
+            scene_cpu.append((now[0] - last[0]) / ((now[1] - last[1]) / MICROS))
+            last = now
+        return is_title_shown(change)
+
+    # The next title starts the second cycle.
+    second, _ = saver.wait_for(scene_end_or_title, cycle_ideal * 1.5)
+    wall_end = monotonic_us()
+    cpu_end = cpu_seconds(saver.pid)
+    x_end = cpu_seconds(xvfb_pid)
+    rss = peak_rss_kb(saver.pid)
+    saver.kill()
+    if second is None:
+        raise RuntimeError(f"the second cycle did not start ({saver.exit_text()})")
+    wall = (wall_end - wall_start) / MICROS
+    cycle_changes = [c for c in saver.changes if first[0] <= c[0] < second[0]]
+    return {
+        "exec_us": saver.exec_us,
+        "first_us": first[0],
+        "seen_us": seen_us,
+        "cpu": (cpu_end - cpu_start) / wall,
+        "cpu_seconds": cpu_end - cpu_start,
+        "x_cpu": (x_end - x_start) / wall,
+        "wall": wall,
+        "rss_kb": rss,
+        "scenes": scene_lengths(cycle_changes),
+        "cycle": (second[0] - first[0]) / MICROS,
+        "changes": len(cycle_changes),
+        "scene_cpu": scene_cpu,
+    }
+
+
+def send_input(display, how, index):
+    env = dict(os.environ, DISPLAY=display)
+    if how == "key":
+        args = ["xdotool", "key", "space"]
+    else:
+        # A new place each time, so that the pointer really moves.
+        args = ["xdotool", "mousemove", str(100 + 10 * index), str(200 + 7 * index)]
+    return subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def measure_exits(program, display, work_dir, how):
+    times = []
+    failures = []
+    for i in range(STARTS):
+        saver = Saver(program, display, work_dir, f"{how}-{i}")
+        first, _ = saver.wait_for(is_title_shown, START_TIMEOUT_S)
+        if first is None:
+            failures.append(f"start {i}: no title ({saver.exit_text()})")
+            saver.kill()
+            continue
+        if how == "mouse":
+            # The saver takes the first pointer event it gets only as the
+            # place where the pointer rests; X sends none when the window
+            # appears, so the first movement is made (and must not end it)
+            # before the one that is timed.
+            send_input(display, how, STARTS + i).wait()
+            if saver.exited(SETTLE_S):
+                failures.append(f"start {i}: the first pointer event ended it ({saver.exit_text()})")
+                continue
+        time.sleep(SETTLE_S)
+        before = monotonic_us()
+        sender = send_input(display, how, i)
+        ended = saver.exited(EXIT_TIMEOUT_S)
+        after = monotonic_us()
+        sender.wait()
+        if not ended:
+            failures.append(f"start {i}: still running {EXIT_TIMEOUT_S:.0f} s after the {how}")
+            saver.kill()
+            continue
+        if saver.exit_text() != "status 0":
+            failures.append(f"start {i}: ended with {saver.exit_text()}")
+        times.append((after - before) / MICROS)
+    return times, failures
+
+
+def measure_sender(display, how):
+    """How long the input tool itself takes, with no saver running: a part of
+    every exit time above that the saver cannot make shorter."""
+    spans = []
+    for i in range(STARTS):
+        before = monotonic_us()
+        send_input(display, how, i).wait()
+        spans.append((monotonic_us() - before) / MICROS)
+    return statistics.median(spans)
+
+
+def ms(seconds):
+    return f"{seconds * 1000:.1f} ms"
+
+
+def report(result, scenes_ideal, exits, senders, environment):
+    rows = []
+    cpu_ok = result["cpu"] <= CPU_TARGET
+    rows.append(("processor time of the saver over the cycle", f"{result['cpu'] * 100:.2f} % of one core "
+                 f"({result['cpu_seconds']:.2f} s in {result['wall']:.1f} s)", f"≤ {CPU_TARGET * 100:.0f} %",
+                 verdict(cpu_ok)))
+    rows.append(("processor time of the X server over the cycle", f"{result['x_cpu'] * 100:.2f} % of one core",
+                 "(reported)", ""))
+    rss_ok = result["rss_kb"] is not None and result["rss_kb"] <= RSS_TARGET_KB
+    rows.append(("peak resident memory (VmHWM)", f"{result['rss_kb'] / 1024:.1f} MB",
+                 f"≤ {RSS_TARGET_KB // 1024} MB", verdict(rss_ok)))
+    first = (result["first_us"] - result["exec_us"]) / MICROS
+    rows.append(("exec to the first title frame", ms(first), ms(FIRST_FRAME_TARGET_S),
+                 verdict(first <= FIRST_FRAME_TARGET_S)))
+    measured = result["scenes"]
+    all_ok = cpu_ok and rss_ok and first <= FIRST_FRAME_TARGET_S
+    if len(measured) != len(scenes_ideal):
+        rows.append(("scenes in the cycle", str(len(measured)), str(len(scenes_ideal)), verdict(False)))
+        all_ok = False
+    scene_cpu = result["scene_cpu"] + [None] * len(scenes_ideal)
+    for (name, ideal, why), (start, end), cpu in zip(scenes_ideal, measured, scene_cpu):
+        length = (end - start) / MICROS
+        off = (length - ideal) / ideal
+        ok = abs(off) <= SCENE_TOLERANCE
+        all_ok = all_ok and ok
+        cpu_text = f"; processor {cpu * 100:.2f} %" if cpu is not None else ""
+        rows.append((f"scene: {name} ({why})", f"{length:.3f} s ({off * 100:+.2f} %){cpu_text}",
+                     f"{ideal:.3f} s ± {SCENE_TOLERANCE * 100:.0f} %", verdict(ok)))
+    cycle_ideal = sum(s[1] for s in scenes_ideal)
+    off = (result["cycle"] - cycle_ideal) / cycle_ideal
+    ok = abs(off) <= SCENE_TOLERANCE
+    all_ok = all_ok and ok
+    rows.append(("whole cycle", f"{result['cycle']:.3f} s ({off * 100:+.2f} %)",
+                 f"{cycle_ideal:.3f} s ± {SCENE_TOLERANCE * 100:.0f} %", verdict(ok)))
+    for how, label in (("key", "key press"), ("mouse", "pointer movement")):
+        times, failures = exits[how]
+        if times:
+            median = statistics.median(times)
+            worst = max(times)
+            ok = worst <= EXIT_TARGET_S and not failures
+            rows.append((f"{label} to exit, median / worst of {STARTS} starts",
+                         f"{ms(median)} / {ms(worst)}", f"≤ {ms(EXIT_TARGET_S)}", verdict(ok)))
+        else:
+            ok = False
+            rows.append((f"{label} to exit", "no start ended", f"≤ {ms(EXIT_TARGET_S)}", verdict(False)))
+        all_ok = all_ok and ok
+        rows.append((f"(the input tool alone, {label}, median)", ms(senders[how]), "(included above)", ""))
+        for failure in failures:
+            rows.append((f"{label}: {failure}", "", "", "**missed**"))
+
+    lines = ["| figure | measured | target | |", "|---|---|---|---|"]
+    lines += [f"| {a} | {b} | {c} | {d} |" for a, b, c, d in rows]
+    lines.append("")
+    lines.append(f"{environment}. Clock check: exec at {result['exec_us']} µs, first title frame logged at "
+                 f"{result['first_us']} µs, read by the driver at {result['seen_us']} µs (one clock: "
+                 f"{'yes' if result['exec_us'] <= result['first_us'] <= result['seen_us'] else 'NO'}); "
+                 f"{result['changes']} control changes in the cycle.")
+    return "\n".join(lines), all_ok
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True, help="the built kazami.scr")
+    parser.add_argument("--source", required=True, help="the top of the source tree")
+    parser.add_argument("--output", required=True, help="where the table is written (Markdown)")
+    parser.add_argument("--keep", help="keep the change records in this directory")
+    args = parser.parse_args()
+
+    scenes_ideal = ideal_scenes(args.source)
+    work_dir = args.keep or tempfile.mkdtemp(prefix="kazami-bench-")
+    os.makedirs(work_dir, exist_ok=True)
+    xvfb = Xvfb()
+    try:
+        print(f"bench: Xvfb on {xvfb.display}; one show cycle takes about "
+              f"{sum(s[1] for s in scenes_ideal):.0f} s", flush=True)
+        result = measure_cycle(args.program, xvfb.display, xvfb.process.pid, work_dir, scenes_ideal)
+        print("bench: cycle measured; timing the way out", flush=True)
+        exits = {how: measure_exits(args.program, xvfb.display, work_dir, how) for how in ("key", "mouse")}
+        senders = {how: measure_sender(xvfb.display, how) for how in ("key", "mouse")}
+    finally:
+        xvfb.close()
+
+    uname = os.uname()
+    environment = (f"Measured {time.strftime('%Y-%m-%d')} on {os.cpu_count()} processors, Linux {uname.release}, "
+                   f"Xvfb {SCREEN}")
+    table, all_ok = report(result, scenes_ideal, exits, senders, environment)
+    with open(args.output, "w") as f:
+        f.write(table + "\n")
+    print(table)
+    if not args.keep:
+        subprocess.run(["rm", "-rf", work_dir])
+    return 0 if all_ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

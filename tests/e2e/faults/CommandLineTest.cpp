@@ -1,0 +1,159 @@
+#include "SaverStart.h"
+#include "TempDirectory.h"
+#include "TestSeed.h"
+
+#include "XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <iterator>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace kazami;
+using namespace kazami::faults;
+
+namespace {
+
+constexpr int CommandLines = 200;
+// Copies started at once; each has its own record of running copies.
+constexpr int Batch = 10;
+constexpr int WindowTimeoutSeconds = 20;
+constexpr int ExitTimeoutMs = 5000;
+constexpr int SignalStatusBase = 128;
+// One argument may be at most 128 KiB long on Linux.
+constexpr size_t LongestArgument = 100000;
+constexpr size_t ManyArguments = 2000;
+// Bytes of each argument that a failure message shows.
+constexpr size_t ShownBytes = 40;
+
+const char* const SaverCaption = "Form1";
+const char* const DialogCaption = "風見スクリーンセーバ";
+const char* const ConfigureSwitch = "/c";
+
+using Args = std::vector<std::string>;
+using Random = std::mt19937;
+
+std::string bytes(Random& random, size_t count, int lowest)
+{
+    std::uniform_int_distribution<int> byte(lowest, 255);
+    std::string text;
+    for (size_t i = 0; i < count; ++i)
+        text += static_cast<char>(byte(random));
+    return text;
+}
+
+size_t upTo(Random& random, size_t most) { return std::uniform_int_distribution<size_t>(1, most)(random); }
+
+// Kinds of command line, each drawn with its own random parts. Bytes are
+// never 0, which no argument can hold.
+const std::function<Args(Random&)> Kinds[] = {
+    [](Random&) { return Args{ConfigureSwitch}; },
+    [](Random&) { return Args{}; },
+    [](Random&) { return Args{""}; },
+    [](Random& r) {
+        const char* const suffixes[] = {":", ":1234", " ", "c", "\t", "\xff", "/c", "\n"};
+        return Args{std::string(ConfigureSwitch) + suffixes[upTo(r, std::size(suffixes)) - 1]};
+    },
+    [](Random& r) { return Args{std::string(ConfigureSwitch) + bytes(r, upTo(r, 8), 1)}; },
+    [](Random& r) { return Args{bytes(r, upTo(r, 8), 1) + ConfigureSwitch}; },
+    [](Random&) { return Args{ConfigureSwitch, ""}; },
+    [](Random&) { return Args{"", ConfigureSwitch}; },
+    [](Random&) { return Args{ConfigureSwitch, "1234"}; },
+    [](Random& r) {
+        const char* const switches[] = {"/s", "/S", "/C", "-c", "/p", "/a", "c", "/"};
+        return Args{switches[upTo(r, std::size(switches)) - 1]};
+    },
+    // Options the toolkit would act on if it were given the command line.
+    [](Random& r) {
+        const Args options[] = {{"-platform", "offscreen"}, {"-display", ":999"}, {"--help"}, {"-reverse"},
+                                {"-qwindowgeometry", "1x1+0+0"}, {"-style", "nonexistent"}, {"-session", "x"}};
+        return options[upTo(r, std::size(options)) - 1];
+    },
+    [](Random& r) {
+        Args args;
+        for (size_t i = upTo(r, 4); i > 0; --i)
+            args.push_back(bytes(r, upTo(r, 64), 1));
+        return args;
+    },
+    [](Random& r) { return Args{bytes(r, upTo(r, LongestArgument), 1)}; },
+    [](Random& r) { return Args{std::string(upTo(r, LongestArgument), '/')}; },
+    [](Random& r) { return Args(upTo(r, ManyArguments), ConfigureSwitch); },
+    [](Random&) { return Args{"%s%s%n%x", "風見", "\xe9\xa2\xa8"}; },
+};
+
+// The start-up rule: the text after the program's name, its arguments
+// joined by single spaces, opens the about dialog when it is exactly "/c".
+const char* expectedCaption(const Args& args)
+{
+    std::string text;
+    for (size_t i = 0; i < args.size(); ++i)
+        text += (i ? " " : "") + args[i];
+    return text == ConfigureSwitch ? DialogCaption : SaverCaption;
+}
+
+std::string describe(const Args& args)
+{
+    std::string text = std::to_string(args.size()) + " argument(s):";
+    for (const std::string& arg : args) {
+        text += " [";
+        for (size_t i = 0; i < arg.size() && i < ShownBytes; ++i) {
+            const unsigned char c = static_cast<unsigned char>(arg[i]);
+            if (c >= 0x20 && c < 0x7f) {
+                text += static_cast<char>(c);
+            } else {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+                text += escaped;
+            }
+        }
+        text += arg.size() > ShownBytes ? "... (" + std::to_string(arg.size()) + " bytes)]" : "]";
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(CommandLines, NeverCrashAndOpenTheWindowTheRuleGives)
+{
+    e2e::XvfbServer x;
+    ASSERT_TRUE(x.running());
+    Random random(testSeed("CommandLines.NeverCrashAndOpenTheWindowTheRuleGives"));
+
+    std::vector<Args> lines;
+    // Every kind at least once, then kinds at random.
+    for (const auto& kind : Kinds)
+        lines.push_back(kind(random));
+    while (lines.size() < CommandLines)
+        lines.push_back(Kinds[upTo(random, std::size(Kinds)) - 1](random));
+
+    for (size_t first = 0; first < lines.size(); first += Batch) {
+        struct Start {
+            const Args* args;
+            std::unique_ptr<TempDirectory> copies;
+            std::unique_ptr<SaverStart> saver;
+        };
+        std::vector<Start> starts;
+        for (size_t i = first; i < lines.size() && i < first + Batch; ++i) {
+            Start start{&lines[i], std::make_unique<TempDirectory>(), nullptr};
+            start.saver = std::make_unique<SaverStart>(x.display(), start.copies->path(), lines[i]);
+            starts.push_back(std::move(start));
+        }
+        for (Start& start : starts) {
+            const char* caption = expectedCaption(*start.args);
+            EXPECT_TRUE(start.saver->showsWindow(caption, WindowTimeoutSeconds))
+                << describe(*start.args) << ": no window \"" << caption << "\"; "
+                << start.saver->process().standardError();
+            start.saver->process().signal(SIGTERM);
+            const std::optional<int> status = start.saver->process().waitForExit(ExitTimeoutMs);
+            ASSERT_TRUE(status.has_value()) << describe(*start.args) << ": still running after SIGTERM";
+            EXPECT_LT(*status, SignalStatusBase) << describe(*start.args) << ": ended by a signal; "
+                                                 << start.saver->process().standardError();
+        }
+    }
+}

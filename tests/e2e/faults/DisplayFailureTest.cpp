@@ -1,0 +1,103 @@
+#include "TempDirectory.h"
+
+#include "ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+
+using namespace kazami;
+using namespace kazami::faults;
+
+namespace {
+
+constexpr int ExitTimeoutMs = 10000;
+constexpr int SignalStatusBase = 128;
+constexpr int FirstUnusedDisplay = 900;
+constexpr int LastUnusedDisplay = 999;
+
+// A display number that no X server on this machine listens on.
+std::string unusedDisplay()
+{
+    for (int n = LastUnusedDisplay; n >= FirstUnusedDisplay; --n) {
+        struct stat info {};
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+        if (stat(socket.c_str(), &info) != 0 && stat(lock.c_str(), &info) != 0)
+            return ":" + std::to_string(n);
+    }
+    return {};
+}
+
+// Lets a crash leave a core file for as long as the object lives, so that
+// the absence of one says something.
+class CoreFilesAllowed {
+public:
+    CoreFilesAllowed()
+    {
+        getrlimit(RLIMIT_CORE, &saved_);
+        rlimit allowed = saved_;
+        allowed.rlim_cur = allowed.rlim_max;
+        setrlimit(RLIMIT_CORE, &allowed);
+    }
+    ~CoreFilesAllowed() { setrlimit(RLIMIT_CORE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+// Runs the saver in `directory` (its working directory) and returns its status.
+std::optional<int> runIn(const TempDirectory& directory, const std::map<std::string, std::string>& environment,
+                         std::string& standardError)
+{
+    char previous[4096];
+    if (!getcwd(previous, sizeof previous) || chdir(directory.path().c_str()) != 0)
+        return std::nullopt;
+    std::optional<int> status;
+    {
+        CoreFilesAllowed cores;
+        e2e::ChildProcess saver(e2e::saverPath(), {"/s"}, environment);
+        status = saver.waitForExit(ExitTimeoutMs);
+        standardError = saver.standardError();
+    }
+    if (chdir(previous) != 0)
+        return std::nullopt;
+    return status;
+}
+
+} // namespace
+
+TEST(DisplayFailure, OneClearLineAndANonZeroExitWithoutACore)
+{
+    const std::string refused = unusedDisplay();
+    ASSERT_FALSE(refused.empty());
+    struct Case {
+        const char* what;
+        std::string display;
+    };
+    const Case cases[] = {{"no DISPLAY", ""}, {"a display nobody serves", refused}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDirectory directory;
+        TempDirectory copies;
+        std::string errors;
+        const std::optional<int> status =
+            runIn(directory, {{"DISPLAY", c.display}, {"QT_QPA_PLATFORM", ""}, {"XDG_RUNTIME_DIR", copies.path()}},
+                  errors);
+        ASSERT_TRUE(status.has_value()) << "the saver kept running";
+        EXPECT_NE(*status, 0);
+        EXPECT_LT(*status, SignalStatusBase) << "ended by a signal";
+        // One line, ending in a line break, that names the display.
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+        EXPECT_NE(errors.find("display"), std::string::npos) << errors;
+        if (!c.display.empty())
+            EXPECT_NE(errors.find(c.display), std::string::npos) << errors;
+        EXPECT_TRUE(directory.entries().empty()) << "left a file such as " << directory.entries().front();
+    }
+}
