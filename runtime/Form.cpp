@@ -9,6 +9,8 @@
 #include "widgets/FormWindow.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QIcon>
@@ -106,7 +108,28 @@ void Form::setVisible(bool visible)
     }
     placeFocus();
     readFrame();
+    announcePointer();
     report(Property::Visible, 1);
+}
+
+void Form::announcePointer()
+{
+    // A window that appears under the pointer is told where the pointer is,
+    // with one MouseMove, before the pointer has moved: the forms' pointer
+    // watches take that first report as their starting point. X11 itself
+    // reports nothing until the pointer moves.
+    QPointer<QWidget> window = window_;
+    Application::current().post([window] {
+        if (!window || !window->isVisible())
+            return;
+        const QPoint global = QCursor::pos();
+        QWidget* target = QApplication::widgetAt(global);
+        if (!target)
+            return;
+        QMouseEvent move(QEvent::MouseMove, QPointF(target->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
+                         QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers());
+        QCoreApplication::sendEvent(target, &move);
+    });
 }
 
 bool Form::coversScreen() const

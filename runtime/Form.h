@@ -94,6 +94,7 @@ private:
     void uncoverOtherScreens();
     bool hosted() const;
     void placeFocus();
+    void announcePointer();
     void readFrame();
 
     FormWindow* window_ = nullptr;

@@ -55,6 +55,18 @@ void keepSeriousMessages(QtMsgType type, const QMessageLogContext&, const QStrin
 {
     if (type == QtCriticalMsg || type == QtFatalMsg)
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    // The toolkit gives up (the display went away while it connected, say)
+    // by aborting; the user gets the line above and a plain failure instead
+    // of a core dump.
+    if (type == QtFatalMsg)
+        std::_Exit(NoDisplayStatus);
+}
+
+void passAllMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    if (type == QtFatalMsg)
+        std::_Exit(NoDisplayStatus);
 }
 
 } // namespace
@@ -87,8 +99,7 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
     }
     RegisterModule(identity.moduleName);
 
-    if (!std::getenv(VerboseVariable))
-        qInstallMessageHandler(keepSeriousMessages);
+    qInstallMessageHandler(std::getenv(VerboseVariable) ? passAllMessages : keepSeriousMessages);
 
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};

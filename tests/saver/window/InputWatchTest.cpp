@@ -3,6 +3,7 @@
 #include "runtime/EndProgram.h"
 #include "runtime/SystemRoutines.h"
 
+#include <QCursor>
 #include <QTest>
 #include <QWidget>
 
@@ -161,11 +162,10 @@ TEST_P(WidgetPointerTest, RealPointerInputOverTheWidgets)
     }
     EXPECT_EQ(ended, c.ends);
     EXPECT_EQ(app.pointerDisplayCount(), c.ends ? 0 : -1);
-    // A press where the pointer already is reports no movement, so nothing
-    // is recorded until the pointer moves.
-    const bool moved = c.steps.front().action == Action::Move;
+    // The window's appearance reports where the pointer is, so a position
+    // is recorded even when the pointer never moved.
     if (!c.ends)
-        EXPECT_EQ(form.lastX != 0, moved);
+        EXPECT_NE(form.lastX, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WidgetPointerTest, ::testing::ValuesIn(WidgetCases),
@@ -272,13 +272,15 @@ TEST_P(SaverRunTest, InputDuringTheShowEndsRunWithStatusZero)
 
 const RunCase RunCases[] = {
     {"a key", {{1000, [](Form1& f) { QTest::keyClick(f.Fbase.nativeWidget(), Qt::Key_A); }}}, 1000},
-    {"a mouse movement",
-     {{500, [](Form1& f) { QTest::mouseMove(f.Fbase.nativeWidget(), QPoint(100, 100)); }},
-      {800, [](Form1& f) { QTest::mouseMove(f.Fbase.nativeWidget(), QPoint(100, 101)); }}},
-     800},
-    {"a click, then a key",
-     {{500, [](Form1& f) { QTest::mouseMove(f.Fbase.nativeWidget(), QPoint(100, 100)); }},
-      {700, [](Form1& f) { QTest::mouseClick(f.Fbase.nativeWidget(), Qt::LeftButton, {}, QPoint(100, 100)); }},
+    // The window reported the pointer's place when it appeared, so the very
+    // first movement ends the saver.
+    {"a mouse movement", {{500, [](Form1& f) { QTest::mouseMove(f.Fbase.nativeWidget(), QPoint(100, 100)); }}}, 500},
+    {"a click where the pointer is, then a key",
+     {{700,
+       [](Form1& f) {
+           QWidget* stage = f.Fbase.nativeWidget();
+           QTest::mouseClick(stage, Qt::LeftButton, {}, stage->mapFromGlobal(QCursor::pos()));
+       }},
       {30000, [](Form1& f) { QTest::keyClick(f.Fbase.nativeWidget(), Qt::Key_Escape); }}},
      30000},
     {"a key late in the show", {{200000, [](Form1& f) { QTest::keyClick(f.Fbase.nativeWidget(), Qt::Key_Space); }}},
