@@ -26,6 +26,7 @@ void HostView::paintEvent(QPaintEvent*)
     if (frame_.size() != size) {
         frame_ = QImage(size, QImage::Format_RGB32);
         frame_.setDevicePixelRatio(ratio);
+        frame_.fill(Qt::black);
     }
     form_->render(&frame_);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -67,9 +67,19 @@ TEST_F(HostedModeTest, APreviewSmallerThanTheStageShowsTheWholeStageScaledDown)
     const PixelRect preview{500, 400, 320, 240};
     const std::uint32_t previewWindow = client.createWindow(preview, White);
     HostedSaver saver(server.display(), {"-window-id", hexWindowId(previewWindow)});
-    const Snapshot shot = waitForDrawing(client, preview, White, DrawTimeoutMs);
+    // The first frames may come before the title: wait for a picture that
+    // no longer touches the preview's sides. A clipped, unscaled stage would
+    // always reach both, and the checks below would fail on it.
+    Snapshot shot;
+    std::optional<PixelRect> lit;
+    pollUntil(
+        [&] {
+            shot = waitForDrawing(client, preview, White, DrawTimeoutMs);
+            lit = shot.litBounds(preview);
+            return lit && lit->x > preview.x && lit->right() < preview.right();
+        },
+        DrawTimeoutMs);
     ASSERT_EQ(shot.countOf(preview, White), 0) << saver.process().standardError();
-    const auto lit = shot.litBounds(preview);
     ASSERT_TRUE(lit);
     EXPECT_NEAR(double(lit->width) / fullLit->width, 0.5, 0.08);
     EXPECT_NEAR(double(lit->height) / fullLit->height, 0.5, 0.08);
