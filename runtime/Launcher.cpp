@@ -19,6 +19,12 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KAZAMI_SANITIZED 1
+#else
+#define KAZAMI_SANITIZED 0
+#endif
+
 namespace forms {
 namespace {
 
@@ -132,6 +138,17 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
     }
     const int status = app.run(main);
     app.setObserver(nullptr);
+    log.reset();
+#if !KAZAMI_SANITIZED
+    // End ends the process at once: what the window system was asked has
+    // been sent, the change log is written line by line, and the copy's
+    // registration goes now; tearing the toolkit down would only make the
+    // user wait. The sanitizer build returns normally so that its leak
+    // check runs at exit.
+    UnregisterModule();
+    std::fflush(nullptr);
+    std::_Exit(status);
+#endif
     return status;
 }
 
