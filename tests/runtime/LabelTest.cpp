@@ -78,7 +78,7 @@ protected:
 
 TEST_F(LabelTest, AutoSizeTakesTheLongestLineAndAllLinesAndKeepsTheCorner)
 {
-    const auto [longWidth, lineHeight] = sizeFor("阪神間の街並み");
+    const auto [longWidth, lineHeight] = sizeFor("風見の古い街並");
     ASSERT_GT(longWidth, 0);
     ASSERT_GT(lineHeight, 0);
 
@@ -87,11 +87,11 @@ TEST_F(LabelTest, AutoSizeTakesTheLongestLineAndAllLinesAndKeepsTheCorner)
         int lines;
     };
     const Case cases[] = {
-        {"短い\r阪神間の街並み\r行", 3},
-        {"阪神間の街並み\r短い", 2},
-        {"\r\r阪神間の街並み", 3},
-        {"阪神間の街並み\r", 2},
-        {"阪神間の街並み\r\n短い", 2},
+        {"短い\r風見の古い街並\r行", 3},
+        {"風見の古い街並\r短い", 2},
+        {"\r\r風見の古い街並", 3},
+        {"風見の古い街並\r", 2},
+        {"風見の古い街並\r\n短い", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -111,7 +111,7 @@ TEST_F(LabelTest, WithoutAutoSizeTheCaptionKeepsTheRectangle)
     const double lineHeight = sizeFor("一").second;
     label().setAutoSize(false);
     label().setRect(forms::Rect{1860, 1320, 435, 240});
-    label().setCaption("阪神間の街並み\r二行目\r三行目");
+    label().setCaption("風見の古い街並\r二行目\r三行目");
     EXPECT_DOUBLE_EQ(label().Width(), 435);
     EXPECT_DOUBLE_EQ(label().Height(), 240);
     label().setAutoSize(true);
@@ -122,7 +122,7 @@ TEST_F(LabelTest, WithoutAutoSizeTheCaptionKeepsTheRectangle)
 TEST_F(LabelTest, CentredAlignmentCentresEveryLine)
 {
     label().setAlignment(forms::Alignment::Center);
-    label().setCaption("一\r阪神間の街並み\r三行");
+    label().setCaption("一\r風見の古い街並\r三行");
     const int width = label().nativeWidget()->width();
     const std::vector<Ink> ink = inkPerLine(3);
     for (size_t i = 0; i < ink.size(); ++i) {
@@ -140,7 +140,7 @@ TEST_F(LabelTest, CentredAlignmentCentresEveryLine)
 TEST_F(LabelTest, LeftAlignmentStartsEveryLineAtTheLeftEdge)
 {
     label().setAlignment(forms::Alignment::Left);
-    label().setCaption("一\r阪神間の街並み");
+    label().setCaption("一\r風見の古い街並");
     const std::vector<Ink> ink = inkPerLine(2);
     for (const Ink& line : ink) {
         ASSERT_GE(line.left, 0);
