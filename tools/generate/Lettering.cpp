@@ -20,7 +20,7 @@ const QString kBannerText = QStringLiteral("風見スクリーンセーバ");
 constexpr qreal kBannerPixelSize = 31;
 constexpr int kBannerGlowRadius = 4;
 
-const QString kSubtitleDate = QStringLiteral("一九九五年一月十七日　午前五時四十六分");
+const QString kSubtitleDate = QStringLiteral("冬の大地震と大火から　風見の町の記憶");
 const QString kSubtitleLine = QStringLiteral("忘れない、あの朝を");
 constexpr qreal kSubtitleDateSize = 12;
 constexpr qreal kSubtitleLineSize = 29;
