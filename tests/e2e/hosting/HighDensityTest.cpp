@@ -14,7 +14,7 @@ constexpr int Ratio = 2;
 constexpr int StageWidth = 640 * Ratio;
 constexpr int StageHeight = 480 * Ratio;
 constexpr int DrawTimeoutMs = 15000;
-constexpr int EndTimeoutMs = 1000;
+constexpr int EndTimeoutMs = PromptExitMs;
 
 // At a pixel ratio of 2 the stage keeps its 640 x 480 logical size (1280 x
 // 960 device pixels, centred), and its pictures are drawn sharp: every

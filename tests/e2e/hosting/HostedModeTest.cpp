@@ -12,7 +12,7 @@ constexpr std::uint32_t White = 0xFFFFFF;
 constexpr int StageWidth = 640;
 constexpr int StageHeight = 480;
 constexpr int DrawTimeoutMs = 15000;
-constexpr int EndTimeoutMs = 1000;
+constexpr int EndTimeoutMs = PromptExitMs;
 constexpr int BadIdStatus = 2;
 
 class HostedModeTest : public ::testing::Test {

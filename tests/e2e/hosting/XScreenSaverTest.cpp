@@ -14,7 +14,7 @@ namespace {
 
 constexpr int StartTimeoutMs = 10000;
 constexpr int DrawTimeoutMs = 15000;
-constexpr int GoneTimeoutMs = 1000;
+constexpr int GoneTimeoutMs = PromptExitMs;
 constexpr int StageWidth = 640;
 constexpr int StageHeight = 480;
 constexpr int ScreenWidth = 1024;

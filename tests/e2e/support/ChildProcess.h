@@ -8,6 +8,15 @@
 
 namespace kazami::e2e {
 
+// How long a saver may take to be gone once it has been told to end. The
+// product promises a second; the sanitizer build tears everything down and
+// checks for leaks first.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int PromptExitMs = 5000;
+#else
+constexpr int PromptExitMs = 1000;
+#endif
+
 // A program started by a test, with its standard error kept in a file. The
 // destructor kills what is still running.
 class ChildProcess {
