@@ -5,7 +5,9 @@ One run plays a whole show cycle with the record of control changes turned
 on; from it come the processor time of the saver and of the X server, the
 peak resident memory, the time from exec to the first title frame and the
 length of every scene. Then the saver is started again and again and ended
-by a key press or a pointer movement, to time the way out.
+by a key press or by one pointer movement, to time the way out; the input
+comes from a small sender of fake events that stays connected to the X
+server, so that the time measured is the saver's and not an input tool's.
 
 Only the standard library is used, so that the benchmark runs wherever the
 program builds.
@@ -57,6 +59,8 @@ STARTS = 10
 # A start is left to settle into the show before it is ended.
 SETTLE_S = 1.0
 EXIT_TIMEOUT_S = 5.0
+# Input that has not ended the saver after this long did not end it at all.
+INPUT_FAULT_S = 1.0
 START_TIMEOUT_S = 10.0
 LOG_POLL_S = 0.005
 
@@ -300,19 +304,48 @@ def measure_cycle(program, display, xvfb_pid, work_dir, scenes_ideal):
     }
 
 
-def send_input(display, how, index):
-    env = dict(os.environ, DISPLAY=display)
-    if how == "key":
-        args = ["xdotool", "key", "space"]
-    else:
-        # A new place each time, so that the pointer really moves.
-        args = ["xdotool", "mousemove", str(100 + 10 * index), str(200 + 7 * index)]
-    return subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+class InputSender:
+    """The benchmark's sender of fake input (InputSender.cpp): connected once,
+    it sends a key press and release or a pointer movement for each command
+    and answers with the CLOCK_MONOTONIC time right after flushing it to the
+    server, and the time the server had processed it."""
+
+    COMMANDS = {"key": "key", "mouse": "move"}
+
+    def __init__(self, path, display):
+        self.process = subprocess.Popen([path], env=dict(os.environ, DISPLAY=display), stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True, bufsize=1)
+        line = self.process.stdout.readline().strip()
+        if line != "ready":
+            self.close()
+            raise RuntimeError(f"the input sender did not start: {line or 'no answer'}")
+
+    def send(self, how):
+        self.process.stdin.write(self.COMMANDS[how] + "\n")
+        self.process.stdin.flush()
+
+    def answer(self):
+        """The times of the input last sent: (flushed, processed) in µs."""
+        line = self.process.stdout.readline().strip()
+        fields = line.split()
+        if len(fields) != 2 or not all(f.isdigit() for f in fields):
+            raise RuntimeError(f"the input sender failed: {line or 'no answer'}")
+        return int(fields[0]), int(fields[1])
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait()
 
 
-def measure_exits(program, display, work_dir, how):
+def measure_exits(program, display, work_dir, sender, how):
+    """Ends ten starts with one key press or one pointer movement each. The
+    input moment is the sender's time right after its flush, the exit the
+    return of the wait on the saver's pidfd; also returns how long the X
+    server took to have processed the input."""
     times = []
+    processing = []
     failures = []
+    label = "key press" if how == "key" else "pointer movement"
     for i in range(STARTS):
         saver = Saver(program, display, work_dir, f"{how}-{i}")
         first, _ = saver.wait_for(is_title_shown, START_TIMEOUT_S)
@@ -320,47 +353,30 @@ def measure_exits(program, display, work_dir, how):
             failures.append(f"start {i}: no title ({saver.exit_text()})")
             saver.kill()
             continue
-        if how == "mouse":
-            # The saver takes the first pointer event it gets only as the
-            # place where the pointer rests; X sends none when the window
-            # appears, so the first movement is made (and must not end it)
-            # before the one that is timed.
-            send_input(display, how, STARTS + i).wait()
-            if saver.exited(SETTLE_S):
-                failures.append(f"start {i}: the first pointer event ended it ({saver.exit_text()})")
-                continue
         time.sleep(SETTLE_S)
-        before = monotonic_us()
-        sender = send_input(display, how, i)
-        ended = saver.exited(EXIT_TIMEOUT_S)
+        if saver.exited(0):
+            failures.append(f"start {i}: ended before any input ({saver.exit_text()})")
+            continue
+        sender.send(how)
+        ended = saver.exited(INPUT_FAULT_S)
         after = monotonic_us()
-        sender.wait()
+        sent, processed = sender.answer()
+        processing.append((processed - sent) / MICROS)
         if not ended:
-            failures.append(f"start {i}: still running {EXIT_TIMEOUT_S:.0f} s after the {how}")
+            failures.append(f"start {i}: still running {INPUT_FAULT_S:.0f} s after one {label}")
             saver.kill()
             continue
         if saver.exit_text() != "status 0":
             failures.append(f"start {i}: ended with {saver.exit_text()}")
-        times.append((after - before) / MICROS)
-    return times, failures
-
-
-def measure_sender(display, how):
-    """How long the input tool itself takes, with no saver running: a part of
-    every exit time above that the saver cannot make shorter."""
-    spans = []
-    for i in range(STARTS):
-        before = monotonic_us()
-        send_input(display, how, i).wait()
-        spans.append((monotonic_us() - before) / MICROS)
-    return statistics.median(spans)
+        times.append((after - sent) / MICROS)
+    return times, processing, failures
 
 
 def ms(seconds):
     return f"{seconds * 1000:.1f} ms"
 
 
-def report(result, scenes_ideal, exits, senders, environment):
+def report(result, scenes_ideal, exits, environment):
     rows = []
     cpu_ok = result["cpu"] <= CPU_TARGET
     rows.append(("processor time of the saver over the cycle", f"{result['cpu'] * 100:.2f} % of one core "
@@ -395,18 +411,20 @@ def report(result, scenes_ideal, exits, senders, environment):
     rows.append(("whole cycle", f"{result['cycle']:.3f} s ({off * 100:+.2f} %)",
                  f"{cycle_ideal:.3f} s ± {SCENE_TOLERANCE * 100:.0f} %", verdict(ok)))
     for how, label in (("key", "key press"), ("mouse", "pointer movement")):
-        times, failures = exits[how]
+        times, processing, failures = exits[how]
         if times:
             median = statistics.median(times)
             worst = max(times)
             ok = worst <= EXIT_TARGET_S and not failures
-            rows.append((f"{label} to exit, median / worst of {STARTS} starts",
+            rows.append((f"{label} to exit, median / worst of {STARTS} starts ({len(times)} ended)",
                          f"{ms(median)} / {ms(worst)}", f"≤ {ms(EXIT_TARGET_S)}", verdict(ok)))
         else:
             ok = False
             rows.append((f"{label} to exit", "no start ended", f"≤ {ms(EXIT_TARGET_S)}", verdict(False)))
         all_ok = all_ok and ok
-        rows.append((f"(the input tool alone, {label}, median)", ms(senders[how]), "(included above)", ""))
+        if processing:
+            rows.append((f"(of which the X server's handling of the {label}, median)",
+                         f"{statistics.median(processing) * 1000:.2f} ms", "(included above)", ""))
         for failure in failures:
             rows.append((f"{label}: {failure}", "", "", "**missed**"))
 
@@ -423,6 +441,7 @@ def report(result, scenes_ideal, exits, senders, environment):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True, help="the built kazami.scr")
+    parser.add_argument("--sender", required=True, help="the built input sender (InputSender.cpp)")
     parser.add_argument("--source", required=True, help="the top of the source tree")
     parser.add_argument("--output", required=True, help="where the table is written (Markdown)")
     parser.add_argument("--keep", help="keep the change records in this directory")
@@ -437,15 +456,19 @@ def main():
               f"{sum(s[1] for s in scenes_ideal):.0f} s", flush=True)
         result = measure_cycle(args.program, xvfb.display, xvfb.process.pid, work_dir, scenes_ideal)
         print("bench: cycle measured; timing the way out", flush=True)
-        exits = {how: measure_exits(args.program, xvfb.display, work_dir, how) for how in ("key", "mouse")}
-        senders = {how: measure_sender(xvfb.display, how) for how in ("key", "mouse")}
+        sender = InputSender(args.sender, xvfb.display)
+        try:
+            exits = {how: measure_exits(args.program, xvfb.display, work_dir, sender, how)
+                     for how in ("key", "mouse")}
+        finally:
+            sender.close()
     finally:
         xvfb.close()
 
     uname = os.uname()
     environment = (f"Measured {time.strftime('%Y-%m-%d')} on {os.cpu_count()} processors, Linux {uname.release}, "
                    f"Xvfb {SCREEN}")
-    table, all_ok = report(result, scenes_ideal, exits, senders, environment)
+    table, all_ok = report(result, scenes_ideal, exits, environment)
     with open(args.output, "w") as f:
         f.write(table + "\n")
     print(table)
