@@ -15,7 +15,7 @@
 namespace {
 
 using kazami::test::RegisteredChild;
-using kazami::test::TemporaryDirectory;
+using kazami::testkit::TemporaryDirectory;
 
 constexpr mode_t PrivateDirectory = 0700;
 constexpr mode_t PermissionBits = 0777;
@@ -26,7 +26,7 @@ class ModuleRegistryTest : public ::testing::Test {
 protected:
     std::string registryPath() const { return temp.path() + "/kazami.scr.copies"; }
 
-    TemporaryDirectory temp;
+    kazami::testkit::TemporaryDirectory temp;
 };
 
 TEST_F(ModuleRegistryTest, CountsEveryRegisteredCopy)

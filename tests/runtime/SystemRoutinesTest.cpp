@@ -16,7 +16,7 @@
 namespace {
 
 using kazami::test::RegisteredChild;
-using kazami::test::TemporaryDirectory;
+using kazami::testkit::TemporaryDirectory;
 using kazami::test::TestForm;
 
 constexpr std::int16_t True = -1;
@@ -100,7 +100,7 @@ TEST_F(SystemRoutinesTest, SetWindowPosOnAnUnknownWindowDoesNothing)
 
 TEST_F(SystemRoutinesTest, ModuleHandleAndUsageCountTheRegisteredModule)
 {
-    TemporaryDirectory temp;
+    kazami::testkit::TemporaryDirectory temp;
     const std::string directory = temp.path() + "/copies";
     EXPECT_EQ(forms::GetModuleHandle("kazami.scr"), 0) << "nothing registered yet";
     EXPECT_EQ(forms::GetModuleUsage(0), 0);

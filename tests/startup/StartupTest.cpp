@@ -58,7 +58,7 @@ protected:
         forms::Screen::setMetrics(std::nullopt);
     }
 
-    kazami::test::TemporaryDirectory temp;
+    kazami::testkit::TemporaryDirectory temp;
     kazami::testkit::VirtualClock clock;
     forms::Application app{clock};
 };

@@ -1,5 +1,5 @@
 #include "SaverStart.h"
-#include "TempDirectory.h"
+#include "TemporaryDirectory.h"
 #include "TestSeed.h"
 
 #include "XvfbServer.h"
@@ -135,12 +135,12 @@ TEST(CommandLines, NeverCrashAndOpenTheWindowTheRuleGives)
     for (size_t first = 0; first < lines.size(); first += Batch) {
         struct Start {
             const Args* args;
-            std::unique_ptr<TempDirectory> copies;
+            std::unique_ptr<kazami::testkit::TemporaryDirectory> copies;
             std::unique_ptr<SaverStart> saver;
         };
         std::vector<Start> starts;
         for (size_t i = first; i < lines.size() && i < first + Batch; ++i) {
-            Start start{&lines[i], std::make_unique<TempDirectory>(), nullptr};
+            Start start{&lines[i], std::make_unique<kazami::testkit::TemporaryDirectory>(), nullptr};
             start.saver = std::make_unique<SaverStart>(x.display(), start.copies->path(), lines[i]);
             starts.push_back(std::move(start));
         }

@@ -1,4 +1,4 @@
-#include "TempDirectory.h"
+#include "TemporaryDirectory.h"
 
 #include "ChildProcess.h"
 
@@ -12,7 +12,6 @@
 #include <string>
 
 using namespace kazami;
-using namespace kazami::faults;
 
 namespace {
 
@@ -52,7 +51,7 @@ private:
 };
 
 // Runs the saver in `directory` (its working directory) and returns its status.
-std::optional<int> runIn(const TempDirectory& directory, const std::map<std::string, std::string>& environment,
+std::optional<int> runIn(const kazami::testkit::TemporaryDirectory& directory, const std::map<std::string, std::string>& environment,
                          std::string& standardError)
 {
     char previous[4096];
@@ -83,8 +82,8 @@ TEST(DisplayFailure, OneClearLineAndANonZeroExitWithoutACore)
     const Case cases[] = {{"no DISPLAY", ""}, {"a display nobody serves", refused}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDirectory directory;
-        TempDirectory copies;
+        kazami::testkit::TemporaryDirectory directory;
+        kazami::testkit::TemporaryDirectory copies;
         std::string errors;
         const std::optional<int> status =
             runIn(directory, {{"DISPLAY", c.display}, {"QT_QPA_PLATFORM", ""}, {"XDG_RUNTIME_DIR", copies.path()}},

@@ -8,8 +8,6 @@
 
 namespace kazami::faults {
 
-class TempDirectory;
-
 // One start of the real saver on a given X server, as the window system
 // would start it: the real platform, and a record of running copies in a
 // directory of the test's choosing, so that copies started by other tests

@@ -1,5 +1,5 @@
 #include "SaverStart.h"
-#include "TempDirectory.h"
+#include "TemporaryDirectory.h"
 #include "TestSeed.h"
 
 #include "XvfbServer.h"
@@ -49,7 +49,7 @@ TEST(Signals, EndTheShowAtAnyMomentWithStatusZero)
 
     struct Copy {
         const SignalCase* signal;
-        std::unique_ptr<TempDirectory> copies;
+        std::unique_ptr<kazami::testkit::TemporaryDirectory> copies;
         std::unique_ptr<SaverStart> saver;
         Clock::time_point due;
         bool sent = false;
@@ -59,7 +59,7 @@ TEST(Signals, EndTheShowAtAnyMomentWithStatusZero)
         for (int i = 0; i < CopiesPerSignal; ++i) {
             Copy copy;
             copy.signal = &signal;
-            copy.copies = std::make_unique<TempDirectory>();
+            copy.copies = std::make_unique<kazami::testkit::TemporaryDirectory>();
             copy.saver = std::make_unique<SaverStart>(x.display(), copy.copies->path(), std::vector<std::string>{"/s"});
             copies.push_back(std::move(copy));
         }
@@ -95,7 +95,7 @@ TEST(Signals, AKilledCopyDoesNotStopTheNextStart)
 {
     e2e::XvfbServer x;
     ASSERT_TRUE(x.running());
-    TempDirectory shared;
+    kazami::testkit::TemporaryDirectory shared;
     const std::vector<std::string> run = {"/s"};
 
     SaverStart first(x.display(), shared.path(), run);

@@ -25,20 +25,6 @@ bool pollUntil(const std::function<bool()>& done, int timeoutMs)
     }
 }
 
-ScratchDirectory::ScratchDirectory()
-{
-    char pattern[] = "/tmp/kazami-hosting-XXXXXX";
-    if (const char* made = mkdtemp(pattern))
-        path_ = made;
-}
-
-ScratchDirectory::~ScratchDirectory()
-{
-    std::error_code ignored;
-    if (!path_.empty())
-        std::filesystem::remove_all(path_, ignored);
-}
-
 HostedSaver::HostedSaver(const std::string& display, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& extraEnvironment, const std::string& program)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChildProcess.h"
+#include "TemporaryDirectory.h"
 #include "XClient.h"
 
 #include <functional>
@@ -14,17 +15,6 @@ namespace kazami::e2e {
 // Polls `done` until it holds or the time is up; true when it held.
 bool pollUntil(const std::function<bool()>& done, int timeoutMs);
 
-// A private directory for one test, removed with everything in it.
-class ScratchDirectory {
-public:
-    ScratchDirectory();
-    ~ScratchDirectory();
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 // The saver started on a test's display the way a host starts it, with a
 // copy count of its own so tests running side by side do not meet.
 class HostedSaver {
@@ -36,7 +26,7 @@ public:
     ChildProcess& process() { return *process_; }
 
 private:
-    ScratchDirectory runtimeDirectory_;
+    kazami::testkit::TemporaryDirectory runtimeDirectory_;
     std::unique_ptr<ChildProcess> process_;
 };
 

@@ -56,7 +56,7 @@ TEST(XScreenSaverTest, TheDaemonRunsTheInstalledHackInItsWindowAndStopsItOnDeact
     XClient client(server.display());
     ASSERT_TRUE(client.connected());
 
-    ScratchDirectory scratch;
+    kazami::testkit::TemporaryDirectory scratch;
     const std::string destination = scratch.path() + "/root";
     const std::string home = scratch.path() + "/home";
     std::filesystem::create_directories(home);

@@ -87,7 +87,7 @@ protected:
     }
 
     XvfbServer x{{"1024x768"}};
-    kazami::test::TemporaryDirectory runtime;
+    kazami::testkit::TemporaryDirectory runtime;
 };
 
 TEST_F(SaverWindowE2E, StartsFullScreenAndAKeyEndsItWithStatusZero)
@@ -155,7 +155,7 @@ TEST_F(SaverWindowE2E, AKilledCopyDoesNotStopTheNextStart)
 
 TEST(SaverWithoutDisplay, SaysSoInOneLineAndFails)
 {
-    kazami::test::TemporaryDirectory runtime;
+    kazami::testkit::TemporaryDirectory runtime;
     struct Case {
         const char* name;
         std::string display;

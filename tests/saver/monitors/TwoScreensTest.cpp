@@ -80,7 +80,7 @@ protected:
         return app.run([] { Form1::instance().Show(); });
     }
 
-    kazami::test::TemporaryDirectory temp;
+    kazami::testkit::TemporaryDirectory temp;
     testkit::VirtualClock clock;
     forms::Application app{clock};
 };

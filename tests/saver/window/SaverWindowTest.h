@@ -30,7 +30,7 @@ protected:
     Form1& loadSaver();
     std::string registryDirectory() const { return temp.path() + "/copies"; }
 
-    TemporaryDirectory temp;
+    kazami::testkit::TemporaryDirectory temp;
     testkit::VirtualClock clock;
     testkit::ChangeRecorder recorder;
     forms::Application app{clock};

@@ -3,16 +3,16 @@
 #include <string>
 #include <vector>
 
-namespace kazami::faults {
+namespace kazami::testkit {
 
 // A private directory (mode 0700, this user's) that is removed with
 // everything in it when the object goes.
-class TempDirectory {
+class TemporaryDirectory {
 public:
-    explicit TempDirectory(const std::string& prefix = "kazami-faults");
-    ~TempDirectory();
-    TempDirectory(const TempDirectory&) = delete;
-    TempDirectory& operator=(const TempDirectory&) = delete;
+    explicit TemporaryDirectory(const std::string& prefix = "kazami-test");
+    ~TemporaryDirectory();
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
 
     const std::string& path() const { return path_; }
     // The names of the entries directly inside it.
@@ -22,4 +22,4 @@ private:
     std::string path_;
 };
 
-} // namespace kazami::faults
+} // namespace kazami::testkit
