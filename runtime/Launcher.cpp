@@ -38,18 +38,28 @@ bool usesX11()
 }
 
 // The toolkit aborts with a core dump when it cannot reach the display; the
-// user deserves one plain line instead.
-bool displayReachable(const std::string& program)
+// user deserves one plain line instead. The connection that proves the
+// display is there stays open until the toolkit has its own: an X server
+// with no other client resets when its last one leaves, and would turn the
+// toolkit away while it does.
+struct DisplayProbe {
+    xcb_connection_t* connection = nullptr;
+    ~DisplayProbe()
+    {
+        if (connection)
+            xcb_disconnect(connection);
+    }
+};
+
+bool displayReachable(const std::string& program, DisplayProbe& probe)
 {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
         std::fprintf(stderr, "%s: cannot open the display: DISPLAY is not set\n", program.c_str());
         return false;
     }
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool ok = connection && xcb_connection_has_error(connection) == 0;
-    if (connection)
-        xcb_disconnect(connection);
+    probe.connection = xcb_connect(nullptr, nullptr);
+    const bool ok = probe.connection && xcb_connection_has_error(probe.connection) == 0;
     if (!ok)
         std::fprintf(stderr, "%s: cannot open the display \"%s\"\n", program.c_str(), display);
     return ok;
@@ -93,7 +103,8 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
     // The saver's window handling (stacking, embedding in a host window) is
     // X11's; on a Wayland desktop it runs through the X server there.
     setenv("QT_QPA_PLATFORM", "xcb", 0);
-    if (usesX11() && !displayReachable(identity.moduleName))
+    DisplayProbe probe;
+    if (usesX11() && !displayReachable(identity.moduleName, probe))
         return NoDisplayStatus;
 
     const std::string command = commandLine(argc, argv);
@@ -110,6 +121,9 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication toolkit(qtArgc, qtArgv);
+    if (probe.connection)
+        xcb_disconnect(probe.connection);
+    probe.connection = nullptr;
     QApplication::setApplicationName(QString::fromStdString(identity.moduleName));
     QApplication::setQuitOnLastWindowClosed(false);
 

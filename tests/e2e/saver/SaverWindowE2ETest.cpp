@@ -46,17 +46,18 @@ protected:
                 {"KAZAMI_CHANGE_LOG", ""}};
     }
 
-    std::string onDisplay(const std::string& command) const
+    std::string onDisplay(const std::string& command, const std::string& display = {}) const
     {
-        return captureOutput("DISPLAY=" + x.display() + " " + command + " 2>/dev/null");
+        return captureOutput("DISPLAY=" + (display.empty() ? x.display() : display) + " " + command + " 2>/dev/null");
     }
 
     // The first window of a process that is mapped on the screen.
-    std::optional<std::string> windowOf(ChildProcess& process)
+    std::optional<std::string> windowOf(ChildProcess& process, const std::string& display = {})
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(WindowTimeoutMs);
         while (std::chrono::steady_clock::now() < until && process.running()) {
-            std::istringstream ids(onDisplay("xdotool search --onlyvisible --pid " + std::to_string(process.pid())));
+            std::istringstream ids(
+                onDisplay("xdotool search --onlyvisible --pid " + std::to_string(process.pid()), display));
             std::string id;
             if (ids >> id)
                 return id;
@@ -112,10 +113,9 @@ TEST_F(SaverWindowE2E, APointerMovementEndsIt)
 {
     ChildProcess saver(saverPath(), {"/s"}, environment());
     ASSERT_TRUE(windowOf(saver)) << saver.standardError();
-    // The first report only records where the pointer is; the second moves it.
-    onDisplay("xdotool mousemove 500 400");
-    onDisplay("xdotool mousemove 520 410");
-    onDisplay("xdotool mousemove 540 420");
+    // The window reported where the pointer was when it appeared, so one
+    // small movement is enough.
+    onDisplay("xdotool mousemove_relative 2 0");
     EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
 }
 
