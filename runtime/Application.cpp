@@ -74,12 +74,6 @@ void Application::doEvents()
 {
     if (ending_)
         throw EndProgram{};
-    struct Depth {
-        int& depth;
-        explicit Depth(int& d) : depth(d) { ++depth; }
-        ~Depth() { --depth; }
-    } depth(depth_);
-
     pumpWindowSystem();
     bool worked = dispatchPosted();
     worked = fireDueTimers() || worked;

@@ -100,7 +100,6 @@ private:
     std::unique_ptr<TerminationWatch> termination_;
     int pointerCount_ = 0;
     std::int16_t nextHandle_ = 1;
-    int depth_ = 0;
     unsigned long activity_ = 0;
     unsigned long seenActivity_ = 0;
     bool ending_ = false;

@@ -12,7 +12,6 @@ class Launcher {
 public:
     struct Identity {
         std::string moduleName;
-        std::string description;
     };
 
     static int run(int argc, char** argv, const Identity& identity, const std::function<void()>& main);

@@ -1,21 +1,17 @@
 #pragma once
 
-#include <string>
-
 namespace kazami {
 
 // The module's own file name, in lower case, as the second-copy guard names it.
 extern const char* const ScrFileName;
 
-// How the desktop knows the program: its module name, the description that
-// lists it among the screen savers, and its icon.
+// How the desktop knows the program: its module name and its icon. The
+// module description ("SCRNSAVE:" and the name in the list of screen savers)
+// travels in assets/module-description.txt, which the install step turns into
+// the screen saver host's label.
 struct Identity {
     static const char* const ModuleName;
     static const char* const IconResource;
-    // "SCRNSAVE:" and then the name shown in the list of screen savers.
-    static std::string ModuleDescription();
-    // The name shown in that list: the description after its "SCRNSAVE:" mark.
-    static std::string DisplayName();
 };
 
 } // namespace kazami

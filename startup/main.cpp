@@ -4,6 +4,6 @@
 
 int main(int argc, char** argv)
 {
-    const forms::Launcher::Identity identity{kazami::Identity::ModuleName, kazami::Identity::DisplayName()};
+    const forms::Launcher::Identity identity{kazami::Identity::ModuleName};
     return forms::Launcher::run(argc, argv, identity, kazami::Main);
 }
