@@ -237,8 +237,12 @@ void Form::applyWindowFlags()
     }
     if (topmost_)
         flags |= Qt::WindowStaysOnTopHint;
-    if (window_->windowFlags() == flags)
+    // Compared with what was last applied: once the window handle carries
+    // the flags, the widget's own copy of them is out of date.
+    const int wanted = static_cast<int>(flags);
+    if (wanted == appliedFlags_)
         return;
+    appliedFlags_ = wanted;
     if (window_->isVisible() && window_->windowHandle()) {
         // Changing the flags of a widget that is on the screen would unmap and
         // remap it; the window handle updates the window manager's state in place.

@@ -109,6 +109,8 @@ private:
     Font font_;
     bool loaded_ = false;
     bool topmost_ = false;
+    // The window flags last handed to the window system, as bits; -1 before the first.
+    int appliedFlags_ = -1;
     std::int16_t handle_ = 0;
     double frameWidth_ = 0;
     double frameHeight_ = 0;
