@@ -1,10 +1,10 @@
 #include "Application.h"
 
-#include "EndProgram.h"
-#include "EventWaiter.h"
+#include "internal/EndProgram.h"
+#include "internal/EventWaiter.h"
 #include "Form.h"
-#include "KeyRouter.h"
-#include "TerminationWatch.h"
+#include "internal/KeyRouter.h"
+#include "internal/TerminationWatch.h"
 #include "Timer.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "CommandButton.h"
 
 #include "Application.h"
-#include "FontCatalog.h"
-#include "widgets/ButtonWidget.h"
+#include "internal/FontCatalog.h"
+#include "internal/widgets/ButtonWidget.h"
 
 namespace forms {
 

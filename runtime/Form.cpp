@@ -1,12 +1,12 @@
 #include "Form.h"
 
 #include "Application.h"
-#include "ColorConversion.h"
-#include "HostWindow.h"
-#include "InputGrab.h"
+#include "internal/ColorConversion.h"
+#include "internal/HostWindow.h"
+#include "internal/InputGrab.h"
 #include "Screen.h"
-#include "widgets/BlackoutWindow.h"
-#include "widgets/FormWindow.h"
+#include "internal/widgets/BlackoutWindow.h"
+#include "internal/widgets/FormWindow.h"
 
 #include <QApplication>
 #include <QCursor>

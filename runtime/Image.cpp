@@ -1,7 +1,7 @@
 #include "Image.h"
 
 #include "Screen.h"
-#include "widgets/ImageWidget.h"
+#include "internal/widgets/ImageWidget.h"
 
 namespace forms {
 

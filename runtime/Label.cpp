@@ -1,8 +1,8 @@
 #include "Label.h"
 
-#include "FontCatalog.h"
+#include "internal/FontCatalog.h"
 #include "Screen.h"
-#include "widgets/LabelWidget.h"
+#include "internal/widgets/LabelWidget.h"
 
 #include <QFontMetrics>
 

@@ -1,11 +1,11 @@
 #include "Launcher.h"
 
 #include "Application.h"
-#include "ChangeLog.h"
-#include "HostSelection.h"
-#include "HostWindow.h"
+#include "internal/ChangeLog.h"
+#include "internal/HostSelection.h"
+#include "internal/HostWindow.h"
 #include "Screen.h"
-#include "SteadyClock.h"
+#include "internal/SteadyClock.h"
 #include "SystemRoutines.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "PictureBox.h"
 
-#include "ColorConversion.h"
-#include "widgets/ContainerWidget.h"
+#include "internal/ColorConversion.h"
+#include "internal/widgets/ContainerWidget.h"
 
 #include <QFrame>
 

@@ -2,7 +2,7 @@
 
 #include "Application.h"
 #include "Form.h"
-#include "ModuleRegistry.h"
+#include "internal/ModuleRegistry.h"
 
 #include <QWidget>
 

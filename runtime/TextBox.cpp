@@ -1,8 +1,8 @@
 #include "TextBox.h"
 
-#include "ColorConversion.h"
-#include "FontCatalog.h"
-#include "widgets/TextBoxWidget.h"
+#include "internal/ColorConversion.h"
+#include "internal/FontCatalog.h"
+#include "internal/widgets/TextBoxWidget.h"
 
 namespace forms {
 

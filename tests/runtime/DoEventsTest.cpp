@@ -2,7 +2,7 @@
 #include "VirtualClock.h"
 
 #include "runtime/Application.h"
-#include "runtime/EndProgram.h"
+#include "runtime/internal/EndProgram.h"
 #include "runtime/Timer.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "runtime/KeyRouter.h"
+#include "runtime/internal/KeyRouter.h"
 
 #include <QKeyEvent>
 #include <gtest/gtest.h>

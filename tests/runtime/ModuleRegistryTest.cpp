@@ -1,6 +1,6 @@
 #include "RegisteredChild.h"
 
-#include "runtime/ModuleRegistry.h"
+#include "runtime/internal/ModuleRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runtime/HostSelection.h"
+#include "runtime/internal/HostSelection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "SaverWindowTest.h"
 
-#include "runtime/EndProgram.h"
+#include "runtime/internal/EndProgram.h"
 
 #include <QTest>
 #include <QWidget>

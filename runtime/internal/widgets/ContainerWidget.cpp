@@ -1,8 +1,8 @@
-#include "ContainerWidget.h"
+#include "internal/widgets/ContainerWidget.h"
 
-#include "../Application.h"
-#include "../PictureBox.h"
-#include "PointerEvents.h"
+#include "Application.h"
+#include "PictureBox.h"
+#include "internal/widgets/PointerEvents.h"
 
 namespace forms {
 

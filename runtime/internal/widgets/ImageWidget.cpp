@@ -1,6 +1,6 @@
-#include "ImageWidget.h"
+#include "internal/widgets/ImageWidget.h"
 
-#include "../Image.h"
+#include "Image.h"
 
 #include <QPainter>
 

@@ -1,10 +1,10 @@
-#include "KeyRouter.h"
+#include "internal/KeyRouter.h"
 
 #include "Application.h"
 #include "CommandButton.h"
 #include "Form.h"
 #include "TextBox.h"
-#include "widgets/PointerEvents.h"
+#include "internal/widgets/PointerEvents.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,11 +1,11 @@
-#include "BlackoutWindow.h"
+#include "internal/widgets/BlackoutWindow.h"
 
-#include "../Application.h"
-#include "../Form.h"
-#include "../KeyRouter.h"
-#include "../Screen.h"
-#include "FormWindow.h"
-#include "PointerEvents.h"
+#include "Application.h"
+#include "Form.h"
+#include "internal/KeyRouter.h"
+#include "Screen.h"
+#include "internal/widgets/FormWindow.h"
+#include "internal/widgets/PointerEvents.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "ChangeLog.h"
+#include "internal/ChangeLog.h"
 
 namespace forms {
 

@@ -1,4 +1,4 @@
-#include "SteadyClock.h"
+#include "internal/SteadyClock.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "ModuleRegistry.h"
+#include "internal/ModuleRegistry.h"
 
 #include <cerrno>
 #include <cstdio>

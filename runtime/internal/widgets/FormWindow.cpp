@@ -1,8 +1,8 @@
-#include "FormWindow.h"
+#include "internal/widgets/FormWindow.h"
 
-#include "../Application.h"
-#include "../Form.h"
-#include "PointerEvents.h"
+#include "Application.h"
+#include "Form.h"
+#include "internal/widgets/PointerEvents.h"
 
 #include <QCloseEvent>
 

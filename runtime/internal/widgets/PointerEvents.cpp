@@ -1,6 +1,6 @@
-#include "PointerEvents.h"
+#include "internal/widgets/PointerEvents.h"
 
-#include "../Screen.h"
+#include "Screen.h"
 
 namespace forms {
 namespace {

@@ -1,4 +1,4 @@
-#include "ButtonWidget.h"
+#include "internal/widgets/ButtonWidget.h"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,4 @@
-#include "InputGrab.h"
+#include "internal/InputGrab.h"
 
 #include <QGuiApplication>
 #include <QWidget>

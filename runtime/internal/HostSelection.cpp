@@ -1,4 +1,4 @@
-#include "HostSelection.h"
+#include "internal/HostSelection.h"
 
 #include <cctype>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "TerminationWatch.h"
+#include "internal/TerminationWatch.h"
 
 #include <QSocketNotifier>
 

@@ -1,4 +1,4 @@
-#include "FontCatalog.h"
+#include "internal/FontCatalog.h"
 
 #include "Screen.h"
 

@@ -1,4 +1,4 @@
-#include "HostView.h"
+#include "internal/widgets/HostView.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "HostWindow.h"
+#include "internal/HostWindow.h"
 
 #include "Application.h"
-#include "widgets/HostView.h"
+#include "internal/widgets/HostView.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,9 +1,9 @@
-#include "LabelWidget.h"
+#include "internal/widgets/LabelWidget.h"
 
-#include "../Application.h"
-#include "../ColorConversion.h"
-#include "../Label.h"
-#include "PointerEvents.h"
+#include "Application.h"
+#include "internal/ColorConversion.h"
+#include "Label.h"
+#include "internal/widgets/PointerEvents.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HostSelection.h"
+#include "internal/HostSelection.h"
 #include "Screen.h"
 
 #include <QObject>

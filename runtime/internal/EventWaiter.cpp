@@ -1,4 +1,4 @@
-#include "EventWaiter.h"
+#include "internal/EventWaiter.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
-#include "TextBoxWidget.h"
+#include "internal/widgets/TextBoxWidget.h"
 
-#include "../TextBox.h"
+#include "TextBox.h"
 
 namespace forms {
 
