@@ -9,7 +9,10 @@ packages=(
   libgtest-dev
   fonts-ipafont-mincho fonts-liberation2
   xvfb xauth xdotool x11-utils
-  xscreensaver xscreensaver-data
+  xscreensaver xscreensaver-data xscreensaver-data-extra xsecurelock
+  openbox
+  qt6-wayland sway grim wtype
+  lintian desktop-file-utils dpkg-dev fakeroot
   python3
 )
 
