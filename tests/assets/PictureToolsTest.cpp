@@ -47,7 +47,11 @@ TEST_P(BmpRoundTrip, ReadsBackAsIndexedWithTheExactTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, BmpRoundTrip,
-                         ::testing::Combine(::testing::Values(1, 2, 3, 5, 8), ::testing::Values(4, 8)));
+                         ::testing::Combine(::testing::Values(1, 2, 3, 5, 8), ::testing::Values(4, 8)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             return std::to_string(std::get<0>(info.param)) + "px_"
+                                 + std::to_string(std::get<1>(info.param)) + "bits";
+                         });
 
 TEST(BmpWriter, TrueColourRoundTripIsExact)
 {

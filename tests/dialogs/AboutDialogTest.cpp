@@ -169,7 +169,7 @@ TEST_F(AboutDialogTest, OpensCentredWithTheFocusOnOkAndTheNoticeHidden)
 {
     for (const ScreenCase& s : Screens) {
         SCOPED_TRACE(s.widthPixels);
-        forms::Screen::setMetrics(forms::Screen::Metrics{s.widthPixels, s.heightPixels, s.twipsPerPixel, s.twipsPerPixel});
+        const testkit::ScopedScreenMetrics screen(s.widthPixels, s.heightPixels, s.twipsPerPixel);
         Form2& form = Form2::instance();
         form.Show();
         settle();

@@ -1,7 +1,6 @@
 #include "DialogTest.h"
 
 #include "dialogs/DocumentSelection.h"
-#include "runtime/Screen.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -17,12 +16,9 @@ constexpr int SettleRounds = 4;
 
 DialogTest::DialogTest()
 {
-    forms::Screen::setMetrics(forms::Screen::Metrics{ScreenWidthPixels, ScreenHeightPixels, TwipsPerPixel, TwipsPerPixel});
     docSel = 0;
     app.setObserver(&recorder);
 }
-
-DialogTest::~DialogTest() { forms::Screen::setMetrics(std::nullopt); }
 
 void DialogTest::settle()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChangeRecorder.h"
+#include "ScopedScreenMetrics.h"
 #include "VirtualClock.h"
 
 #include "runtime/Application.h"
@@ -23,7 +24,6 @@ protected:
     static constexpr int ScreenHeightPixels = 768;
 
     DialogTest();
-    ~DialogTest() override;
 
     // Delivers what the toolkit has queued and the program events it caused.
     void settle();
@@ -33,6 +33,7 @@ protected:
     // The family the design face stands for here.
     static std::string familyFor(const forms::Font& font);
 
+    testkit::ScopedScreenMetrics screen{ScreenWidthPixels, ScreenHeightPixels, TwipsPerPixel};
     testkit::VirtualClock clock;
     testkit::ChangeRecorder recorder;
     forms::Application app{clock};

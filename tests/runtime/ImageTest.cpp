@@ -1,3 +1,4 @@
+#include "ScopedScreenMetrics.h"
 #include "TestForm.h"
 #include "VirtualClock.h"
 
@@ -21,9 +22,7 @@ forms::Picture pictureOf(int width, int height, const char* name)
 
 class ImageSize : public ::testing::TestWithParam<double> {
 protected:
-    void SetUp() override { forms::Screen::setMetrics(forms::Screen::Metrics{1024, 768, GetParam(), GetParam()}); }
-    void TearDown() override { forms::Screen::setMetrics(std::nullopt); }
-
+    kazami::testkit::ScopedScreenMetrics screen{1024, 768, GetParam()};
     kazami::testkit::VirtualClock clock;
     forms::Application app{clock};
 };
@@ -79,6 +78,9 @@ TEST_P(ImageSize, MoveKeepsHalfTwipsAndDrawsAtWholePixels)
     EXPECT_EQ(form.image.nativeWidget()->size(), QSize(20, 10));
 }
 
-INSTANTIATE_TEST_SUITE_P(TwipsPerPixel, ImageSize, ::testing::Values(15.0, 12.0, 20.0));
+INSTANTIATE_TEST_SUITE_P(TwipsPerPixel, ImageSize, ::testing::Values(15.0, 12.0, 20.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return "At" + std::to_string(static_cast<int>(info.param));
+                         });
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "runtime/internal/KeyRouter.h"
 
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,7 +30,18 @@ TEST_P(KeyCodeTable, MapsTheToolkitKey)
     EXPECT_EQ(forms::KeyRouter::keyCode(GetParam().qtKey), GetParam().keyCode);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, KeyCodeTable, ::testing::ValuesIn(KeyCodes));
+// Named after the toolkit's key, in its own spelling ("PgUp", "F12").
+INSTANTIATE_TEST_SUITE_P(Table, KeyCodeTable, ::testing::ValuesIn(KeyCodes),
+                         [](const ::testing::TestParamInfo<KeyCodeCase>& info) {
+                             if (info.param.qtKey == Qt::Key_unknown)
+                                 return std::string("unknown");
+                             std::string name;
+                             for (const char c : QKeySequence(info.param.qtKey).toString().toStdString()) {
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     name += c;
+                             }
+                             return name;
+                         });
 
 TEST(KeyAscii, IsTheTypedCharacterOrZero)
 {

@@ -1,3 +1,4 @@
+#include "ScopedScreenMetrics.h"
 #include "TestForm.h"
 #include "VirtualClock.h"
 
@@ -29,14 +30,12 @@ class LabelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        forms::Screen::setMetrics(forms::Screen::Metrics{1024, 768, TwipsPerPixel, TwipsPerPixel});
         label().setRect(forms::Rect{1860, 1320, 435, 240});
         label().setFont(CaptionFont);
         label().setBackColor(forms::Black);
         label().setForeColor(forms::White);
         label().setAutoSize(true);
     }
-    void TearDown() override { forms::Screen::setMetrics(std::nullopt); }
 
     forms::Label& label() { return TestForm::instance().label; }
 
@@ -72,6 +71,7 @@ protected:
         return ink;
     }
 
+    kazami::testkit::ScopedScreenMetrics screen{1024, 768, TwipsPerPixel};
     kazami::testkit::VirtualClock clock;
     forms::Application app{clock};
 };

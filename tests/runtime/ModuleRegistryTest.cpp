@@ -93,8 +93,9 @@ TEST_F(ModuleRegistryTest, OnlyLockedCopyEntriesCount)
         const std::string path = registryPath() + "/" + entry.name;
         const int fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
         ASSERT_GE(fd, 0) << path;
-        if (entry.locked)
+        if (entry.locked) {
             ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+        }
         held.push_back(fd);
     }
     EXPECT_EQ(self.usageCount(), 1);
@@ -172,8 +173,9 @@ TEST_F(ModuleRegistryTest, RefusesADirectoryItCannotTrust)
         EXPECT_FALSE(registry.registered());
         EXPECT_EQ(registry.usageCount(), 0);
         // Nothing was written through the link or into the foreign directory.
-        if (std::filesystem::is_directory(scratch))
+        if (std::filesystem::is_directory(scratch)) {
             EXPECT_TRUE(std::filesystem::is_empty(scratch));
+        }
     }
 }
 

@@ -1,3 +1,5 @@
+#include "ScopedScreenMetrics.h"
+
 #include "runtime/Screen.h"
 
 #include <gtest/gtest.h>
@@ -35,21 +37,33 @@ const TwipsCase TwipsCases[] = {
     {20, -30, -1},
 };
 
-class TwipsToPixels : public ::testing::TestWithParam<TwipsCase> {
-protected:
-    void TearDown() override { forms::Screen::setMetrics(std::nullopt); }
-};
+class TwipsToPixels : public ::testing::TestWithParam<TwipsCase> {};
 
 TEST_P(TwipsToPixels, RoundsHalvesRightAndDown)
 {
     const TwipsCase& c = GetParam();
     // Distinct X and Y scales show that each axis uses its own.
-    forms::Screen::setMetrics(forms::Screen::Metrics{1024, 768, c.twipsPerPixel, c.twipsPerPixel * 2});
+    const kazami::testkit::ScopedScreenMetrics screen(1024, 768, c.twipsPerPixel, c.twipsPerPixel * 2);
     EXPECT_EQ(forms::Screen::toPixelsX(c.twips), c.pixels);
     EXPECT_EQ(forms::Screen::toPixelsY(c.twips * 2), c.pixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TwipsToPixels, ::testing::ValuesIn(TwipsCases));
+// "At15_minus_7_5" for -7.5 twips at 15 twips to the pixel.
+std::string twipsCaseName(const ::testing::TestParamInfo<TwipsCase>& info)
+{
+    const TwipsCase& c = info.param;
+    std::string twips = std::to_string(c.twips);
+    twips.erase(twips.find_last_not_of('0') + 1);
+    if (twips.back() == '.')
+        twips.pop_back();
+    for (char& ch : twips)
+        ch = ch == '.' ? '_' : ch;
+    if (twips.front() == '-')
+        twips = "minus_" + twips.substr(1);
+    return "At" + std::to_string(static_cast<int>(c.twipsPerPixel)) + "_" + twips;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TwipsToPixels, ::testing::ValuesIn(TwipsCases), twipsCaseName);
 
 TEST(ScreenMetrics, SizeInTwipsFollowsTheOverrideAndItsRemoval)
 {

@@ -1,4 +1,6 @@
+#include "CaseName.h"
 #include "RegisteredChild.h"
+#include "ScopedScreenMetrics.h"
 #include "VirtualClock.h"
 
 #include "dialogs/Form2.h"
@@ -49,15 +51,14 @@ class StartupTest : public ::testing::TestWithParam<CommandCase> {
 protected:
     void SetUp() override
     {
-        forms::Screen::setMetrics(forms::Screen::Metrics{1024, 768, 15, 15});
         ASSERT_TRUE(forms::RegisterModule("kazami.scr", temp.path() + "/copies"));
     }
     void TearDown() override
     {
         forms::UnregisterModule();
-        forms::Screen::setMetrics(std::nullopt);
     }
 
+    kazami::testkit::ScopedScreenMetrics screen{1024, 768, forms::Screen::StandardTwipsPerPixel};
     kazami::testkit::TemporaryDirectory temp;
     kazami::testkit::VirtualClock clock;
     forms::Application app{clock};
@@ -85,10 +86,7 @@ TEST_P(StartupTest, OpensExactlyOneWindow)
     EXPECT_EQ(app.loadedFormCount(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StartupTest, ::testing::ValuesIn(CommandCases),
-                         [](const ::testing::TestParamInfo<CommandCase>& info) {
-                             return "case" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, StartupTest, ::testing::ValuesIn(CommandCases), kazami::testkit::NameOfCase());
 
 TEST_F(StartupTest, TheDialogOpensBesideARunningSaver)
 {

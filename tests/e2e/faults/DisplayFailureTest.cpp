@@ -95,8 +95,9 @@ TEST(DisplayFailure, OneClearLineAndANonZeroExitWithoutACore)
         ASSERT_FALSE(errors.empty());
         EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
         EXPECT_NE(errors.find("display"), std::string::npos) << errors;
-        if (!c.display.empty())
+        if (!c.display.empty()) {
             EXPECT_NE(errors.find(c.display), std::string::npos) << errors;
+        }
         EXPECT_TRUE(directory.entries().empty()) << "left a file such as " << directory.entries().front();
     }
 }

@@ -6,9 +6,9 @@ namespace {
 
 using forms::Micros;
 using forms::Property;
-using kazami::showtest::SceneSpan;
-using kazami::showtest::ShowRecording;
-using kazami::showtest::Tick;
+using kazami::testkit::SceneSpan;
+using kazami::testkit::ShowRecording;
+using kazami::testkit::Tick;
 
 // The worked figures hold on the standard display: a 9600 x 7200-twip stage.
 constexpr double StandardTwips = 15;

@@ -5,8 +5,8 @@
 namespace {
 
 using forms::Property;
-using kazami::showtest::SceneSpan;
-using kazami::showtest::ShowRecording;
+using kazami::testkit::SceneSpan;
+using kazami::testkit::ShowRecording;
 
 constexpr int StagePixelWidth = 640;
 constexpr int StagePixelHeight = 480;

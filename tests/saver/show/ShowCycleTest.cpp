@@ -9,7 +9,7 @@ namespace {
 
 using forms::Property;
 using kazami::Form1;
-using kazami::showtest::ShowRecording;
+using kazami::testkit::ShowRecording;
 
 constexpr double StandardTwips = 15;
 constexpr forms::Micros FirstTimerTick = 100 * forms::MicrosPerMilli;
@@ -141,8 +141,9 @@ TEST(CaptionTable, HoldsTheLaidOutPagesAfterLoad)
             EXPECT_EQ(text.find('\n'), std::string::npos);
             EXPECT_NE(text.back(), '\r');
             EXPECT_EQ(std::count(text.begin(), text.end(), '\r') + 1, lineCounts[page++]);
-            if (j == 1 && k <= ShowRecording::SlidePictureCount)
+            if (j == 1 && k <= ShowRecording::SlidePictureCount) {
                 EXPECT_EQ(text.compare(1, std::string("【").size(), "【"), 0);
+            }
         }
     }
 }

@@ -9,8 +9,8 @@
 
 namespace {
 
-using kazami::showtest::Frame;
-using kazami::showtest::ShowRecording;
+using kazami::testkit::Frame;
+using kazami::testkit::ShowRecording;
 
 constexpr int StagePixelWidth = 640;
 constexpr int StagePixelHeight = 480;

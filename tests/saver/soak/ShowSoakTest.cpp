@@ -1,3 +1,4 @@
+#include "ScopedScreenMetrics.h"
 #include "StageWatch.h"
 #include "VirtualClock.h"
 
@@ -57,7 +58,7 @@ constexpr bool ResidentMemoryMeaningful = true;
 // and the memory the process holds after the first cycle does not grow.
 TEST(ShowSoak, AThousandCyclesKeepTheStageAndTheMemory)
 {
-    forms::Screen::setMetrics(forms::Screen::Metrics{1024, 768, 15, 15});
+    const testkit::ScopedScreenMetrics screen(1024, 768, forms::Screen::StandardTwipsPerPixel);
     testkit::VirtualClock clock;
     soak::StageWatch watch;
     forms::Application app(clock);
@@ -87,7 +88,6 @@ TEST(ShowSoak, AThousandCyclesKeepTheStageAndTheMemory)
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
     const std::chrono::duration<double> first = firstCycleDone - started;
     app.setObserver(nullptr);
-    forms::Screen::setMetrics(std::nullopt);
 
     EXPECT_EQ(status, 0);
     EXPECT_EQ(watch.cycles(), Cycles);
@@ -98,6 +98,7 @@ TEST(ShowSoak, AThousandCyclesKeepTheStageAndTheMemory)
                 "cycle %.1f MB, largest growth %.0f kB (cycle %d)\n",
                 watch.cycles(), clock.now() / MicrosPerSecond / 3600, took.count(), first.count(),
                 afterFirstCycle / 1048576.0, peakGrowth / 1024.0, peakCycle);
-    if (ResidentMemoryMeaningful)
+    if (ResidentMemoryMeaningful) {
         EXPECT_LE(peakGrowth, AllowedGrowthBytes) << "resident memory grew after the first cycle";
+    }
 }

@@ -1,19 +1,19 @@
 #pragma once
 
+#include "SceneSplitter.h"
+
 #include "runtime/ControlObserver.h"
 
-#include <cstddef>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace kazami::soak {
 
-// Follows the show scene by scene without keeping its changes: it knows
-// which controls of the stage are showing, checks at every scene boundary
-// that none is, checks that the scenes come in the show's order, and counts
-// whole cycles. Its memory stays the same however long the show runs.
+// Follows the show scene by scene without keeping its changes: it checks at
+// every scene boundary that the stage is empty, checks that the scenes come
+// in the show's order, and counts whole cycles. Its memory stays the same
+// however long the show runs.
 class StageWatch final : public forms::ControlObserver {
 public:
     void changed(const forms::ControlChange& change) override;
@@ -29,14 +29,9 @@ public:
     std::function<void(int)> onCycle;
 
 private:
-    void sceneStarted();
-    void sceneEnded();
     void fault(std::string what);
-    int showingCount() const;
 
-    std::map<std::string, bool> showing_;
-    std::string lastPicture_;
-    bool inScene_ = false;
+    testkit::SceneSplitter splitter_;
     int scenes_ = 0;
     int cycles_ = 0;
     int faults_ = 0;

@@ -62,8 +62,9 @@ TEST_F(SaverWindowTest, FormLoadRunsItsStepsInOrder)
     EXPECT_TRUE(form.nativeWidget()->windowFlags().testFlag(Qt::FramelessWindowHint));
     // Nothing but the stage shows until the first scene.
     for (forms::Control* control : form.controls()) {
-        if (control != &form.Fbase)
+        if (control != &form.Fbase) {
             EXPECT_FALSE(control->Visible()) << control->Name();
+        }
     }
 }
 
@@ -123,7 +124,7 @@ class StageCentring : public SaverWindowTest, public ::testing::WithParamInterfa
 TEST_P(StageCentring, TheStageIs640By480PixelsInTheMiddleOfTheScreen)
 {
     const ScreenCase& c = GetParam();
-    forms::Screen::setMetrics(forms::Screen::Metrics{c.width, c.height, c.twipsPerPixel, c.twipsPerPixel});
+    const testkit::ScopedScreenMetrics screen(c.width, c.height, c.twipsPerPixel);
     Form1& form = loadSaver();
     EXPECT_DOUBLE_EQ(form.Fbase.Width(), 640 * c.twipsPerPixel);
     EXPECT_DOUBLE_EQ(form.Fbase.Height(), 480 * c.twipsPerPixel);
@@ -132,7 +133,12 @@ TEST_P(StageCentring, TheStageIs640By480PixelsInTheMiddleOfTheScreen)
     EXPECT_EQ(form.Fbase.nativeWidget()->geometry(), QRect(c.leftPx, c.topPx, 640, 480));
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, StageCentring, ::testing::ValuesIn(Screens));
+INSTANTIATE_TEST_SUITE_P(Screens, StageCentring, ::testing::ValuesIn(Screens),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) {
+                             const ScreenCase& c = info.param;
+                             return std::to_string(c.width) + "x" + std::to_string(c.height) + "_at"
+                                 + std::to_string(static_cast<int>(c.twipsPerPixel));
+                         });
 
 } // namespace
 } // namespace kazami::test

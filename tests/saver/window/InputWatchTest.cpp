@@ -1,5 +1,7 @@
 #include "SaverWindowTest.h"
 
+#include "CaseName.h"
+
 #include "runtime/internal/EndProgram.h"
 #include "runtime/SystemRoutines.h"
 
@@ -88,9 +90,7 @@ TEST_P(PointerTest, EndsOnlyOnAPositionOtherThanTheFirstRecorded)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PointerTest, ::testing::ValuesIn(PointerCases),
-                         [](const ::testing::TestParamInfo<PointerCase>& info) {
-                             return "case" + std::to_string(info.index);
-                         });
+                         testkit::NameOfCase());
 
 // Runs the posted program events of real toolkit input; true when they
 // ended the saver.
@@ -164,14 +164,13 @@ TEST_P(WidgetPointerTest, RealPointerInputOverTheWidgets)
     EXPECT_EQ(app.pointerDisplayCount(), c.ends ? 0 : -1);
     // The window's appearance reports where the pointer is, so a position
     // is recorded even when the pointer never moved.
-    if (!c.ends)
+    if (!c.ends) {
         EXPECT_NE(form.lastX, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WidgetPointerTest, ::testing::ValuesIn(WidgetCases),
-                         [](const ::testing::TestParamInfo<WidgetCase>& info) {
-                             return "case" + std::to_string(info.index);
-                         });
+                         testkit::NameOfCase());
 
 enum class Focus { Stage, Window };
 
@@ -288,9 +287,7 @@ const RunCase RunCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SaverRunTest, ::testing::ValuesIn(RunCases),
-                         [](const ::testing::TestParamInfo<RunCase>& info) {
-                             return "case" + std::to_string(info.index);
-                         });
+                         testkit::NameOfCase());
 
 } // namespace
 } // namespace kazami::test

@@ -1,13 +1,11 @@
 #include "SaverWindowTest.h"
 
-#include "runtime/Screen.h"
 #include "runtime/SystemRoutines.h"
 
 namespace kazami::test {
 
 void SaverWindowTest::SetUp()
 {
-    forms::Screen::setMetrics(forms::Screen::Metrics{ScreenWidth, ScreenHeight, TwipsPerPixel, TwipsPerPixel});
     ASSERT_TRUE(forms::RegisterModule("kazami.scr", registryDirectory()));
     app.setObserver(&recorder);
 }
@@ -16,7 +14,6 @@ void SaverWindowTest::TearDown()
 {
     app.setObserver(nullptr);
     forms::UnregisterModule();
-    forms::Screen::setMetrics(std::nullopt);
 }
 
 Form1& SaverWindowTest::loadSaver()

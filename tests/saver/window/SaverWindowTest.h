@@ -2,6 +2,7 @@
 
 #include "ChangeRecorder.h"
 #include "RegisteredChild.h"
+#include "ScopedScreenMetrics.h"
 #include "VirtualClock.h"
 
 #include "runtime/Application.h"
@@ -30,6 +31,7 @@ protected:
     Form1& loadSaver();
     std::string registryDirectory() const { return temp.path() + "/copies"; }
 
+    testkit::ScopedScreenMetrics screen{ScreenWidth, ScreenHeight, TwipsPerPixel};
     kazami::testkit::TemporaryDirectory temp;
     testkit::VirtualClock clock;
     testkit::ChangeRecorder recorder;

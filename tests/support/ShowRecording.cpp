@@ -1,17 +1,17 @@
 #include "ShowRecording.h"
 
 #include "ChangeRecorder.h"
+#include "ScopedScreenMetrics.h"
 #include "VirtualClock.h"
 
 #include "runtime/Application.h"
-#include "runtime/Screen.h"
 
 #include <QPixmap>
 #include <QWidget>
 
 #include <memory>
 
-namespace kazami::showtest {
+namespace kazami::testkit {
 namespace {
 
 using forms::ControlChange;
@@ -23,6 +23,11 @@ constexpr int ScreenPixelHeight = 768;
 constexpr double BeforeShowMillis = 50;
 // The poem stops with its last 280 pixel rows in view.
 constexpr int PoemRowsLeftInView = 280;
+// The title rests on frame 2 of its subtitle after each pass of frame 1.
+constexpr int TitleRestingPass = 10;
+constexpr const char* TitlePassPicture = "pictures/title1.bmp";
+constexpr const char* TitleRestingPicture = "pictures/title2.bmp";
+constexpr const char* TitleLastFramePicture = "pictures/title3.bmp";
 
 QImage toRgb(const QPixmap& pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_RGB32); }
 
@@ -40,17 +45,18 @@ const ShowRecording& ShowRecording::at(double twipsPerPixel)
 ShowRecording::ShowRecording(double tpp)
     : twipsPerPixel(tpp)
 {
-    forms::Screen::setMetrics(forms::Screen::Metrics{ScreenPixelWidth, ScreenPixelHeight, tpp, tpp});
-    testkit::VirtualClock clock;
-    testkit::ChangeRecorder recorder;
+    const ScopedScreenMetrics screen(ScreenPixelWidth, ScreenPixelHeight, tpp);
+    VirtualClock clock;
+    ChangeRecorder recorder;
+    SceneSplitter splitter;
     forms::Application app(clock);
     app.setObserver(&recorder);
 
     Form1* form = nullptr;
-    int photoShowings = 0;
-    int titleShowings = 0;
+    int titlePasses = 0;
     bool sawTitle3 = false;
     bool sawSlideStart = false;
+    bool sawTitleResting = false;
 
     // Takes the stage as it is drawn once the program next waits.
     const auto grabSoon = [&](const char* name) {
@@ -63,19 +69,36 @@ ShowRecording::ShowRecording(double tpp)
     recorder.onChange = [&](const ControlChange& c) {
         if (!form)
             return;
-        const int scene = photoShowings - 1;
-        if (c.control == "title" && c.property == Property::Visible && c.number != 0 && ++titleShowings == 2) {
+        const std::size_t index = recorder.changes().size() - 1;
+        const SceneSplitter::Boundary boundary = splitter.take(c);
+        if (boundary.opened && splitter.scenesOpened() > SceneCount) {
             nextCycleBegan = true;
             forms::End();
-        }
-        if (c.control != "photo")
             return;
-        if (c.property == Property::Visible && c.number != 0)
-            ++photoShowings;
+        }
+        if (boundary.opened)
+            scenes.push_back(SceneSpan{index, 0, 0, {}});
+        if (boundary.displayShown && !scenes.empty()) {
+            scenes.back().shown = index;
+            scenes.back().picture = splitter.picture();
+        }
+        if (boundary.closed)
+            scenes.back().hidden = index;
+        if (c.control != SceneSplitter::DisplayImage || !splitter.inScene())
+            return;
+
+        const int scene = splitter.scenesOpened() - 1;
         const forms::Image& photo = form->photo;
-        if (scene == TitleScene && c.property == Property::Picture && c.text == "pictures/title3.bmp" && !sawTitle3) {
-            sawTitle3 = true;
-            grabSoon(TitleFrame);
+        if (scene == TitleScene && c.property == Property::Picture) {
+            if (c.text == TitleLastFramePicture && !sawTitle3) {
+                sawTitle3 = true;
+                grabSoon(TitleFrame);
+            }
+            titlePasses += c.text == TitlePassPicture;
+            if (titlePasses == TitleRestingPass && c.text == TitleRestingPicture && !sawTitleResting) {
+                sawTitleResting = true;
+                grabSoon(TitleRestingFrame);
+            }
         }
         if (scene == FirstSlideScene && c.property == Property::Left && photo.Visible()) {
             if (!sawSlideStart) {
@@ -121,24 +144,6 @@ ShowRecording::ShowRecording(double tpp)
     capText = form->capText;
     capPageCount = form->capPageCount;
     changes = recorder.changes();
-    findScenes();
-    forms::Screen::setMetrics(std::nullopt);
-}
-
-void ShowRecording::findScenes()
-{
-    std::string picture;
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-        const ControlChange& c = changes[i];
-        if (c.control != "photo")
-            continue;
-        if (c.property == Property::Picture && (scenes.empty() || scenes.back().hidden != 0))
-            picture = c.text;
-        if (c.property == Property::Visible && c.number != 0)
-            scenes.push_back(SceneSpan{i, 0, picture});
-        if (c.property == Property::Visible && c.number == 0 && !scenes.empty() && scenes.back().hidden == 0)
-            scenes.back().hidden = i;
-    }
 }
 
 std::vector<std::size_t> ShowRecording::indexesDuring(const SceneSpan& scene, const std::string& control,
@@ -191,4 +196,4 @@ std::string ShowRecording::textAfter(std::size_t count, const std::string& contr
     return text;
 }
 
-} // namespace kazami::showtest
+} // namespace kazami::testkit

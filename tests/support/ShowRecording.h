@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SceneSplitter.h"
+
 #include "runtime/Clock.h"
 #include "runtime/ControlObserver.h"
 #include "saver/Form1.h"
@@ -13,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace kazami::showtest {
+namespace kazami::testkit {
 
 // One tick of the show's clock: when it came and how many control changes
 // had been recorded before it.
@@ -22,9 +24,11 @@ struct Tick {
     std::size_t changesBefore = 0;
 };
 
-// One scene of the cycle, from the change that shows the display image to
-// the change that hides it again (indexes into the recorded changes).
+// One scene of the cycle, as the scene splitter found it: the change that
+// opened it, the one that showed the display image and the one that hid it
+// again (indexes into the recorded changes).
 struct SceneSpan {
+    std::size_t opened = 0;
     std::size_t shown = 0;
     std::size_t hidden = 0;
     std::string picture;
@@ -47,6 +51,8 @@ public:
     // Names of the frames taken during the run.
     static constexpr const char* BeforeShowFrame = "before-show";
     static constexpr const char* TitleFrame = "title";
+    // The title well into its animation, on the frame it rests on.
+    static constexpr const char* TitleRestingFrame = "title-resting";
     static constexpr const char* SlideStartFrame = "slide-start";
     static constexpr const char* SlideMiddleFrame = "slide-middle";
     static constexpr const char* ShotFrame = "shot";
@@ -57,7 +63,11 @@ public:
     static constexpr int FirstSlideScene = 1;
     static constexpr int FirstShotScene = 5;
     static constexpr int PoemScene = 10;
-    static constexpr int SceneCount = 11;
+    static constexpr int SceneCount = SceneSplitter::SceneCount;
+    static_assert(SceneSplitter::Cycle[TitleScene].kind == SceneKind::Title);
+    static_assert(SceneSplitter::Cycle[FirstSlideScene].kind == SceneKind::Slide);
+    static_assert(SceneSplitter::Cycle[FirstShotScene].kind == SceneKind::Shot);
+    static_assert(SceneSplitter::Cycle[PoemScene].kind == SceneKind::Poem);
     // Pictures 1 to 4 slide; the others drop.
     static constexpr int SlidePictureCount = 4;
 
@@ -93,7 +103,6 @@ public:
 
 private:
     explicit ShowRecording(double twipsPerPixel);
-    void findScenes();
 };
 
-} // namespace kazami::showtest
+} // namespace kazami::testkit
