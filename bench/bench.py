@@ -4,7 +4,8 @@
 One run plays a whole show cycle with the record of control changes turned
 on; from it come the processor time of the saver and of the X server, the
 peak resident memory, the time from exec to the first title frame and the
-length of every scene. Then the saver is started again and again and ended
+length of every scene, split by the test kit's scene splitter
+(kazami-show-scenes), the same code that splits the show in the tests. Then the saver is started again and again and ended
 by a key press or by one pointer movement, to time the way out; the input
 comes from a small sender of fake events that stays connected to the X
 server, so that the time measured is the saver's and not an input tool's.
@@ -14,6 +15,7 @@ program builds.
 """
 
 import argparse
+import json
 import os
 import select
 import signal
@@ -43,11 +45,6 @@ POEM_ROWS = 1000
 POEM_ROWS_LEFT = 280
 STAGE_HEIGHT_PX = 480
 
-# Widths in pixels of the four sliding photographs, read from the pictures
-# so that a curator's own photographs are measured against their own ideal.
-SLIDE_PICTURES = ["photo1", "photo2", "photo3", "photo4"]
-SHOT_COUNT = 5
-
 # Targets.
 CPU_TARGET = 0.01
 SCENE_TOLERANCE = 0.01
@@ -75,29 +72,45 @@ def bmp_width(path):
     return int.from_bytes(header[18:22], "little", signed=True)
 
 
-def ideal_scenes(source_dir):
+def run_scenes_tool(tool, *args):
+    """The JSON that kazami-show-scenes prints."""
+    done = subprocess.run([tool, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                          env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    if done.returncode != 0:
+        raise RuntimeError(f"{tool} failed: {done.stderr.strip()}")
+    return json.loads(done.stdout)
+
+
+def ideal_scenes(source_dir, table):
     """The length of every scene of the first cycle, in seconds, from the
-    tick arithmetic of the show."""
+    tick arithmetic of the show, for the scenes of the splitter's table. The
+    slides' widths are read from their pictures, so that a curator's own
+    photographs are measured against their own ideal."""
     scenes = []
-    # Both timers start with the window at the base interval, so the first
-    # title wait ends at once with the tick that comes with the start; every
-    # later wait of the title takes a whole base interval.
-    title_waits = TITLE_PASSES * FRAMES_PER_PASS
-    scenes.append(("title", (title_waits - 1) * BASE_TICK_MS / 1000,
-                   f"{title_waits} waits, the first ends with the start tick"))
-    for name in SLIDE_PICTURES:
-        w = bmp_width(os.path.join(source_dir, "assets", "pictures", name + ".bmp"))
-        steps = (STAGE_WIDTH_PX + w) + 1
-        scenes.append((f"slide {name}", steps * SLIDE_TICK_MS / 1000,
-                       f"{steps} ticks of {SLIDE_TICK_MS} ms (w = {w} px)"))
-    for i in range(1, SHOT_COUNT + 1):
-        # The hold's first wait ends one base interval after the tick that
-        # ended the scene before.
-        scenes.append((f"shot {i}", (SHOT_HOLD_TICKS + 1) * BASE_TICK_MS / 1000,
-                       f"{SHOT_HOLD_TICKS + 1} ticks of {BASE_TICK_MS} ms"))
-    positions = (STAGE_HEIGHT_PX + POEM_ROWS - POEM_ROWS_LEFT) + 1
-    scenes.append(("poem", positions * SCROLL_TICK_MS / 1000 + (POEM_HOLD_TICKS + 1) * BASE_TICK_MS / 1000,
-                   f"{positions} ticks of {SCROLL_TICK_MS} ms + {POEM_HOLD_TICKS + 1} of {BASE_TICK_MS} ms"))
+    for scene in table["scenes"]:
+        name, kind = scene["name"], scene["kind"]
+        if kind == "title":
+            # Both timers start with the window at the base interval, so the
+            # first title wait ends at once with the tick that comes with the
+            # start; every later wait of the title takes a whole base interval.
+            title_waits = TITLE_PASSES * FRAMES_PER_PASS
+            scenes.append((name, (title_waits - 1) * BASE_TICK_MS / 1000,
+                           f"{title_waits} waits, the first ends with the start tick"))
+        elif kind == "slide":
+            w = bmp_width(os.path.join(source_dir, "assets", scene["picture"]))
+            steps = (STAGE_WIDTH_PX + w) + 1
+            scenes.append((name, steps * SLIDE_TICK_MS / 1000, f"{steps} ticks of {SLIDE_TICK_MS} ms (w = {w} px)"))
+        elif kind == "shot":
+            # The hold's first wait ends one base interval after the tick that
+            # ended the scene before.
+            scenes.append((name, (SHOT_HOLD_TICKS + 1) * BASE_TICK_MS / 1000,
+                           f"{SHOT_HOLD_TICKS + 1} ticks of {BASE_TICK_MS} ms"))
+        elif kind == "poem":
+            positions = (STAGE_HEIGHT_PX + POEM_ROWS - POEM_ROWS_LEFT) + 1
+            scenes.append((name, positions * SCROLL_TICK_MS / 1000 + (POEM_HOLD_TICKS + 1) * BASE_TICK_MS / 1000,
+                           f"{positions} ticks of {SCROLL_TICK_MS} ms + {POEM_HOLD_TICKS + 1} of {BASE_TICK_MS} ms"))
+        else:
+            raise RuntimeError(f"the scene table has a scene of an unknown kind: {scene}")
     return scenes
 
 
@@ -234,28 +247,24 @@ def is_title_shown(change):
     return change[1] == "title" and change[2] == "Visible" and change[3] == 1
 
 
-def scene_lengths(changes):
-    """Splits one cycle into scenes at the changes of visibility of the
-    display image and the title: a scene starts when the first of them is
-    shown and ends when the display image is hidden."""
-    scenes = []
-    start = None
-    for t, control, prop, number, _ in changes:
-        if prop != "Visible" or control not in ("photo", "title"):
-            continue
-        if number == 1 and start is None:
-            start = t
-        elif number == 0 and control == "photo" and start is not None:
-            scenes.append((start, t))
-            start = None
-    return scenes
+def closes_scene(change, table):
+    """Whether a change is the one that, by the splitter's table, closes a scene."""
+    closes = table["closes"]
+    return change[1] == closes["control"] and change[2] == closes["property"] and change[3] == closes["number"]
+
+
+def logged_scenes(tool, log_path, first_us, next_us):
+    """The (opened, closed) times of the scenes the splitter finds in the
+    record between the first title frame and the next cycle's."""
+    found = run_scenes_tool(tool, "--log", log_path)["scenes"]
+    return [(int(s["opened"]), int(s["closed"])) for s in found if first_us <= s["opened"] and s["closed"] < next_us]
 
 
 def verdict(ok):
     return "met" if ok else "**missed**"
 
 
-def measure_cycle(program, display, xvfb_pid, work_dir, scenes_ideal):
+def measure_cycle(program, scenes_tool, table, display, xvfb_pid, work_dir, scenes_ideal):
     saver = Saver(program, display, work_dir, "cycle")
     first, seen_us = saver.wait_for(is_title_shown, START_TIMEOUT_S)
     if first is None:
@@ -271,7 +280,7 @@ def measure_cycle(program, display, xvfb_pid, work_dir, scenes_ideal):
 
     def scene_end_or_title(change):
         nonlocal last
-        if change[1] == "photo" and change[2] == "Visible" and change[3] == 0:
+        if closes_scene(change, table):
             now = (cpu_seconds(saver.pid), monotonic_us())
             scene_cpu.append((now[0] - last[0]) / ((now[1] - last[1]) / MICROS))
             last = now
@@ -297,7 +306,7 @@ def measure_cycle(program, display, xvfb_pid, work_dir, scenes_ideal):
         "x_cpu": (x_end - x_start) / wall,
         "wall": wall,
         "rss_kb": rss,
-        "scenes": scene_lengths(cycle_changes),
+        "scenes": logged_scenes(scenes_tool, saver.log_path, first[0], second[0]),
         "cycle": (second[0] - first[0]) / MICROS,
         "changes": len(cycle_changes),
         "scene_cpu": scene_cpu,
@@ -442,19 +451,22 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True, help="the built kazami.scr")
     parser.add_argument("--sender", required=True, help="the built input sender (InputSender.cpp)")
+    parser.add_argument("--scenes", required=True, help="the built scene table of the test kit (kazami-show-scenes)")
     parser.add_argument("--source", required=True, help="the top of the source tree")
     parser.add_argument("--output", required=True, help="where the table is written (Markdown)")
     parser.add_argument("--keep", help="keep the change records in this directory")
     args = parser.parse_args()
 
-    scenes_ideal = ideal_scenes(args.source)
+    table = run_scenes_tool(args.scenes)
+    scenes_ideal = ideal_scenes(args.source, table)
     work_dir = args.keep or tempfile.mkdtemp(prefix="kazami-bench-")
     os.makedirs(work_dir, exist_ok=True)
     xvfb = Xvfb()
     try:
         print(f"bench: Xvfb on {xvfb.display}; one show cycle takes about "
               f"{sum(s[1] for s in scenes_ideal):.0f} s", flush=True)
-        result = measure_cycle(args.program, xvfb.display, xvfb.process.pid, work_dir, scenes_ideal)
+        result = measure_cycle(args.program, args.scenes, table, xvfb.display, xvfb.process.pid, work_dir,
+                               scenes_ideal)
         print("bench: cycle measured; timing the way out", flush=True)
         sender = InputSender(args.sender, xvfb.display)
         try:

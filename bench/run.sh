@@ -8,10 +8,11 @@ here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
 build="${KAZAMI_BENCH_BUILD:-$root/build-bench}"
 "$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAZAMI_BUILD_TESTS=OFF -DKAZAMI_BUILD_TOOLS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target kazami
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAZAMI_BUILD_TESTS=OFF -DKAZAMI_BUILD_TOOLS=ON >/dev/null
+# The scene table comes from the test kit's splitter, the one the tests use.
+cmake --build "$build" -j"$(nproc)" --target kazami kazami-show-scenes
 # The input sender is a tool of the benchmark only, built beside the saver.
 sender="$build/bench-input-sender"
 g++ -std=c++17 -O2 -Wall -Wextra -o "$sender" "$here/InputSender.cpp" $(pkg-config --cflags --libs xcb xcb-xtest)
 mkdir -p "$here/results"
-exec python3 "$here/bench.py" --program "$build/kazami.scr" --sender "$sender" --source "$root" --output "$here/results/latest.md" "$@"
+exec python3 "$here/bench.py" --program "$build/kazami.scr" --sender "$sender" --scenes "$build/tools/scenes/kazami-show-scenes" --source "$root" --output "$here/results/latest.md" "$@"

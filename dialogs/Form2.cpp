@@ -1,16 +1,19 @@
 #include "dialogs/Form2.h"
 
-#include "dialogs/ControlDesign.h"
 #include "dialogs/DocumentSelection.h"
 #include "dialogs/Form3.h"
 #include "runtime/Application.h"
+#include "runtime/ControlDesign.h"
 #include "runtime/Screen.h"
 
 namespace kazami {
 namespace {
 
 using forms::Alignment;
+using forms::ButtonDesign;
 using forms::Font;
+using forms::ImageDesign;
+using forms::LabelDesign;
 
 // The program's title, shown both in the window's caption and in Label2.
 const char* const Title = "風見スクリーンセーバ";
@@ -36,18 +39,55 @@ struct LabelRow {
 // The right-aligned labels all end at 5895 twips. Label6 is the wait notice,
 // shown only while the viewer is built and open.
 const LabelRow Labels[] = {
-    {&Form2::Label1, {"風見からの声", {120, 120, 2895, 375}, HeadingFont, forms::Red, forms::LightGrey,
-                      Alignment::Left, 0, true}},
-    {&Form2::Label2, {Title, {1080, 720, 4815, 375}, TitleFont, forms::Black, forms::LightGrey, Alignment::Right, 1,
-                      true}},
-    {&Form2::Label3, {"1995.10 Ver.1.0", {3720, 0, 2175, 330}, VersionFont, forms::SystemWindowText,
-                      forms::LightGrey, Alignment::Right, 2, true}},
-    {&Form2::Label4, {"Mizore! He is a nice singer!", {120, 3480, 3135, 255}, AuthorFont, forms::SystemWindowText,
-                      forms::LightGrey, Alignment::Left, 4, true}},
-    {&Form2::Label5, {"＜みぞれ＞", {4080, 1080, 1815, 255}, NameFont, forms::SystemWindowText, forms::LightGrey,
-                      Alignment::Right, 5, true}},
-    {&Form2::Label6, {"処理中です。しばらくお待ち下さい。", {480, 1440, 5295, 375}, NoticeFont, forms::Red,
-                      forms::Yellow, Alignment::Center, 8, false}},
+    {&Form2::Label1,
+     {.caption = "風見からの声",
+      .rect = {120, 120, 2895, 375},
+      .font = HeadingFont,
+      .foreColor = forms::Red,
+      .backColor = forms::LightGrey,
+      .alignment = Alignment::Left,
+      .tabIndex = 0}},
+    {&Form2::Label2,
+     {.caption = Title,
+      .rect = {1080, 720, 4815, 375},
+      .font = TitleFont,
+      .foreColor = forms::Black,
+      .backColor = forms::LightGrey,
+      .alignment = Alignment::Right,
+      .tabIndex = 1}},
+    {&Form2::Label3,
+     {.caption = "1995.10 Ver.1.0",
+      .rect = {3720, 0, 2175, 330},
+      .font = VersionFont,
+      .foreColor = forms::SystemWindowText,
+      .backColor = forms::LightGrey,
+      .alignment = Alignment::Right,
+      .tabIndex = 2}},
+    {&Form2::Label4,
+     {.caption = "Mizore! He is a nice singer!",
+      .rect = {120, 3480, 3135, 255},
+      .font = AuthorFont,
+      .foreColor = forms::SystemWindowText,
+      .backColor = forms::LightGrey,
+      .alignment = Alignment::Left,
+      .tabIndex = 4}},
+    {&Form2::Label5,
+     {.caption = "＜みぞれ＞",
+      .rect = {4080, 1080, 1815, 255},
+      .font = NameFont,
+      .foreColor = forms::SystemWindowText,
+      .backColor = forms::LightGrey,
+      .alignment = Alignment::Right,
+      .tabIndex = 5}},
+    {&Form2::Label6,
+     {.caption = "処理中です。しばらくお待ち下さい。",
+      .rect = {480, 1440, 5295, 375},
+      .font = NoticeFont,
+      .foreColor = forms::Red,
+      .backColor = forms::Yellow,
+      .alignment = Alignment::Center,
+      .tabIndex = 8,
+      .visible = false}},
 };
 
 struct ButtonRow {
@@ -57,14 +97,15 @@ struct ButtonRow {
 
 // A column of buttons at Left 3120, 600 twips apart.
 const ButtonRow Buttons[] = {
-    {&Form2::Command1, {"ＯＫ", {3120, 2040, 2895, 495}, ButtonFont, 3, false}},
-    {&Form2::Command2, {"このﾌﾟﾛｸﾞﾗﾑについて", {3120, 2640, 2895, 495}, ButtonFont, 6, false}},
-    {&Form2::Command3, {"著作権について", {3120, 3240, 2895, 495}, ButtonFont, 7, false}},
+    {&Form2::Command1, {.caption = "ＯＫ", .rect = {3120, 2040, 2895, 495}, .font = ButtonFont, .tabIndex = 3}},
+    {&Form2::Command2,
+     {.caption = "このﾌﾟﾛｸﾞﾗﾑについて", .rect = {3120, 2640, 2895, 495}, .font = ButtonFont, .tabIndex = 6}},
+    {&Form2::Command3,
+     {.caption = "著作権について", .rect = {3120, 3240, 2895, 495}, .font = ButtonFont, .tabIndex = 7}},
 };
 
 // The picture sets the image's size: 115 x 85 pixels, 1725 x 1275 twips.
-const forms::Rect PictureDesignRect{720, 1920, 1725, 1275};
-const char* const PictureResource = "pictures/about.bmp";
+const ImageDesign Image1Design{.rect = {720, 1920, 1725, 1275}, .picture = "pictures/about.bmp"};
 
 } // namespace
 
@@ -91,8 +132,7 @@ Form2::Form2()
         ApplyDesign(this->*row.control, row.design);
     for (const ButtonRow& row : Buttons)
         ApplyDesign(this->*row.control, row.design);
-    Image1.setRect(PictureDesignRect);
-    Image1.setPicture(forms::LoadPicture(PictureResource));
+    ApplyDesign(Image1, Image1Design);
 
     onLoad = [this] { Form_Load(); };
     Command1.onClick = [this] { Command1_Click(); };

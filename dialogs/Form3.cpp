@@ -1,7 +1,7 @@
 #include "dialogs/Form3.h"
 
-#include "dialogs/ControlDesign.h"
 #include "dialogs/DocumentSelection.h"
+#include "runtime/ControlDesign.h"
 #include "runtime/Resources.h"
 #include "runtime/Screen.h"
 
@@ -17,14 +17,26 @@ const forms::Font ViewerFont{"ＭＳ 明朝", 13.5};
 const forms::Font HeadingFont{"ＭＳ 明朝", 13.5, true};
 const forms::Font ButtonFont{"ＭＳ 明朝", 13.5, true};
 
-const LabelDesign Label1Design{
-    "Label1", {120, 120, 5055, 375}, HeadingFont, forms::Black, forms::LightGrey, forms::Alignment::Left, 2, true};
+const forms::LabelDesign Label1Design{.caption = "Label1",
+                                      .rect = {120, 120, 5055, 375},
+                                      .font = HeadingFont,
+                                      .foreColor = forms::Black,
+                                      .backColor = forms::LightGrey,
+                                      .alignment = forms::Alignment::Left,
+                                      .tabIndex = 2};
 // The box comes first in the focus order, so the reader can scroll at once;
 // it is locked, so neither typing nor pasting nor deleting changes the text.
-const TextBoxDesign Text1Design{
-    "Text1", {120, 600, 9135, 3975}, ViewerFont, forms::LightGrey, true, forms::ScrollBars::Vertical, 0, true};
+const forms::TextBoxDesign Text1Design{.text = "Text1",
+                                       .rect = {120, 600, 9135, 3975},
+                                       .font = ViewerFont,
+                                       .backColor = forms::LightGrey,
+                                       .multiLine = true,
+                                       .scrollBars = forms::ScrollBars::Vertical,
+                                       .tabIndex = 0,
+                                       .locked = true};
 // Escape goes back as "戻る" does.
-const ButtonDesign Command1Design{"戻る", {7440, 4680, 1815, 495}, ButtonFont, 1, true};
+const forms::ButtonDesign Command1Design{
+    .caption = "戻る", .rect = {7440, 4680, 1815, 495}, .font = ButtonFont, .tabIndex = 1, .cancel = true};
 
 struct Document {
     const char* title;

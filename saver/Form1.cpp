@@ -1,6 +1,7 @@
 #include "saver/Form1.h"
 
 #include "runtime/Application.h"
+#include "runtime/ControlDesign.h"
 #include "runtime/Resources.h"
 #include "runtime/Screen.h"
 #include "runtime/SystemRoutines.h"
@@ -29,35 +30,42 @@ constexpr int PoemRowsLeftInView = 280;
 constexpr char CaptionBreak = '\r';
 
 // Every image of the stage with its picture and its design rectangle (laid
-// out at 15 twips to the pixel; the pictures set the real sizes).
-struct ImageDesign {
+// out at 15 twips to the pixel; the pictures set the real sizes), hidden
+// until a scene shows it.
+struct ImageRow {
     forms::Image Form1::*control;
-    const char* name;
-    const char* picture;
-    Rect rect;
+    forms::ImageDesign design;
 };
 
-const ImageDesign StageImages[] = {
-    {&Form1::photo, "photo", nullptr, {1560, 600, 1695, 375}},
-    {&Form1::title, "title", "pictures/title.bmp", {-6600, -120, 7680, 615}},
-    {&Form1::title1, "title1", "pictures/title1.bmp", {-4560, 480, 5145, 870}},
-    {&Form1::title2, "title2", "pictures/title2.bmp", {-4560, 840, 5145, 870}},
-    {&Form1::title3, "title3", "pictures/title3.bmp", {-4560, 1200, 5145, 870}},
-    {&Form1::photo1, "photo1", "pictures/photo1.bmp", {-4200, 2160, 4680, 3315}},
-    {&Form1::photo2, "photo2", "pictures/photo2.bmp", {-5280, 2280, 6090, 3255}},
-    {&Form1::photo3, "photo3", "pictures/photo3.bmp", {-5040, 2640, 6060, 3930}},
-    {&Form1::photo4, "photo4", "pictures/photo4.bmp", {-4560, 3000, 5805, 4050}},
-    {&Form1::shot1, "shot1", "pictures/shot1.bmp", {9000, 120, 4800, 3135}},
-    {&Form1::shot2, "shot2", "pictures/shot2.bmp", {8760, 480, 7050, 2280}},
-    {&Form1::shot3, "shot3", "pictures/shot3.bmp", {8520, 840, 6600, 2145}},
-    {&Form1::shot4, "shot4", "pictures/shot4.bmp", {8280, 1320, 2925, 3540}},
-    {&Form1::shot5, "shot5", "pictures/shot5.bmp", {7920, 1920, 6105, 2175}},
-    {&Form1::poem, "poem", "pictures/poem.bmp", {6000, 4680, 4815, 15000}},
+const ImageRow StageImages[] = {
+    {&Form1::photo, {.rect = {1560, 600, 1695, 375}, .visible = false}},
+    {&Form1::title, {.rect = {-6600, -120, 7680, 615}, .picture = "pictures/title.bmp", .visible = false}},
+    {&Form1::title1, {.rect = {-4560, 480, 5145, 870}, .picture = "pictures/title1.bmp", .visible = false}},
+    {&Form1::title2, {.rect = {-4560, 840, 5145, 870}, .picture = "pictures/title2.bmp", .visible = false}},
+    {&Form1::title3, {.rect = {-4560, 1200, 5145, 870}, .picture = "pictures/title3.bmp", .visible = false}},
+    {&Form1::photo1, {.rect = {-4200, 2160, 4680, 3315}, .picture = "pictures/photo1.bmp", .visible = false}},
+    {&Form1::photo2, {.rect = {-5280, 2280, 6090, 3255}, .picture = "pictures/photo2.bmp", .visible = false}},
+    {&Form1::photo3, {.rect = {-5040, 2640, 6060, 3930}, .picture = "pictures/photo3.bmp", .visible = false}},
+    {&Form1::photo4, {.rect = {-4560, 3000, 5805, 4050}, .picture = "pictures/photo4.bmp", .visible = false}},
+    {&Form1::shot1, {.rect = {9000, 120, 4800, 3135}, .picture = "pictures/shot1.bmp", .visible = false}},
+    {&Form1::shot2, {.rect = {8760, 480, 7050, 2280}, .picture = "pictures/shot2.bmp", .visible = false}},
+    {&Form1::shot3, {.rect = {8520, 840, 6600, 2145}, .picture = "pictures/shot3.bmp", .visible = false}},
+    {&Form1::shot4, {.rect = {8280, 1320, 2925, 3540}, .picture = "pictures/shot4.bmp", .visible = false}},
+    {&Form1::shot5, {.rect = {7920, 1920, 6105, 2175}, .picture = "pictures/shot5.bmp", .visible = false}},
+    {&Form1::poem, {.rect = {6000, 4680, 4815, 15000}, .picture = "pictures/poem.bmp", .visible = false}},
 };
 
 const Rect StageDesignRect{120, 120, 10815, 6855};
-const Rect CaptionDesignRect{1860, 1320, 435, 240};
-const forms::Font CaptionFont{"ＭＳ 明朝", 12, true};
+// The caption: green on black, centred, its size following its text.
+const forms::LabelDesign CaptionDesign{.caption = "bun",
+                                       .rect = {1860, 1320, 435, 240},
+                                       .font = {"ＭＳ 明朝", 12, true},
+                                       .foreColor = forms::Green,
+                                       .backColor = forms::Black,
+                                       .alignment = forms::Alignment::Center,
+                                       .autoSize = true,
+                                       .tabIndex = 1,
+                                       .visible = false};
 
 // The pages of each picture's caption, pictures 1 to 9.
 constexpr std::int16_t CaptionPages[Form1::PictureCount] = {2, 2, 3, 3, 1, 1, 1, 1, 1};
@@ -121,23 +129,9 @@ Form1::Form1()
     Fbase.setTabIndex(0);
 
     // Every picture is loaded here, once, with the window.
-    for (const ImageDesign& design : StageImages) {
-        forms::Image& image = this->*design.control;
-        image.setVisible(false);
-        image.setRect(design.rect);
-        if (design.picture)
-            image.setPicture(forms::LoadPicture(design.picture));
-    }
-
-    bun.setRect(CaptionDesignRect);
-    bun.setVisible(false);
-    bun.setBackColor(forms::Black);
-    bun.setForeColor(forms::Green);
-    bun.setFont(CaptionFont);
-    bun.setAlignment(forms::Alignment::Center);
-    bun.setAutoSize(true);
-    bun.setCaption("bun");
-    bun.setTabIndex(1);
+    for (const ImageRow& row : StageImages)
+        ApplyDesign(this->*row.control, row.design);
+    ApplyDesign(bun, CaptionDesign);
 
     onLoad = [this] { Form_Load(); };
     onMouseMove = [this](std::int16_t b, std::int16_t s, float x, float y) { Form_MouseMove(b, s, x, y); };

@@ -1,5 +1,4 @@
 #include "LoggedScenes.h"
-
 #include "SceneSplitter.h"
 
 #include <QCommandLineParser>
@@ -13,6 +12,7 @@
 
 namespace {
 
+using kazami::testkit::LoggedScenes;
 using kazami::testkit::SceneKind;
 using kazami::testkit::SceneSplitter;
 using kazami::testkit::ShowScene;

@@ -1,20 +1,32 @@
-#include "dialogs/ControlDesign.h"
+#include "ControlDesign.h"
 
-namespace kazami {
+#include "Picture.h"
 
-void ApplyDesign(forms::Label& label, const LabelDesign& design)
+namespace forms {
+
+void ApplyDesign(Image& image, const ImageDesign& design)
+{
+    image.setRect(design.rect);
+    if (design.picture)
+        image.setPicture(LoadPicture(design.picture));
+    image.setVisible(design.visible);
+}
+
+void ApplyDesign(Label& label, const LabelDesign& design)
 {
     label.setRect(design.rect);
     label.setFont(design.font);
     label.setForeColor(design.foreColor);
     label.setBackColor(design.backColor);
     label.setAlignment(design.alignment);
+    // Set before the caption, so that the caption gives the size.
+    label.setAutoSize(design.autoSize);
     label.setTabIndex(design.tabIndex);
     label.setCaption(design.caption);
     label.setVisible(design.visible);
 }
 
-void ApplyDesign(forms::CommandButton& button, const ButtonDesign& design)
+void ApplyDesign(CommandButton& button, const ButtonDesign& design)
 {
     button.setRect(design.rect);
     button.setFont(design.font);
@@ -23,7 +35,7 @@ void ApplyDesign(forms::CommandButton& button, const ButtonDesign& design)
     button.setCaption(design.caption);
 }
 
-void ApplyDesign(forms::TextBox& box, const TextBoxDesign& design)
+void ApplyDesign(TextBox& box, const TextBoxDesign& design)
 {
     box.setRect(design.rect);
     box.setFont(design.font);
@@ -35,4 +47,4 @@ void ApplyDesign(forms::TextBox& box, const TextBoxDesign& design)
     box.setText(design.text);
 }
 
-} // namespace kazami
+} // namespace forms

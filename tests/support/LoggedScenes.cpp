@@ -3,6 +3,7 @@
 #include <optional>
 #include <sstream>
 
+namespace kazami::testkit {
 namespace {
 
 using forms::Property;
@@ -42,7 +43,7 @@ std::optional<forms::ControlChange> parse(const std::string& line)
 
 LoggedScenes::LoggedScenes(std::istream& log)
 {
-    kazami::testkit::SceneSplitter splitter;
+    SceneSplitter splitter;
     forms::Micros opened = 0;
     std::string line;
     while (std::getline(log, line)) {
@@ -50,10 +51,12 @@ LoggedScenes::LoggedScenes(std::istream& log)
         if (!change)
             continue;
         ++changes_;
-        const kazami::testkit::SceneSplitter::Boundary boundary = splitter.take(*change);
+        const SceneSplitter::Boundary boundary = splitter.take(*change);
         if (boundary.opened)
             opened = change->time;
         if (boundary.closed)
             scenes_.push_back(Scene{&splitter.current(), opened, change->time, splitter.picture()});
     }
 }
+
+} // namespace kazami::testkit

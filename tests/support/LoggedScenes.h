@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
-// The scenes of a real run, split by the test kit's scene splitter from the
-// run time's record of control changes (KAZAMI_CHANGE_LOG): one line a
-// change, "time control property number text".
+namespace kazami::testkit {
+
+// The scenes of a real run, split by the scene splitter from the run time's
+// record of control changes (KAZAMI_CHANGE_LOG): one line a change, "time
+// control property number text".
 class LoggedScenes {
 public:
     struct Scene {
-        const kazami::testkit::ShowScene* scene;
+        const ShowScene* scene;
         forms::Micros opened;
         forms::Micros closed;
         // The picture the display image held as the scene closed.
@@ -32,3 +34,5 @@ private:
     std::vector<Scene> scenes_;
     int changes_ = 0;
 };
+
+} // namespace kazami::testkit
