@@ -10,11 +10,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-
 namespace {
 
-constexpr int kTimeoutMs = 60000;
-constexpr QRgb kDialogGrey = 0xFFC0C0C0u;
+constexpr int TimeoutMs = 60000;
+constexpr QRgb DialogGrey = 0xFFC0C0C0u;
 
 struct ImportResult {
     int exitCode = -1;
@@ -29,22 +28,21 @@ protected:
         ASSERT_TRUE(work_.isValid());
         assets_ = work_.filePath(QStringLiteral("assets"));
         const QDir source(QStringLiteral(KAZAMI_SOURCE_DIR "/assets"));
-        for (const char *folder : {"pictures", "icon"}) {
+        for (const char* folder : {"pictures", "icon"}) {
             const QString from = source.filePath(QLatin1String(folder));
             const QString to = QDir(assets_).filePath(QLatin1String(folder));
             ASSERT_TRUE(QDir().mkpath(to));
-            for (const QString &name : QDir(from).entryList(QDir::Files))
+            for (const QString& name : QDir(from).entryList(QDir::Files))
                 ASSERT_TRUE(QFile::copy(QDir(from).filePath(name), QDir(to).filePath(name)));
         }
     }
 
-    ImportResult import(const QStringList &arguments, const QString &assetDir = {}) const
+    ImportResult import(const QStringList& arguments, const QString& assetDir = {}) const
     {
         QProcess process;
         process.start(QStringLiteral(KAZAMI_IMPORTER),
-                      QStringList{QStringLiteral("--assets"), assetDir.isEmpty() ? assets_ : assetDir}
-                          + arguments);
-        process.waitForFinished(kTimeoutMs);
+                      QStringList{QStringLiteral("--assets"), assetDir.isEmpty() ? assets_ : assetDir} + arguments);
+        process.waitForFinished(TimeoutMs);
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 QString::fromUtf8(process.readAllStandardError())};
     }
@@ -61,12 +59,12 @@ protected:
         return result;
     }
 
-    QString picture(const QString &name) const
+    QString picture(const QString& name) const
     {
         return QDir(assets_).filePath(QStringLiteral("pictures/%1.bmp").arg(name));
     }
 
-    QString fixture(const QString &fileName, const QImage &image, const char *format) const
+    QString fixture(const QString& fileName, const QImage& image, const char* format) const
     {
         const QString path = work_.filePath(fileName);
         EXPECT_TRUE(image.save(path, format));
@@ -84,7 +82,7 @@ protected:
         return image;
     }
 
-    static QRgb averageColour(const QImage &image)
+    static QRgb averageColour(const QImage& image)
     {
         long long sum[3] = {0, 0, 0};
         for (int y = 0; y < image.height(); ++y) {
@@ -156,22 +154,22 @@ TEST_F(ImporterTest, CutsTheDialogPictureOutOnTheWindowGrey)
     EXPECT_EQ(result.size(), QSize(115, 85));
     EXPECT_EQ(result.format(), QImage::Format_Indexed8);
     for (const QPoint corner : {QPoint(0, 0), QPoint(114, 0), QPoint(0, 84), QPoint(114, 84)})
-        EXPECT_EQ(result.pixel(corner), kDialogGrey);
+        EXPECT_EQ(result.pixel(corner), DialogGrey);
     const QRgb middle = result.pixel(57, 42);
     EXPECT_GT(qRed(middle), 120);
     EXPECT_LT(qBlue(middle), 90);
 }
 
 struct FailureCase {
-    const char *label;
-    const char *target;
-    const char *input; // a file name in the work folder, created by the case
+    const char* label;
+    const char* target;
+    const char* input; // a file name in the work folder, created by the case
     bool inputIsText;
     bool wrongAssetFolder;
-    const char *message;
+    const char* message;
 };
 
-const FailureCase kFailures[] = {
+const FailureCase Failures[] = {
     {"NotAnImage", "photo2", "notes.png", true, false, "cannot read"},
     {"UnknownTarget", "photo7", "good.png", false, false, "unknown picture"},
     {"NotReplaceable", "title", "good.png", false, false, "unknown picture"},
@@ -183,7 +181,7 @@ class ImporterFailure : public ImporterTest, public ::testing::WithParamInterfac
 
 TEST_P(ImporterFailure, SaysWhyInOneLineAndChangesNothing)
 {
-    const FailureCase &c = GetParam();
+    const FailureCase& c = GetParam();
     const QString input = work_.filePath(QLatin1String(c.input));
     if (c.inputIsText) {
         QFile file(input);
@@ -202,8 +200,8 @@ TEST_P(ImporterFailure, SaysWhyInOneLineAndChangesNothing)
     EXPECT_EQ(fingerprints(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Importer, ImporterFailure, ::testing::ValuesIn(kFailures),
-                         [](const ::testing::TestParamInfo<FailureCase> &info) {
+INSTANTIATE_TEST_SUITE_P(Importer, ImporterFailure, ::testing::ValuesIn(Failures),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) {
                              return std::string(info.param.label);
                          });
 

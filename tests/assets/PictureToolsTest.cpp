@@ -9,7 +9,7 @@
 
 namespace {
 
-QImage decode(const QByteArray &bytes)
+QImage decode(const QByteArray& bytes)
 {
     QImage image;
     image.loadFromData(bytes, "BMP");

@@ -14,8 +14,8 @@ namespace {
 enum class Palette { Show, Subtitle, Dialog, Banner, Icon };
 
 struct PictureCase {
-    const char *name;
-    const char *resource;
+    const char* name;
+    const char* resource;
     int width;
     int height;
     int bits;
@@ -23,7 +23,7 @@ struct PictureCase {
     int minimumColours; // fewer distinct colours than this is no picture
 };
 
-const PictureCase kPictures[] = {
+const PictureCase Pictures[] = {
     {"title", ":/pictures/title.bmp", 512, 41, 24, Palette::Banner, 64},
     {"title1", ":/pictures/title1.bmp", 343, 58, 8, Palette::Subtitle, 16},
     {"title2", ":/pictures/title2.bmp", 343, 58, 8, Palette::Subtitle, 16},
@@ -42,35 +42,31 @@ const PictureCase kPictures[] = {
     {"icon", ":/icon/kazami.bmp", 32, 32, 4, Palette::Icon, 4},
 };
 
-constexpr QRgb kBlack = 0xFF000000u;
-constexpr QRgb kDialogGrey = 0xFFC0C0C0u;
+constexpr QRgb Black = 0xFF000000u;
+constexpr QRgb DialogGrey = 0xFFC0C0C0u;
 
 // The show palette as the layout defines it: the twenty static colours of a
 // 256-colour display at 0-9 and 246-255, and between them the first 236
 // colours of a cube of 8 red, 8 green and 4 blue levels, green slowest.
 QVector<QRgb> expectedShowPalette()
 {
-    const QRgb low[10] = {qRgb(0, 0, 0),       qRgb(128, 0, 0),     qRgb(0, 128, 0),
-                          qRgb(128, 128, 0),   qRgb(0, 0, 128),     qRgb(128, 0, 128),
-                          qRgb(0, 128, 128),   qRgb(192, 192, 192), qRgb(192, 220, 192),
-                          qRgb(166, 202, 240)};
-    const QRgb high[10] = {qRgb(255, 251, 240), qRgb(160, 160, 164), qRgb(128, 128, 128),
-                           qRgb(255, 0, 0),     qRgb(0, 255, 0),     qRgb(255, 255, 0),
-                           qRgb(0, 0, 255),     qRgb(255, 0, 255),   qRgb(0, 255, 255),
-                           qRgb(255, 255, 255)};
+    const QRgb low[10] = {qRgb(0, 0, 0),       qRgb(128, 0, 0),    qRgb(0, 128, 0),   qRgb(128, 128, 0),
+                          qRgb(0, 0, 128),     qRgb(128, 0, 128),  qRgb(0, 128, 128), qRgb(192, 192, 192),
+                          qRgb(192, 220, 192), qRgb(166, 202, 240)};
+    const QRgb high[10] = {qRgb(255, 251, 240), qRgb(160, 160, 164), qRgb(128, 128, 128), qRgb(255, 0, 0),
+                           qRgb(0, 255, 0),     qRgb(255, 255, 0),   qRgb(0, 0, 255),     qRgb(255, 0, 255),
+                           qRgb(0, 255, 255),   qRgb(255, 255, 255)};
     QVector<QRgb> palette(low, low + 10);
     for (int i = 0; i < 236; ++i) {
         const int green = i / 32, red = (i / 4) % 8, blue = i % 4;
-        const auto level = [](int step, int steps) {
-            return int(std::lround(255.0 * step / (steps - 1)));
-        };
+        const auto level = [](int step, int steps) { return int(std::lround(255.0 * step / (steps - 1))); };
         palette.append(qRgb(level(red, 8), level(green, 8), level(blue, 4)));
     }
     palette.append(QVector<QRgb>(high, high + 10));
     return palette;
 }
 
-QByteArray resourceBytes(const char *resource)
+QByteArray resourceBytes(const char* resource)
 {
     QFile file(QString::fromLatin1(resource));
     if (!file.open(QIODevice::ReadOnly))
@@ -78,12 +74,9 @@ QByteArray resourceBytes(const char *resource)
     return file.readAll();
 }
 
-QImage load(const char *resource)
-{
-    return QImage(QString::fromLatin1(resource));
-}
+QImage load(const char* resource) { return QImage(QString::fromLatin1(resource)); }
 
-int distinctColours(const QImage &image)
+int distinctColours(const QImage& image)
 {
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); ++y)
@@ -92,12 +85,12 @@ int distinctColours(const QImage &image)
     return int(colours.size());
 }
 
-int nonBlackIn(const QImage &image, const QRect &area)
+int nonBlackIn(const QImage& image, const QRect& area)
 {
     int count = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            count += image.pixel(x, y) != kBlack ? 1 : 0;
+            count += image.pixel(x, y) != Black ? 1 : 0;
     return count;
 }
 
@@ -105,11 +98,11 @@ class PictureFile : public ::testing::TestWithParam<PictureCase> {};
 
 TEST_P(PictureFile, IsAnUncompressedBitmapOfItsSizeAndDepth)
 {
-    const PictureCase &c = GetParam();
+    const PictureCase& c = GetParam();
     const QByteArray bytes = resourceBytes(c.resource);
     ASSERT_GE(bytes.size(), 54) << "missing from the resources";
     EXPECT_EQ(bytes.left(2), QByteArray("BM"));
-    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
     EXPECT_EQ(qFromLittleEndian<quint32>(data + 14), 40u) << "BITMAPINFOHEADER";
     EXPECT_EQ(qFromLittleEndian<qint32>(data + 18), c.width);
     EXPECT_EQ(qFromLittleEndian<qint32>(data + 22), c.height);
@@ -133,7 +126,7 @@ TEST_P(PictureFile, IsAnUncompressedBitmapOfItsSizeAndDepth)
 
 TEST_P(PictureFile, IsAPictureNotAFlatField)
 {
-    const PictureCase &c = GetParam();
+    const PictureCase& c = GetParam();
     const QImage image = load(c.resource);
     ASSERT_FALSE(image.isNull());
     EXPECT_GE(distinctColours(image), c.minimumColours);
@@ -150,7 +143,7 @@ TEST_P(PictureFile, IsAPictureNotAFlatField)
 
 TEST_P(PictureFile, CarriesItsPalette)
 {
-    const PictureCase &c = GetParam();
+    const PictureCase& c = GetParam();
     const QImage image = load(c.resource);
     ASSERT_FALSE(image.isNull());
     switch (c.palette) {
@@ -164,22 +157,19 @@ TEST_P(PictureFile, CarriesItsPalette)
     }
     case Palette::Subtitle:
         EXPECT_EQ(image.colorTable(), load(":/pictures/title1.bmp").colorTable());
-        EXPECT_EQ(image.pixel(0, 0), kBlack);
+        EXPECT_EQ(image.pixel(0, 0), Black);
         break;
     case Palette::Dialog:
-        EXPECT_TRUE(image.colorTable().contains(kDialogGrey));
+        EXPECT_TRUE(image.colorTable().contains(DialogGrey));
         EXPECT_NE(image.colorTable(), expectedShowPalette()) << "the dialog picture has its own";
         break;
-    case Palette::Icon:
-        EXPECT_LE(image.colorTable().size(), 16);
-        break;
-    case Palette::Banner:
-        break;
+    case Palette::Icon: EXPECT_LE(image.colorTable().size(), 16); break;
+    case Palette::Banner: break;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Assets, PictureFile, ::testing::ValuesIn(kPictures),
-                         [](const ::testing::TestParamInfo<PictureCase> &info) {
+INSTANTIATE_TEST_SUITE_P(Assets, PictureFile, ::testing::ValuesIn(Pictures),
+                         [](const ::testing::TestParamInfo<PictureCase>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -188,7 +178,7 @@ TEST(Banner, IsWarmLetteringOnBlack)
     const QImage banner = load(":/pictures/title.bmp");
     ASSERT_FALSE(banner.isNull());
     for (const QPoint corner : {QPoint(0, 0), QPoint(511, 0), QPoint(0, 40), QPoint(511, 40)})
-        EXPECT_EQ(banner.pixel(corner), kBlack);
+        EXPECT_EQ(banner.pixel(corner), Black);
     long long red = 0, blue = 0;
     int lit = 0;
     for (int y = 0; y < banner.height(); ++y) {
@@ -209,15 +199,15 @@ TEST(Subtitle, IsOneLetteringInThreeColourings)
 {
     const QImage frames[3] = {load(":/pictures/title1.bmp"), load(":/pictures/title2.bmp"),
                               load(":/pictures/title3.bmp")};
-    for (const QImage &frame : frames)
+    for (const QImage& frame : frames)
         ASSERT_FALSE(frame.isNull());
     // The same letters in every frame: where one frame is black, so are the
     // others, almost everywhere.
     int lettering = 0, differentCoverage = 0, differentColour = 0;
     for (int y = 0; y < frames[0].height(); ++y) {
         for (int x = 0; x < frames[0].width(); ++x) {
-            const bool inked[3] = {frames[0].pixel(x, y) != kBlack, frames[1].pixel(x, y) != kBlack,
-                                   frames[2].pixel(x, y) != kBlack};
+            const bool inked[3] = {frames[0].pixel(x, y) != Black, frames[1].pixel(x, y) != Black,
+                                   frames[2].pixel(x, y) != Black};
             lettering += inked[1] ? 1 : 0;
             differentCoverage += (inked[0] != inked[1] || inked[2] != inked[1]) ? 1 : 0;
             differentColour += (frames[0].pixel(x, y) != frames[2].pixel(x, y)) ? 1 : 0;
@@ -234,17 +224,17 @@ TEST(DialogPicture, IsACutOutOnTheWindowGrey)
     ASSERT_FALSE(about.isNull());
     for (int x = 0; x < about.width(); ++x) {
         for (int y : {0, 1, about.height() - 2, about.height() - 1})
-            EXPECT_EQ(about.pixel(x, y), kDialogGrey) << x << "," << y;
+            EXPECT_EQ(about.pixel(x, y), DialogGrey) << x << "," << y;
     }
     for (int y = 0; y < about.height(); ++y) {
         for (int x : {0, 1, about.width() - 2, about.width() - 1})
-            EXPECT_EQ(about.pixel(x, y), kDialogGrey) << x << "," << y;
+            EXPECT_EQ(about.pixel(x, y), DialogGrey) << x << "," << y;
     }
     int grey = 0;
     const QRect inner(20, 15, 75, 55);
     for (int y = inner.top(); y <= inner.bottom(); ++y)
         for (int x = inner.left(); x <= inner.right(); ++x)
-            grey += about.pixel(x, y) == kDialogGrey ? 1 : 0;
+            grey += about.pixel(x, y) == DialogGrey ? 1 : 0;
     EXPECT_LT(grey, inner.width() * inner.height() / 10) << "the photograph is missing";
 }
 

@@ -9,12 +9,12 @@
 #include <QDir>
 #include <QFileInfo>
 
-AssetGenerator::AssetGenerator(const QString &assetDir, const QString &previewDir)
-    : assetDir_(assetDir), previewDir_(previewDir)
-{
-}
+AssetGenerator::AssetGenerator(const QString& assetDir, const QString& previewDir)
+    : assetDir_(assetDir)
+    , previewDir_(previewDir)
+{}
 
-bool AssetGenerator::store(const PictureTarget &target, const QImage &reduced, QString *error) const
+bool AssetGenerator::store(const PictureTarget& target, const QImage& reduced, QString* error) const
 {
     if (reduced.size() != target.size) {
         *error = QStringLiteral("%1 came out at the wrong size").arg(target.name);
@@ -36,21 +36,18 @@ bool AssetGenerator::store(const PictureTarget &target, const QImage &reduced, Q
     return true;
 }
 
-bool AssetGenerator::run(QString *error)
+bool AssetGenerator::run(QString* error)
 {
     if (!Lettering::fontAvailable()) {
-        *error = QStringLiteral("the font %1 is not installed; the lettering needs it")
-                     .arg(Lettering::kFamily);
+        *error = QStringLiteral("the font %1 is not installed; the lettering needs it").arg(Lettering::Family);
         return false;
     }
     // The subtitle frames are reduced together, for their shared palette.
     const QVector<QImage> subtitleFrames = PictureReducer::reduceSubtitle(Lettering::subtitleFrames());
-    for (const PictureTarget &target : PictureTargets::all()) {
+    for (const PictureTarget& target : PictureTargets::all()) {
         QImage reduced;
         switch (target.kind) {
-        case PictureKind::Banner:
-            reduced = PictureReducer::reduce(Lettering::banner(), target.kind);
-            break;
+        case PictureKind::Banner: reduced = PictureReducer::reduce(Lettering::banner(), target.kind); break;
         case PictureKind::Subtitle: {
             // title1, title2 and title3 are frames 1, 2 and 3.
             const int frame = target.name.right(1).toInt() - 1;
@@ -68,9 +65,7 @@ bool AssetGenerator::run(QString *error)
             }
             break;
         }
-        case PictureKind::Icon:
-            reduced = IconPainter::paint();
-            break;
+        case PictureKind::Icon: reduced = IconPainter::paint(); break;
         }
         if (!store(target, reduced, error))
             return false;

@@ -7,42 +7,21 @@
 
 namespace {
 
-constexpr int kSide = 32;
+constexpr int Side = 32;
 
 // One character per pixel; the key below names the VGA colour of each.
-constexpr std::array<const char *, kSide> kPixels = {
-    "................................",
-    "...............rr...............",
-    "...............RR...............",
-    "..............rRRr..............",
-    "..............RYYR..............",
-    ".............rRYYRr.............",
-    ".............RYYYYR.............",
-    "............rRYWWYRr............",
-    "............RYYWWYYR............",
-    "............RYWWWWYR............",
-    "............RYWWWWYR............",
-    "............rRYWWYRr............",
-    ".............rRYYRr.............",
-    "..............rGGr..............",
-    "............WWWWGWLL............",
-    "............WWWWWWLL............",
-    "...........WWWWWWWLL............",
-    "...........WWWWWWWLL............",
-    "............WWWWWWLL............",
-    "............WWWWWWLG............",
-    "............WWWWWWLG............",
-    "............WWWWWWLG............",
-    "............WWWWWWLG............",
-    "............WWWWWWLG............",
-    "............WWWWWWLG............",
-    "............WWWWWWLG............",
-    "............LWWWWWLG............",
-    "............LLLLLLGG............",
-    "........yyyyyyyyyyyyyyyy........",
-    ".......yYYYYYYYYYYYYYYYYy.......",
-    "........yyyyyyyyyyyyyyyy........",
-    "................................",
+constexpr std::array<const char*, Side> Pixels = {
+    "................................", "...............rr...............", "...............RR...............",
+    "..............rRRr..............", "..............RYYR..............", ".............rRYYRr.............",
+    ".............RYYYYR.............", "............rRYWWYRr............", "............RYYWWYYR............",
+    "............RYWWWWYR............", "............RYWWWWYR............", "............rRYWWYRr............",
+    ".............rRYYRr.............", "..............rGGr..............", "............WWWWGWLL............",
+    "............WWWWWWLL............", "...........WWWWWWWLL............", "...........WWWWWWWLL............",
+    "............WWWWWWLL............", "............WWWWWWLG............", "............WWWWWWLG............",
+    "............WWWWWWLG............", "............WWWWWWLG............", "............WWWWWWLG............",
+    "............WWWWWWLG............", "............WWWWWWLG............", "............LWWWWWLG............",
+    "............LLLLLLGG............", "........yyyyyyyyyyyyyyyy........", ".......yYYYYYYYYYYYYYYYYy.......",
+    "........yyyyyyyyyyyyyyyy........", "................................",
 };
 
 struct Key {
@@ -50,20 +29,20 @@ struct Key {
     int vgaIndex;
 };
 
-constexpr Key kKeys[] = {
-    {'.', 0},  // black
-    {'r', 1},  // dark red
-    {'y', 3},  // dark yellow
-    {'L', 7},  // light grey
-    {'G', 8},  // dark grey
-    {'R', 9},  // red
+constexpr Key Keys[] = {
+    {'.', 0}, // black
+    {'r', 1}, // dark red
+    {'y', 3}, // dark yellow
+    {'L', 7}, // light grey
+    {'G', 8}, // dark grey
+    {'R', 9}, // red
     {'Y', 11}, // yellow
     {'W', 15}, // white
 };
 
 int indexOf(char symbol)
 {
-    for (const Key &key : kKeys) {
+    for (const Key& key : Keys) {
         if (key.symbol == symbol)
             return key.vgaIndex;
     }
@@ -74,12 +53,12 @@ int indexOf(char symbol)
 
 QImage IconPainter::paint()
 {
-    QImage icon(kSide, kSide, QImage::Format_Indexed8);
+    QImage icon(Side, Side, QImage::Format_Indexed8);
     icon.setColorTable(Palettes::vga16());
-    for (int y = 0; y < kSide; ++y) {
-        uchar *line = icon.scanLine(y);
-        for (int x = 0; x < kSide; ++x)
-            line[x] = uchar(indexOf(kPixels[y][x]));
+    for (int y = 0; y < Side; ++y) {
+        uchar* line = icon.scanLine(y);
+        for (int x = 0; x < Side; ++x)
+            line[x] = uchar(indexOf(Pixels[y][x]));
     }
     return icon;
 }

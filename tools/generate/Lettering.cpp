@@ -12,26 +12,26 @@
 #include <algorithm>
 #include <vector>
 
-const QString Lettering::kFamily = QStringLiteral("IPAMincho");
+const QString Lettering::Family = QStringLiteral("IPAMincho");
 
 namespace {
 
-const QString kBannerText = QStringLiteral("風見スクリーンセーバ");
-constexpr qreal kBannerPixelSize = 31;
-constexpr int kBannerGlowRadius = 4;
+const QString BannerText = QStringLiteral("風見スクリーンセーバ");
+constexpr qreal BannerPixelSize = 31;
+constexpr int BannerGlowRadius = 4;
 
-const QString kSubtitleDate = QStringLiteral("冬の大地震と大火から　風見の町の記憶");
-const QString kSubtitleLine = QStringLiteral("忘れない、あの朝を");
-constexpr qreal kSubtitleDateSize = 12;
-constexpr qreal kSubtitleLineSize = 29;
-constexpr int kSubtitleGlowRadius = 3;
+const QString SubtitleDate = QStringLiteral("冬の大地震と大火から　風見の町の記憶");
+const QString SubtitleLine = QStringLiteral("忘れない、あの朝を");
+constexpr qreal SubtitleDateSize = 12;
+constexpr qreal SubtitleLineSize = 29;
+constexpr int SubtitleGlowRadius = 3;
 // Where the bright band crosses the lettering in frames 1, 2 and 3, as a
 // share of the width. Shown 1, 2, 3, 2 the band sweeps to and fro.
-constexpr qreal kShimmerCentres[] = {0.22, 0.5, 0.78};
-constexpr qreal kShimmerHalfWidth = 0.16;
+constexpr qreal ShimmerCentres[] = {0.22, 0.5, 0.78};
+constexpr qreal ShimmerHalfWidth = 0.16;
 
 struct PoemLine {
-    const char *text;
+    const char* text;
     qreal baseline;
     qreal pixelSize;
     bool warm;
@@ -40,7 +40,7 @@ struct PoemLine {
 // The poem, line by line, with the row of each baseline. The last stanza
 // lies over the dawn scene; the closing line stays in view while the poem
 // holds at the end of its scroll.
-const PoemLine kPoem[] = {
+const PoemLine Poem[] = {
     {"風見の朝", 78, 24, true},
     {"冬の夜明け　大地がうなり", 140, 17, false},
     {"瓦は落ちて　柱は折れた", 170, 17, false},
@@ -59,7 +59,7 @@ const PoemLine kPoem[] = {
 
 QFont face(qreal pixelSize, bool bold)
 {
-    QFont font(Lettering::kFamily);
+    QFont font(Lettering::Family);
     font.setPixelSize(int(pixelSize));
     font.setBold(bold);
     font.setHintingPreference(QFont::PreferNoHinting);
@@ -67,7 +67,7 @@ QFont face(qreal pixelSize, bool bold)
     return font;
 }
 
-QPainterPath textPath(const QString &text, const QFont &font, qreal centreX, qreal baseline)
+QPainterPath textPath(const QString& text, const QFont& font, qreal centreX, qreal baseline)
 {
     QPainterPath path;
     const qreal width = QFontMetricsF(font).horizontalAdvance(text);
@@ -77,7 +77,7 @@ QPainterPath textPath(const QString &text, const QFont &font, qreal centreX, qre
 
 // Blurs the alpha of an ARGB image with three box passes, a close match to
 // a Gaussian, for the soft glow behind lettering.
-QImage blurred(const QImage &source, int radius)
+QImage blurred(const QImage& source, int radius)
 {
     QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int w = image.width(), h = image.height();
@@ -88,9 +88,9 @@ QImage blurred(const QImage &source, int radius)
             const int count = direction == 0 ? h : w;
             line.assign(std::size_t(length) * 4, 0);
             for (int k = 0; k < count; ++k) {
-                auto pixel = [&](int i) -> QRgb & {
-                    return direction == 0 ? reinterpret_cast<QRgb *>(image.scanLine(k))[i]
-                                          : reinterpret_cast<QRgb *>(image.scanLine(i))[k];
+                auto pixel = [&](int i) -> QRgb& {
+                    return direction == 0 ? reinterpret_cast<QRgb*>(image.scanLine(k))[i]
+                                          : reinterpret_cast<QRgb*>(image.scanLine(i))[k];
                 };
                 for (int i = 0; i < length; ++i) {
                     const QRgb p = pixel(i);
@@ -116,8 +116,8 @@ QImage blurred(const QImage &source, int radius)
     return image;
 }
 
-void paintGlow(QPainter &painter, const QSize &size, const QPainterPath &path, const QColor &colour,
-               int radius, qreal opacity)
+void paintGlow(QPainter& painter, const QSize& size, const QPainterPath& path, const QColor& colour, int radius,
+               qreal opacity)
 {
     QImage layer(size, QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
@@ -136,10 +136,7 @@ void paintGlow(QPainter &painter, const QSize &size, const QPainterPath &path, c
 
 } // namespace
 
-bool Lettering::fontAvailable()
-{
-    return QFontDatabase::families().contains(kFamily);
-}
+bool Lettering::fontAvailable() { return QFontDatabase::families().contains(Family); }
 
 QImage Lettering::banner()
 {
@@ -148,10 +145,10 @@ QImage Lettering::banner()
     image.fill(Qt::black);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QFont font = face(kBannerPixelSize, true);
+    const QFont font = face(BannerPixelSize, true);
     const QFontMetricsF metrics(font);
     const qreal baseline = (size.height() + metrics.ascent() - metrics.descent()) / 2.0;
-    const QPainterPath path = textPath(kBannerText, font, size.width() / 2.0, baseline);
+    const QPainterPath path = textPath(BannerText, font, size.width() / 2.0, baseline);
     const QRectF bounds = path.boundingRect();
 
     // Fine rules either side of the title, fading outwards.
@@ -166,12 +163,12 @@ QImage Lettering::banner()
         painter.drawLine(QPointF(inner, ruleY), QPointF(outer, ruleY));
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(255, 170, 80));
-        QPolygonF diamond({QPointF(inner, ruleY - 3), QPointF(inner + 3, ruleY),
-                           QPointF(inner, ruleY + 3), QPointF(inner - 3, ruleY)});
+        QPolygonF diamond({QPointF(inner, ruleY - 3), QPointF(inner + 3, ruleY), QPointF(inner, ruleY + 3),
+                           QPointF(inner - 3, ruleY)});
         painter.drawPolygon(diamond);
     }
 
-    paintGlow(painter, size, path, QColor(255, 70, 10), kBannerGlowRadius, 0.85);
+    paintGlow(painter, size, path, QColor(255, 70, 10), BannerGlowRadius, 0.85);
     QLinearGradient fill(0, bounds.top(), 0, bounds.bottom());
     fill.setColorAt(0.0, QColor(255, 236, 150));
     fill.setColorAt(0.35, QColor(255, 168, 52));
@@ -187,20 +184,20 @@ QImage Lettering::banner()
 QVector<QImage> Lettering::subtitleFrames()
 {
     const QSize size = PictureTargets::find(QStringLiteral("title1"))->size;
-    const QFont dateFont = face(kSubtitleDateSize, false);
-    const QFont lineFont = face(kSubtitleLineSize, true);
+    const QFont dateFont = face(SubtitleDateSize, false);
+    const QFont lineFont = face(SubtitleLineSize, true);
     const qreal centreX = size.width() / 2.0;
-    QPainterPath date = textPath(kSubtitleDate, dateFont, centreX, 15);
-    QPainterPath line = textPath(kSubtitleLine, lineFont, centreX, 50);
+    QPainterPath date = textPath(SubtitleDate, dateFont, centreX, 15);
+    QPainterPath line = textPath(SubtitleLine, lineFont, centreX, 50);
     const QPainterPath all = date.united(line);
 
     QVector<QImage> frames;
-    for (qreal centre : kShimmerCentres) {
+    for (qreal centre : ShimmerCentres) {
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::black);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        paintGlow(painter, size, line, QColor(70, 110, 200), kSubtitleGlowRadius, 0.6);
+        paintGlow(painter, size, line, QColor(70, 110, 200), SubtitleGlowRadius, 0.6);
 
         QLinearGradient base(0, 0, 0, size.height());
         base.setColorAt(0.0, QColor(214, 222, 240));
@@ -211,7 +208,7 @@ QVector<QImage> Lettering::subtitleFrames()
 
         // The bright band, slanted like light glancing off the letters.
         const qreal x = centre * size.width();
-        const qreal half = kShimmerHalfWidth * size.width();
+        const qreal half = ShimmerHalfWidth * size.width();
         QLinearGradient band(x - half, 0, x + half, size.height() * 0.4);
         band.setColorAt(0.0, QColor(255, 236, 180, 0));
         band.setColorAt(0.5, QColor(255, 244, 200, 255));
@@ -224,15 +221,14 @@ QVector<QImage> Lettering::subtitleFrames()
     return frames;
 }
 
-void Lettering::poem(QImage &picture)
+void Lettering::poem(QImage& picture)
 {
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal centreX = picture.width() / 2.0;
-    for (const PoemLine &entry : kPoem) {
+    for (const PoemLine& entry : Poem) {
         const QFont font = face(entry.pixelSize, entry.warm);
-        const QPainterPath path
-            = textPath(QString::fromUtf8(entry.text), font, centreX, entry.baseline);
+        const QPainterPath path = textPath(QString::fromUtf8(entry.text), font, centreX, entry.baseline);
         // A dark halo keeps the lines legible where they cross the scene.
         paintGlow(painter, picture.size(), path, QColor(0, 0, 0), 3, 0.9);
         painter.setPen(Qt::NoPen);

@@ -4,24 +4,23 @@
 
 namespace {
 
-constexpr quint64 kPrimeX = 0x9E3779B185EBCA87ull;
-constexpr quint64 kPrimeY = 0xC2B2AE3D27D4EB4Full;
-constexpr quint64 kAvalanche = 0xFF51AFD7ED558CCDull;
+constexpr quint64 PrimeX = 0x9E3779B185EBCA87ull;
+constexpr quint64 PrimeY = 0xC2B2AE3D27D4EB4Full;
+constexpr quint64 Avalanche = 0xFF51AFD7ED558CCDull;
 
-double smooth(double t)
-{
-    return t * t * (3.0 - 2.0 * t);
-}
+double smooth(double t) { return t * t * (3.0 - 2.0 * t); }
 
 } // namespace
 
-Noise::Noise(quint64 seed) : seed_(seed) {}
+Noise::Noise(quint64 seed)
+    : seed_(seed)
+{}
 
 double Noise::lattice(int x, int y) const
 {
-    quint64 h = seed_ ^ (quint64(qint64(x)) * kPrimeX) ^ (quint64(qint64(y)) * kPrimeY);
+    quint64 h = seed_ ^ (quint64(qint64(x)) * PrimeX) ^ (quint64(qint64(y)) * PrimeY);
     h ^= h >> 33;
-    h *= kAvalanche;
+    h *= Avalanche;
     h ^= h >> 33;
     return double(h >> 11) / double(1ull << 53);
 }

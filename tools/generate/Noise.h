@@ -3,8 +3,7 @@
 #include <QtGlobal>
 
 // Smooth value noise on a lattice, for textures, ridges and smoke edges.
-class Noise
-{
+class Noise {
 public:
     explicit Noise(quint64 seed);
 

@@ -10,59 +10,54 @@
 
 namespace {
 
-constexpr qreal kPi = 3.14159265358979323846;
+constexpr qreal Pi = 3.14159265358979323846;
 
-QPointF lerp(const QPointF &a, const QPointF &b, qreal t)
-{
-    return a + (b - a) * t;
-}
+QPointF lerp(const QPointF& a, const QPointF& b, qreal t) { return a + (b - a) * t; }
 
-int clampByte(double value)
-{
-    return std::clamp(int(std::lround(value)), 0, 255);
-}
+int clampByte(double value) { return std::clamp(int(std::lround(value)), 0, 255); }
 
 // A roof is this fraction of a house's height; the rest is the wall.
-constexpr qreal kRoofShare = 0.4;
+constexpr qreal RoofShare = 0.4;
 // A house taller than this share of its width gets a second storey.
-constexpr qreal kTwoStoreyRatio = 0.85;
+constexpr qreal TwoStoreyRatio = 0.85;
 // Spacing of tile rows and tile seams, in pixels of the finished picture.
-constexpr qreal kTileRow = 2.2;
-constexpr qreal kTileSeam = 2.6;
+constexpr qreal TileRow = 2.2;
+constexpr qreal TileSeam = 2.6;
 
 } // namespace
 
-RuinPainter::RuinPainter(QPainter &painter, quint64 seed)
-    : painter_(painter), random_(seed), noise_(seed * 7 + 3)
+RuinPainter::RuinPainter(QPainter& painter, quint64 seed)
+    : painter_(painter)
+    , random_(seed)
+    , noise_(seed * 7 + 3)
 {
     painter_.setRenderHint(QPainter::Antialiasing);
 }
 
-QColor RuinPainter::mix(const QColor &a, const QColor &b, qreal t)
+QColor RuinPainter::mix(const QColor& a, const QColor& b, qreal t)
 {
     t = std::clamp(t, 0.0, 1.0);
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
-                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+    return QColor::fromRgbF(
+        float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
-QColor RuinPainter::withAlpha(const QColor &colour, int alpha)
+QColor RuinPainter::withAlpha(const QColor& colour, int alpha)
 {
     QColor result = colour;
     result.setAlpha(std::clamp(alpha, 0, 255));
     return result;
 }
 
-void RuinPainter::verticalGradient(const QRectF &area, const Stops &stops)
+void RuinPainter::verticalGradient(const QRectF& area, const Stops& stops)
 {
     QLinearGradient gradient(area.topLeft(), area.bottomLeft());
-    for (const auto &stop : stops)
+    for (const auto& stop : stops)
         gradient.setColorAt(stop.first, stop.second);
     painter_.fillRect(area, gradient);
 }
 
-void RuinPainter::glow(const QPointF &centre, qreal radius, const QColor &colour)
+void RuinPainter::glow(const QPointF& centre, qreal radius, const QColor& colour)
 {
     QRadialGradient gradient(centre, radius);
     gradient.setColorAt(0.0, colour);
@@ -73,12 +68,11 @@ void RuinPainter::glow(const QPointF &centre, qreal radius, const QColor &colour
     painter_.drawEllipse(centre, radius, radius);
 }
 
-void RuinPainter::cloudBand(const QRectF &band, const QColor &colour, int count)
+void RuinPainter::cloudBand(const QRectF& band, const QColor& colour, int count)
 {
     painter_.setPen(Qt::NoPen);
     for (int i = 0; i < count; ++i) {
-        const QPointF centre(random_.range(band.left(), band.right()),
-                             random_.range(band.top(), band.bottom()));
+        const QPointF centre(random_.range(band.left(), band.right()), random_.range(band.top(), band.bottom()));
         const qreal rx = random_.range(band.width() * 0.08, band.width() * 0.25);
         const qreal ry = rx * random_.range(0.08, 0.18);
         QRadialGradient gradient(QPointF(0, 0), 1.0);
@@ -93,8 +87,8 @@ void RuinPainter::cloudBand(const QRectF &band, const QColor &colour, int count)
     }
 }
 
-void RuinPainter::ridge(qreal left, qreal right, qreal baseY, qreal amplitude, qreal roughness,
-                        qreal bottom, const QColor &top, const QColor &base)
+void RuinPainter::ridge(qreal left, qreal right, qreal baseY, qreal amplitude, qreal roughness, qreal bottom,
+                        const QColor& top, const QColor& base)
 {
     QPainterPath path;
     const qreal step = 1.0;
@@ -114,8 +108,8 @@ void RuinPainter::ridge(qreal left, qreal right, qreal baseY, qreal amplitude, q
     painter_.drawPath(path);
 }
 
-void RuinPainter::roofline(qreal left, qreal right, qreal baseY, qreal unit, qreal bottom,
-                           const QColor &colour, qreal damage)
+void RuinPainter::roofline(qreal left, qreal right, qreal baseY, qreal unit, qreal bottom, const QColor& colour,
+                           qreal damage)
 {
     QPainterPath path;
     path.moveTo(left, bottom);
@@ -149,8 +143,7 @@ void RuinPainter::roofline(qreal left, qreal right, qreal baseY, qreal unit, qre
     painter_.drawPath(path);
 }
 
-void RuinPainter::smoke(const QPointF &base, qreal height, qreal width, qreal drift,
-                        const QColor &colour)
+void RuinPainter::smoke(const QPointF& base, qreal height, qreal width, qreal drift, const QColor& colour)
 {
     painter_.setPen(Qt::NoPen);
     const int puffs = std::max(12, int(height / 3));
@@ -158,8 +151,7 @@ void RuinPainter::smoke(const QPointF &base, qreal height, qreal width, qreal dr
     for (int i = 0; i < puffs; ++i) {
         const qreal t = qreal(i) / qreal(puffs - 1);
         const qreal wobble = (noise_.at(t * 4 + offset, offset) - 0.5) * width * 1.2;
-        const QPointF centre(base.x() + drift * height * std::pow(t, 1.6) + wobble,
-                             base.y() - height * t);
+        const QPointF centre(base.x() + drift * height * std::pow(t, 1.6) + wobble, base.y() - height * t);
         const qreal radius = width * (0.35 + 1.4 * t) * random_.range(0.8, 1.2);
         const int alpha = int(colour.alpha() * (1.0 - 0.75 * t) * random_.range(0.5, 0.9));
         QRadialGradient gradient(centre + QPointF(-radius * 0.2, -radius * 0.25), radius);
@@ -171,7 +163,7 @@ void RuinPainter::smoke(const QPointF &base, qreal height, qreal width, qreal dr
     }
 }
 
-void RuinPainter::fireGlow(const QPointF &base, qreal width, qreal height)
+void RuinPainter::fireGlow(const QPointF& base, qreal width, qreal height)
 {
     painter_.save();
     painter_.translate(base);
@@ -186,7 +178,7 @@ void RuinPainter::fireGlow(const QPointF &base, qreal width, qreal height)
     painter_.restore();
 }
 
-void RuinPainter::tiledRoof(const QPolygonF &quad, const QColor &tile, qreal missing)
+void RuinPainter::tiledRoof(const QPolygonF& quad, const QColor& tile, qreal missing)
 {
     const QPointF eaveLeft = quad[0], eaveRight = quad[1], ridgeRight = quad[2], ridgeLeft = quad[3];
     QLinearGradient gradient(lerp(ridgeLeft, ridgeRight, 0.5), lerp(eaveLeft, eaveRight, 0.5));
@@ -200,11 +192,10 @@ void RuinPainter::tiledRoof(const QPolygonF &quad, const QColor &tile, qreal mis
     QPainterPath clip;
     clip.addPolygon(quad);
     painter_.setClipPath(clip, Qt::IntersectClip);
-    const qreal slope = std::max(QLineF(eaveLeft, ridgeLeft).length(),
-                                 QLineF(eaveRight, ridgeRight).length());
-    const int rows = std::max(2, int(slope / kTileRow));
+    const qreal slope = std::max(QLineF(eaveLeft, ridgeLeft).length(), QLineF(eaveRight, ridgeRight).length());
+    const int rows = std::max(2, int(slope / TileRow));
     const qreal span = std::max(QLineF(eaveLeft, eaveRight).length(), 1.0);
-    const int seams = std::max(2, int(span / kTileSeam));
+    const int seams = std::max(2, int(span / TileSeam));
     const QColor groove = tile.darker(170);
     painter_.setPen(QPen(groove, 0.45));
     for (int r = 1; r < rows; ++r) {
@@ -242,15 +233,15 @@ void RuinPainter::tiledRoof(const QPolygonF &quad, const QColor &tile, qreal mis
     painter_.drawLine(ridgeLeft, ridgeRight);
 }
 
-void RuinPainter::house(qreal left, qreal groundY, qreal width, qreal height, const QColor &wall,
-                        const QColor &tile, qreal lean, qreal damage)
+void RuinPainter::house(qreal left, qreal groundY, qreal width, qreal height, const QColor& wall, const QColor& tile,
+                        qreal lean, qreal damage)
 {
     painter_.save();
     painter_.translate(left, groundY);
     painter_.rotate(lean);
-    const qreal roofHeight = height * kRoofShare;
+    const qreal roofHeight = height * RoofShare;
     const qreal wallHeight = height - roofHeight;
-    const bool twoStorey = height > width * kTwoStoreyRatio;
+    const bool twoStorey = height > width * TwoStoreyRatio;
 
     QLinearGradient wallShade(0, -wallHeight, width, 0);
     wallShade.setColorAt(0.0, wall.lighter(110));
@@ -273,7 +264,7 @@ void RuinPainter::house(qreal left, qreal groundY, qreal width, qreal height, co
         const qreal ww = cell * 0.44;
         const qreal wy = -wallHeight + wallHeight * (twoStorey ? 0.12 : 0.2);
         const qreal wh = wallHeight * (twoStorey ? 0.2 : 0.3);
-        auto window = [&](const QRectF &frame) {
+        auto window = [&](const QRectF& frame) {
             painter_.setPen(Qt::NoPen);
             painter_.setBrush(random_.chance(damage) ? QColor(12, 10, 12) : pane);
             painter_.drawRect(frame);
@@ -281,8 +272,7 @@ void RuinPainter::house(qreal left, qreal groundY, qreal width, qreal height, co
             for (int k = 1; k < 3; ++k)
                 painter_.drawLine(QPointF(frame.left() + frame.width() * k / 3, frame.top()),
                                   QPointF(frame.left() + frame.width() * k / 3, frame.bottom()));
-            painter_.drawLine(QPointF(frame.left(), frame.center().y()),
-                              QPointF(frame.right(), frame.center().y()));
+            painter_.drawLine(QPointF(frame.left(), frame.center().y()), QPointF(frame.right(), frame.center().y()));
         };
         window(QRectF(wx, wy, ww, wh));
         if (twoStorey)
@@ -302,8 +292,9 @@ void RuinPainter::house(qreal left, qreal groundY, qreal width, qreal height, co
     for (int i = 0; i < cracks; ++i) {
         QPointF p(random_.range(0, width), -wallHeight * random_.range(0.1, 0.9));
         for (int k = 0; k < 4; ++k) {
-            const QPointF q = p + QPointF(random_.range(-width * 0.12, width * 0.12),
-                                          random_.range(wallHeight * 0.05, wallHeight * 0.2));
+            const QPointF q = p
+                + QPointF(random_.range(-width * 0.12, width * 0.12),
+                          random_.range(wallHeight * 0.05, wallHeight * 0.2));
             painter_.drawLine(p, q);
             p = q;
         }
@@ -317,19 +308,19 @@ void RuinPainter::house(qreal left, qreal groundY, qreal width, qreal height, co
     painter_.restore();
 }
 
-void RuinPainter::collapsedHouse(qreal left, qreal groundY, qreal width, qreal height,
-                                 const QColor &wall, const QColor &tile)
+void RuinPainter::collapsedHouse(qreal left, qreal groundY, qreal width, qreal height, const QColor& wall,
+                                 const QColor& tile)
 {
     // The heap of the crushed ground floor.
-    rubble(QRectF(left - width * 0.1, groundY - height * 0.32, width * 1.2, height * 0.32),
-           wall.darker(160), int(width * 0.9));
+    rubble(QRectF(left - width * 0.1, groundY - height * 0.32, width * 1.2, height * 0.32), wall.darker(160),
+           int(width * 0.9));
     // Splintered posts poking out of the heap.
     for (int i = 0; i < 5; ++i) {
         const QPointF foot(left + random_.range(0, width), groundY - random_.range(0, height * 0.1));
-        const qreal angle = random_.range(-70, 70) * kPi / 180.0;
+        const qreal angle = random_.range(-70, 70) * Pi / 180.0;
         const qreal length = random_.range(height * 0.25, height * 0.55);
-        beam(foot, foot + QPointF(std::sin(angle) * length, -std::cos(angle) * length),
-             std::max(0.8, width * 0.025), mix(wall, QColor(90, 60, 40), 0.6));
+        beam(foot, foot + QPointF(std::sin(angle) * length, -std::cos(angle) * length), std::max(0.8, width * 0.025),
+             mix(wall, QColor(90, 60, 40), 0.6));
     }
     // The roof, broken in the middle and fallen onto the heap.
     const qreal low = groundY - height * random_.range(0.18, 0.3);
@@ -340,30 +331,28 @@ void RuinPainter::collapsedHouse(qreal left, qreal groundY, qreal width, qreal h
     leftHalf << QPointF(left - width * 0.05, low + height * 0.05) << QPointF(breakX, mid + height * 0.08)
              << QPointF(breakX - width * 0.05, mid - rise * 0.6) << QPointF(left + width * 0.12, low - rise);
     rightHalf << QPointF(breakX + width * 0.02, mid + height * 0.04)
-              << QPointF(left + width * 1.05, low + height * 0.02)
-              << QPointF(left + width * 0.85, low - rise * 0.9)
+              << QPointF(left + width * 1.05, low + height * 0.02) << QPointF(left + width * 0.85, low - rise * 0.9)
               << QPointF(breakX + width * 0.04, mid - rise * 0.7);
     tiledRoof(leftHalf, tile, 0.6);
     tiledRoof(rightHalf, tile, 0.8);
     // Loose tiles slid down in front.
     painter_.setPen(Qt::NoPen);
     for (int i = 0; i < int(width * 0.6); ++i) {
-        const QPointF p(left + random_.range(-width * 0.1, width * 1.1),
-                        groundY - random_.range(0, height * 0.08));
+        const QPointF p(left + random_.range(-width * 0.1, width * 1.1), groundY - random_.range(0, height * 0.08));
         painter_.setBrush(mix(tile, tile.lighter(140), random_.unit()));
         const qreal s = random_.range(0.6, 1.6);
         painter_.drawRect(QRectF(p, QSizeF(s * 1.4, s)));
     }
 }
 
-void RuinPainter::rubble(const QRectF &area, const QColor &base, int pieces)
+void RuinPainter::rubble(const QRectF& area, const QColor& base, int pieces)
 {
     QPainterPath mound;
     mound.moveTo(area.left(), area.bottom());
     const qreal offset = random_.range(0, 100);
     for (qreal x = area.left(); x <= area.right(); x += 0.8) {
         const qreal u = (x - area.left()) / area.width();
-        const qreal shape = std::sin(u * kPi);
+        const qreal shape = std::sin(u * Pi);
         const qreal n = noise_.fractal(x * 0.15 + offset, offset, 4);
         mound.lineTo(x, area.bottom() - area.height() * shape * (0.55 + 0.6 * n));
     }
@@ -380,11 +369,10 @@ void RuinPainter::rubble(const QRectF &area, const QColor &base, int pieces)
     painter_.setClipPath(mound, Qt::IntersectClip);
     const QColor wood(110, 78, 50), tile(70, 74, 84), plaster(170, 160, 140);
     for (int i = 0; i < pieces; ++i) {
-        const QPointF p(random_.range(area.left(), area.right()),
-                        random_.range(area.top(), area.bottom()));
+        const QPointF p(random_.range(area.left(), area.right()), random_.range(area.top(), area.bottom()));
         const int kind = random_.integer(0, 3);
         if (kind == 0) {
-            const qreal angle = random_.range(0, kPi);
+            const qreal angle = random_.range(0, Pi);
             const qreal length = random_.range(2, 7);
             beam(p, p + QPointF(std::cos(angle), std::sin(angle)) * length, random_.range(0.5, 1.2),
                  mix(wood, base, random_.range(0, 0.5)));
@@ -403,7 +391,7 @@ void RuinPainter::rubble(const QRectF &area, const QColor &base, int pieces)
     painter_.restore();
 }
 
-void RuinPainter::beam(const QPointF &from, const QPointF &to, qreal thickness, const QColor &colour)
+void RuinPainter::beam(const QPointF& from, const QPointF& to, qreal thickness, const QColor& colour)
 {
     painter_.setPen(QPen(colour, thickness, Qt::SolidLine, Qt::FlatCap));
     painter_.drawLine(from, to);
@@ -411,8 +399,7 @@ void RuinPainter::beam(const QPointF &from, const QPointF &to, qreal thickness, 
     painter_.drawLine(from + QPointF(0, -thickness * 0.3), to + QPointF(0, -thickness * 0.3));
 }
 
-void RuinPainter::speckle(const QRectF &area, const QColor &light, const QColor &dark, int count,
-                          qreal nearSize)
+void RuinPainter::speckle(const QRectF& area, const QColor& light, const QColor& dark, int count, qreal nearSize)
 {
     painter_.setPen(Qt::NoPen);
     for (int i = 0; i < count; ++i) {
@@ -445,13 +432,13 @@ void RuinPainter::burntFrame(qreal left, qreal groundY, qreal width, qreal heigh
     }
     if (random_.chance(0.7))
         beam(QPointF(left, groundY - height * 0.2), tops.back(), post * 0.7, charred);
-    rubble(QRectF(left - width * 0.1, groundY - height * 0.18, width * 1.2, height * 0.2),
-           QColor(60, 48, 46), int(width));
+    rubble(QRectF(left - width * 0.1, groundY - height * 0.18, width * 1.2, height * 0.2), QColor(60, 48, 46),
+           int(width));
 }
 
-QPointF RuinPainter::pole(const QPointF &base, qreal height, qreal lean, const QColor &colour)
+QPointF RuinPainter::pole(const QPointF& base, qreal height, qreal lean, const QColor& colour)
 {
-    const qreal angle = lean * kPi / 180.0;
+    const qreal angle = lean * Pi / 180.0;
     const QPointF direction(std::sin(angle), -std::cos(angle));
     const QPointF top = base + direction * height;
     const qreal thickness = std::max(0.7, height * 0.028);
@@ -481,7 +468,7 @@ QPointF RuinPainter::pole(const QPointF &base, qreal height, qreal lean, const Q
     return top - direction * height * 0.06;
 }
 
-void RuinPainter::wire(const QPointF &from, const QPointF &to, qreal sag, const QColor &colour)
+void RuinPainter::wire(const QPointF& from, const QPointF& to, qreal sag, const QColor& colour)
 {
     QPainterPath path;
     path.moveTo(from);
@@ -491,8 +478,7 @@ void RuinPainter::wire(const QPointF &from, const QPointF &to, qreal sag, const 
     painter_.drawPath(path);
 }
 
-void RuinPainter::figure(const QPointF &feet, qreal height, const QColor &colour, Pose pose,
-                         bool helmet)
+void RuinPainter::figure(const QPointF& feet, qreal height, const QColor& colour, Pose pose, bool helmet)
 {
     const qreal headRadius = height * 0.085;
     const qreal limb = std::max(0.5, height * 0.09);
@@ -545,30 +531,28 @@ void RuinPainter::figure(const QPointF &feet, qreal height, const QColor &colour
     painter_.drawEllipse(head, headRadius, headRadius);
     if (pose == Pose::Carrying) {
         painter_.setBrush(QColor(120, 90, 60));
-        painter_.drawRect(QRectF(handA + QPointF(-height * 0.02, -height * 0.12),
-                                 QSizeF(height * 0.2, height * 0.14)));
+        painter_.drawRect(QRectF(handA + QPointF(-height * 0.02, -height * 0.12), QSizeF(height * 0.2, height * 0.14)));
     }
     if (helmet) {
         painter_.setBrush(QColor(235, 225, 200));
-        painter_.drawChord(QRectF(head.x() - headRadius * 1.15, head.y() - headRadius * 1.2,
-                                  headRadius * 2.3, headRadius * 2.2),
-                           0, 180 * 16);
+        painter_.drawChord(
+            QRectF(head.x() - headRadius * 1.15, head.y() - headRadius * 1.2, headRadius * 2.3, headRadius * 2.2), 0,
+            180 * 16);
     }
 }
 
-void RuinPainter::tent(const QPointF &groundCentre, qreal width, qreal height, const QColor &colour)
+void RuinPainter::tent(const QPointF& groundCentre, qreal width, qreal height, const QColor& colour)
 {
     const QPointF apexFront = groundCentre + QPointF(-width * 0.15, -height);
     const QPointF apexBack = apexFront + QPointF(width * 0.55, -height * 0.08);
     QPolygonF side;
-    side << groundCentre + QPointF(width * 0.35, 0) << groundCentre + QPointF(width * 0.9, -height * 0.08)
-         << apexBack << apexFront;
+    side << groundCentre + QPointF(width * 0.35, 0) << groundCentre + QPointF(width * 0.9, -height * 0.08) << apexBack
+         << apexFront;
     painter_.setPen(Qt::NoPen);
     painter_.setBrush(colour.darker(135));
     painter_.drawPolygon(side);
     QPolygonF front;
-    front << groundCentre + QPointF(-width * 0.5, 0) << groundCentre + QPointF(width * 0.35, 0)
-          << apexFront;
+    front << groundCentre + QPointF(-width * 0.5, 0) << groundCentre + QPointF(width * 0.35, 0) << apexFront;
     QLinearGradient gradient(apexFront, groundCentre);
     gradient.setColorAt(0.0, colour.lighter(125));
     gradient.setColorAt(1.0, colour);
@@ -583,7 +567,7 @@ void RuinPainter::tent(const QPointF &groundCentre, qreal width, qreal height, c
     painter_.drawLine(apexFront, apexBack);
 }
 
-void RuinPainter::candle(const QPointF &base, qreal height, qreal width)
+void RuinPainter::candle(const QPointF& base, qreal height, qreal width)
 {
     const QPointF wickTop = base + QPointF(0, -height);
     glow(wickTop + QPointF(0, -height * 0.2), height * 2.2, QColor(255, 170, 70, 70));
@@ -593,8 +577,7 @@ void RuinPainter::candle(const QPointF &base, qreal height, qreal width)
     body.setColorAt(1.0, QColor(170, 150, 125));
     painter_.setPen(Qt::NoPen);
     painter_.setBrush(body);
-    painter_.drawRoundedRect(QRectF(base.x() - width / 2, wickTop.y(), width, height), width * 0.15,
-                             width * 0.15);
+    painter_.drawRoundedRect(QRectF(base.x() - width / 2, wickTop.y(), width, height), width * 0.15, width * 0.15);
     painter_.setBrush(QColor(255, 235, 190, 160));
     painter_.drawEllipse(QPointF(base.x(), wickTop.y()), width / 2, width * 0.12);
     painter_.setPen(QPen(QColor(40, 30, 20), std::max(0.4, width * 0.08)));
@@ -605,11 +588,9 @@ void RuinPainter::candle(const QPointF &base, qreal height, qreal width)
     QPainterPath flame;
     flame.moveTo(flameBase + QPointF(0, -flameHeight));
     flame.cubicTo(flameBase + QPointF(flameWidth * 0.4, -flameHeight * 0.55),
-                  flameBase + QPointF(flameWidth * 1.1, -flameHeight * 0.1),
-                  flameBase + QPointF(0, flameWidth * 0.3));
+                  flameBase + QPointF(flameWidth * 1.1, -flameHeight * 0.1), flameBase + QPointF(0, flameWidth * 0.3));
     flame.cubicTo(flameBase + QPointF(-flameWidth * 1.1, -flameHeight * 0.1),
-                  flameBase + QPointF(-flameWidth * 0.4, -flameHeight * 0.55),
-                  flameBase + QPointF(0, -flameHeight));
+                  flameBase + QPointF(-flameWidth * 0.4, -flameHeight * 0.55), flameBase + QPointF(0, -flameHeight));
     QRadialGradient fire(flameBase + QPointF(0, -flameHeight * 0.3), flameHeight * 0.7);
     fire.setColorAt(0.0, QColor(255, 255, 235));
     fire.setColorAt(0.35, QColor(255, 220, 120));
@@ -620,7 +601,7 @@ void RuinPainter::candle(const QPointF &base, qreal height, qreal width)
     painter_.drawPath(flame);
 }
 
-void RuinPainter::flower(const QPointF &centre, qreal radius, const QColor &colour)
+void RuinPainter::flower(const QPointF& centre, qreal radius, const QColor& colour)
 {
     const int petals = 18;
     painter_.setPen(Qt::NoPen);
@@ -643,15 +624,14 @@ void RuinPainter::flower(const QPointF &centre, qreal radius, const QColor &colo
     painter_.drawEllipse(centre, radius * 0.2, radius * 0.2);
 }
 
-void RuinPainter::bareTree(const QPointF &base, qreal height, const QColor &colour)
+void RuinPainter::bareTree(const QPointF& base, qreal height, const QColor& colour)
 {
     branch(base, -90.0, height * 0.4, std::max(0.8, height * 0.05), 5, colour);
 }
 
-void RuinPainter::branch(const QPointF &from, qreal angle, qreal length, qreal width, int depth,
-                         const QColor &colour)
+void RuinPainter::branch(const QPointF& from, qreal angle, qreal length, qreal width, int depth, const QColor& colour)
 {
-    const qreal radians = angle * kPi / 180.0;
+    const qreal radians = angle * Pi / 180.0;
     const QPointF to = from + QPointF(std::cos(radians), std::sin(radians)) * length;
     painter_.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap));
     painter_.drawLine(from, to);
@@ -659,52 +639,51 @@ void RuinPainter::branch(const QPointF &from, qreal angle, qreal length, qreal w
         return;
     const int children = random_.integer(2, 3);
     for (int i = 0; i < children; ++i)
-        branch(to, angle + random_.range(-38, 38), length * random_.range(0.6, 0.8), width * 0.65,
-               depth - 1, colour);
+        branch(to, angle + random_.range(-38, 38), length * random_.range(0.6, 0.8), width * 0.65, depth - 1, colour);
 }
 
-void RuinPainter::grain(QImage &image, double amount, quint64 seed)
+void RuinPainter::grain(QImage& image, double amount, quint64 seed)
 {
     SeededRandom random(seed);
     for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const double shift = (random.unit() - 0.5) * 2.0 * amount;
             const QRgb p = line[x];
-            line[x] = qRgba(clampByte(qRed(p) + shift), clampByte(qGreen(p) + shift),
-                            clampByte(qBlue(p) + shift), qAlpha(p));
+            line[x] =
+                qRgba(clampByte(qRed(p) + shift), clampByte(qGreen(p) + shift), clampByte(qBlue(p) + shift), qAlpha(p));
         }
     }
 }
 
-void RuinPainter::mottle(QImage &image, double strength, quint64 seed)
+void RuinPainter::mottle(QImage& image, double strength, quint64 seed)
 {
     const Noise noise(seed);
     // Blotches about this many pixels across.
-    constexpr double kBlotch = 9.0;
+    constexpr double Blotch = 9.0;
     for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            const double n = noise.fractal(x / kBlotch, y / kBlotch, 4);
+            const double n = noise.fractal(x / Blotch, y / Blotch, 4);
             const double factor = 1.0 + strength * (n - 0.5) * 2.0;
             const QRgb p = line[x];
-            line[x] = qRgba(clampByte(qRed(p) * factor), clampByte(qGreen(p) * factor),
-                            clampByte(qBlue(p) * factor), qAlpha(p));
+            line[x] = qRgba(clampByte(qRed(p) * factor), clampByte(qGreen(p) * factor), clampByte(qBlue(p) * factor),
+                            qAlpha(p));
         }
     }
 }
 
-void RuinPainter::vignette(QImage &image, double strength)
+void RuinPainter::vignette(QImage& image, double strength)
 {
     const double cx = image.width() / 2.0, cy = image.height() / 2.0;
     for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const double dx = (x - cx) / cx, dy = (y - cy) / cy;
             const double factor = 1.0 - strength * std::min(1.0, (dx * dx + dy * dy) * 0.5);
             const QRgb p = line[x];
-            line[x] = qRgba(clampByte(qRed(p) * factor), clampByte(qGreen(p) * factor),
-                            clampByte(qBlue(p) * factor), qAlpha(p));
+            line[x] = qRgba(clampByte(qRed(p) * factor), clampByte(qGreen(p) * factor), clampByte(qBlue(p) * factor),
+                            qAlpha(p));
         }
     }
 }

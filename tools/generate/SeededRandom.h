@@ -4,8 +4,7 @@
 
 // A small, fully specified random sequence (splitmix64), so that every run
 // of the generator paints the same pictures on every machine.
-class SeededRandom
-{
+class SeededRandom {
 public:
     explicit SeededRandom(quint64 seed);
 

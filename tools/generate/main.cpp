@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     // The generator draws offscreen; it needs fonts but never a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -16,12 +16,11 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(
         QStringLiteral("Paints the program's pictures and icon and writes them as BMP files."));
     parser.addHelpOption();
-    const QCommandLineOption assetsOption(
-        QStringLiteral("assets"), QStringLiteral("The asset folder to write into."),
-        QStringLiteral("dir"), QStringLiteral(KAZAMI_DEFAULT_ASSET_DIR));
-    const QCommandLineOption previewOption(
-        QStringLiteral("preview"), QStringLiteral("Also write a PNG of every picture into <dir>."),
-        QStringLiteral("dir"));
+    const QCommandLineOption assetsOption(QStringLiteral("assets"), QStringLiteral("The asset folder to write into."),
+                                          QStringLiteral("dir"), QStringLiteral(KAZAMI_DEFAULT_ASSET_DIR));
+    const QCommandLineOption previewOption(QStringLiteral("preview"),
+                                           QStringLiteral("Also write a PNG of every picture into <dir>."),
+                                           QStringLiteral("dir"));
     parser.addOption(assetsOption);
     parser.addOption(previewOption);
     parser.process(app);

@@ -13,16 +13,18 @@ namespace {
 
 // Phone cameras produce pictures beyond Qt's default decoding limit; a
 // photograph of up to this many megabytes of pixels is still accepted.
-constexpr int kAllocationLimitMegabytes = 1024;
+constexpr int AllocationLimitMegabytes = 1024;
 
 } // namespace
 
-PictureImporter::PictureImporter(const QString &assetDir) : assetDir_(assetDir) {}
+PictureImporter::PictureImporter(const QString& assetDir)
+    : assetDir_(assetDir)
+{}
 
-bool PictureImporter::import(const QString &targetName, const QString &imagePath, QString *error,
-                             QString *writtenPath) const
+bool PictureImporter::import(const QString& targetName, const QString& imagePath, QString* error,
+                             QString* writtenPath) const
 {
-    const PictureTarget *target = PictureTargets::find(targetName);
+    const PictureTarget* target = PictureTargets::find(targetName);
     if (!target || !target->importable) {
         *error = QStringLiteral("unknown picture '%1'; choose one of: %2")
                      .arg(targetName, PictureTargets::importableNames().join(QStringLiteral(", ")));
@@ -30,8 +32,7 @@ bool PictureImporter::import(const QString &targetName, const QString &imagePath
     }
     const QString outputPath = QDir(assetDir_).filePath(target->relativePath);
     if (!QFileInfo(outputPath).isFile()) {
-        *error = QStringLiteral("'%1' is not an asset folder: %2 does not exist")
-                     .arg(assetDir_, outputPath);
+        *error = QStringLiteral("'%1' is not an asset folder: %2 does not exist").arg(assetDir_, outputPath);
         return false;
     }
     if (!QFileInfo(imagePath).isFile()) {
@@ -39,13 +40,12 @@ bool PictureImporter::import(const QString &targetName, const QString &imagePath
         return false;
     }
 
-    QImageReader::setAllocationLimit(kAllocationLimitMegabytes);
+    QImageReader::setAllocationLimit(AllocationLimitMegabytes);
     QImageReader reader(imagePath);
     reader.setAutoTransform(true);
     const QImage photo = reader.read();
     if (photo.isNull()) {
-        *error = QStringLiteral("cannot read '%1' as an image (PNG or JPEG): %2")
-                     .arg(imagePath, reader.errorString());
+        *error = QStringLiteral("cannot read '%1' as an image (PNG or JPEG): %2").arg(imagePath, reader.errorString());
         return false;
     }
 

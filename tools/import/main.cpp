@@ -7,12 +7,12 @@
 
 namespace {
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
+constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
 
 } // namespace
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kazami-import-picture"));
@@ -25,9 +25,8 @@ int main(int argc, char *argv[])
                        "Pictures: %1")
             .arg(PictureTargets::importableNames().join(QStringLiteral(", "))));
     parser.addHelpOption();
-    const QCommandLineOption assetsOption(
-        QStringLiteral("assets"), QStringLiteral("The asset folder to write into."),
-        QStringLiteral("dir"), QStringLiteral(KAZAMI_DEFAULT_ASSET_DIR));
+    const QCommandLineOption assetsOption(QStringLiteral("assets"), QStringLiteral("The asset folder to write into."),
+                                          QStringLiteral("dir"), QStringLiteral(KAZAMI_DEFAULT_ASSET_DIR));
     parser.addOption(assetsOption);
     parser.addPositionalArgument(QStringLiteral("picture"), QStringLiteral("The picture to replace."));
     parser.addPositionalArgument(QStringLiteral("image"), QStringLiteral("Your photograph."));
@@ -37,7 +36,7 @@ int main(int argc, char *argv[])
     const QStringList arguments = parser.positionalArguments();
     if (arguments.size() != 2) {
         err << "kazami-import-picture: expected a picture name and an image file; see --help\n";
-        return kExitUsage;
+        return ExitUsage;
     }
 
     QString error;
@@ -45,7 +44,7 @@ int main(int argc, char *argv[])
     const PictureImporter importer(parser.value(assetsOption));
     if (!importer.import(arguments.at(0), arguments.at(1), &error, &written)) {
         err << "kazami-import-picture: " << error << "\n";
-        return kExitFailure;
+        return ExitFailure;
     }
     QTextStream(stdout) << "wrote " << written << "\n";
     return 0;

@@ -15,7 +15,7 @@ struct Box {
     int range = 0;
 };
 
-void measure(const std::vector<Colour> &colours, Box &box)
+void measure(const std::vector<Colour>& colours, Box& box)
 {
     Colour low{255, 255, 255}, high{0, 0, 0};
     for (std::size_t i = box.begin; i < box.end; ++i) {
@@ -34,7 +34,7 @@ void measure(const std::vector<Colour> &colours, Box &box)
     }
 }
 
-QRgb average(const std::vector<Colour> &colours, const Box &box)
+QRgb average(const std::vector<Colour>& colours, const Box& box)
 {
     std::array<long long, 3> sum{0, 0, 0};
     for (std::size_t i = box.begin; i < box.end; ++i)
@@ -47,15 +47,14 @@ QRgb average(const std::vector<Colour> &colours, const Box &box)
 
 } // namespace
 
-QVector<QRgb> MedianCut::build(const QVector<QImage> &sources, const QVector<QRgb> &fixed,
-                               const QVector<QImage> &masks)
+QVector<QRgb> MedianCut::build(const QVector<QImage>& sources, const QVector<QRgb>& fixed, const QVector<QImage>& masks)
 {
     std::vector<Colour> colours;
     for (int s = 0; s < sources.size(); ++s) {
         const QImage rgb = sources[s].convertToFormat(QImage::Format_RGB32);
         for (int y = 0; y < rgb.height(); ++y) {
-            const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
-            const uchar *maskLine = masks.isEmpty() ? nullptr : masks[s].constScanLine(y);
+            const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+            const uchar* maskLine = masks.isEmpty() ? nullptr : masks[s].constScanLine(y);
             for (int x = 0; x < rgb.width(); ++x) {
                 if (maskLine && maskLine[x] == 0)
                     continue;
@@ -68,7 +67,7 @@ QVector<QRgb> MedianCut::build(const QVector<QImage> &sources, const QVector<QRg
     }
 
     QVector<QRgb> palette = fixed;
-    const int wanted = kPaletteSize - int(fixed.size());
+    const int wanted = PaletteSize - int(fixed.size());
     std::vector<Box> boxes;
     if (!colours.empty()) {
         Box all{0, colours.size(), 0, 0};
@@ -78,10 +77,8 @@ QVector<QRgb> MedianCut::build(const QVector<QImage> &sources, const QVector<QRg
     while (int(boxes.size()) < wanted) {
         // Split the box whose colours spread furthest, weighted by how many
         // pixels it holds, so that large smooth areas get fine steps.
-        auto widest = std::max_element(boxes.begin(), boxes.end(), [](const Box &a, const Box &b) {
-            const auto weight = [](const Box &box) {
-                return (long long)box.range * (long long)(box.end - box.begin);
-            };
+        auto widest = std::max_element(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
+            const auto weight = [](const Box& box) { return (long long)box.range * (long long)(box.end - box.begin); };
             return weight(a) < weight(b);
         });
         if (widest == boxes.end() || widest->range <= 0 || widest->end - widest->begin < 2)
@@ -91,7 +88,7 @@ QVector<QRgb> MedianCut::build(const QVector<QImage> &sources, const QVector<QRg
         const std::size_t middle = box.begin + (box.end - box.begin) / 2;
         std::nth_element(colours.begin() + long(box.begin), colours.begin() + long(middle),
                          colours.begin() + long(box.end),
-                         [axis](const Colour &a, const Colour &b) { return a[axis] < b[axis]; });
+                         [axis](const Colour& a, const Colour& b) { return a[axis] < b[axis]; });
         Box lower{box.begin, middle, 0, 0};
         Box upper{middle, box.end, 0, 0};
         measure(colours, lower);
@@ -99,12 +96,12 @@ QVector<QRgb> MedianCut::build(const QVector<QImage> &sources, const QVector<QRg
         *widest = lower;
         boxes.push_back(upper);
     }
-    for (const Box &box : boxes)
+    for (const Box& box : boxes)
         palette.append(average(colours, box));
     // Unused entries repeat the first colour so that no stray colour can be
     // chosen by the quantiser.
     const QRgb filler = palette.isEmpty() ? qRgb(0, 0, 0) : palette.first();
-    while (palette.size() < kPaletteSize)
+    while (palette.size() < PaletteSize)
         palette.append(filler);
     return palette;
 }

@@ -1,6 +1,6 @@
 #include "PictureTargets.h"
 
-const std::vector<PictureTarget> &PictureTargets::all()
+const std::vector<PictureTarget>& PictureTargets::all()
 {
     static const std::vector<PictureTarget> targets = {
         {"title", "pictures/title.bmp", {512, 41}, PictureKind::Banner, false},
@@ -23,9 +23,9 @@ const std::vector<PictureTarget> &PictureTargets::all()
     return targets;
 }
 
-const PictureTarget *PictureTargets::find(const QString &name)
+const PictureTarget* PictureTargets::find(const QString& name)
 {
-    for (const PictureTarget &target : all()) {
+    for (const PictureTarget& target : all()) {
         if (target.name == name)
             return &target;
     }
@@ -35,7 +35,7 @@ const PictureTarget *PictureTargets::find(const QString &name)
 QStringList PictureTargets::importableNames()
 {
     QStringList names;
-    for (const PictureTarget &target : all()) {
+    for (const PictureTarget& target : all()) {
         if (target.importable)
             names << target.name;
     }

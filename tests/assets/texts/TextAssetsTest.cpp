@@ -21,19 +21,16 @@
 
 namespace {
 
-const char* const kEncoding = "Shift_JIS";
-const QString kFullWidthSpace = QStringLiteral("\u3000");
-const QString kTitleOpen = QStringLiteral("【");
-const QString kTitleClose = QStringLiteral("】");
-const QString kAuthor = QStringLiteral("＜みぞれ＞");
+const char* const Encoding = "Shift_JIS";
+const QString FullWidthSpace = QStringLiteral("\u3000");
+const QString TitleOpen = QStringLiteral("【");
+const QString TitleClose = QStringLiteral("】");
+const QString Author = QStringLiteral("＜みぞれ＞");
 
 // The viewer puts a carriage return and a line feed before every line.
-const QByteArray kDocumentBreak("\r\n");
+const QByteArray DocumentBreak("\r\n");
 
-QString assetPath(const QString& relative)
-{
-    return QStringLiteral(KAZAMI_SOURCE_DIR "/assets/") + relative;
-}
+QString assetPath(const QString& relative) { return QStringLiteral(KAZAMI_SOURCE_DIR "/assets/") + relative; }
 
 QByteArray readRaw(const QString& relative)
 {
@@ -70,17 +67,14 @@ TextFile readLines(const QString& relative)
 // state is sticky.
 QByteArray toShiftJis(const QString& text, bool* ok = nullptr)
 {
-    QStringEncoder encoder(kEncoding);
+    QStringEncoder encoder(Encoding);
     const QByteArray bytes = encoder.encode(text);
     if (ok)
         *ok = encoder.isValid() && !encoder.hasError();
     return bytes;
 }
 
-int columns(const QString& line)
-{
-    return static_cast<int>(toShiftJis(line).size());
-}
+int columns(const QString& line) { return static_cast<int>(toShiftJis(line).size()); }
 
 int longestColumns(const QStringList& lines)
 {
@@ -94,7 +88,7 @@ bool roundTrips(const QString& text)
 {
     bool encoded = false;
     const QByteArray bytes = toShiftJis(text, &encoded);
-    QStringDecoder decoder(kEncoding);
+    QStringDecoder decoder(Encoding);
     const QString back = decoder.decode(bytes);
     return encoded && !decoder.hasError() && back == text;
 }
@@ -105,8 +99,8 @@ bool roundTrips(const QString& text)
 // A text that uses them reads differently depending on the reader's table.
 bool isAmbiguousPair(unsigned code)
 {
-    static const unsigned kAmbiguous[] = {0x815C, 0x8160, 0x8161, 0x817C, 0x8191, 0x8192, 0x81CA};
-    return std::find(std::begin(kAmbiguous), std::end(kAmbiguous), code) != std::end(kAmbiguous);
+    static const unsigned Ambiguous[] = {0x815C, 0x8160, 0x8161, 0x817C, 0x8191, 0x8192, 0x81CA};
+    return std::find(std::begin(Ambiguous), std::end(Ambiguous), code) != std::end(Ambiguous);
 }
 
 // Only the characters that every Shift-JIS reader shows alike: printable
@@ -129,8 +123,8 @@ QString firstNonPortable(const QString& line)
         if (i + 1 >= bytes.size())
             return QStringLiteral("truncated pair");
         const unsigned code = (lead << 8) | static_cast<unsigned char>(bytes[i + 1]);
-        const bool jisRow = (lead >= 0x81 && lead <= 0x84) || (lead >= 0x88 && lead <= 0x9F)
-            || (lead >= 0xE0 && lead <= 0xEA);
+        const bool jisRow =
+            (lead >= 0x81 && lead <= 0x84) || (lead >= 0x88 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEA);
         if (!jisRow || isAmbiguousPair(code))
             return QStringLiteral("pair %1").arg(code, 4, 16, QLatin1Char('0'));
         ++i;
@@ -146,7 +140,7 @@ void expectCleanLines(const QStringList& lines, const std::string& where)
         const std::string at = where + " line " + std::to_string(i + 1) + ": " + line.toStdString();
         EXPECT_FALSE(line.contains(QLatin1Char('\t'))) << at;
         EXPECT_FALSE(line.contains(QLatin1Char('\r'))) << at;
-        EXPECT_FALSE(line.endsWith(QLatin1Char(' ')) || line.endsWith(kFullWidthSpace)) << at;
+        EXPECT_FALSE(line.endsWith(QLatin1Char(' ')) || line.endsWith(FullWidthSpace)) << at;
         EXPECT_TRUE(roundTrips(line)) << at;
         EXPECT_EQ(firstNonPortable(line).toStdString(), "") << at;
     }
@@ -160,10 +154,7 @@ int leadingHalfWidthSpaces(const QString& line)
     return count;
 }
 
-bool isTitle(const QString& line)
-{
-    return line.startsWith(kTitleOpen) && line.endsWith(kTitleClose);
-}
+bool isTitle(const QString& line) { return line.startsWith(TitleOpen) && line.endsWith(TitleClose); }
 
 // ---------------------------------------------------------------------------
 // Caption pages.
@@ -177,31 +168,17 @@ struct CaptionPage {
     int longestColumns;
 };
 
-void PrintTo(const CaptionPage& page, std::ostream* out)
-{
-    *out << "caption-" << page.page;
-}
+void PrintTo(const CaptionPage& page, std::ostream* out) { *out << "caption-" << page.page; }
 
-const CaptionPage kCaptionPages[] = {
-    {"1-1", "-T-xxxxx", 10, 54},
-    {"1-2", "--xxxx", 0, 48},
-    {"2-1", "-T-xxx", 21, 54},
-    {"2-2", "--xx-xx", 0, 50},
-    {"3-1", "-T-xxxx", 14, 54},
-    {"3-2", "--xxxx", 0, 52},
-    {"3-3", "--xxxx", 0, 32},
-    {"4-1", "-T-xxxxx", 8, 56},
-    {"4-2", "--x-xxx", 0, 50},
-    {"4-3", "--xxxx", 0, 60},
-    {"5-1", "-xxxxx", 0, 54},
-    {"6-1", "-xxxxx-x", 0, 50},
-    {"7-1", "-xxxxx-x", 0, 60},
-    {"8-1", "-xxxxxxx", 0, 56},
-    {"9-1", "-xxxxx-x", 0, 50},
+const CaptionPage CaptionPages[] = {
+    {"1-1", "-T-xxxxx", 10, 54}, {"1-2", "--xxxx", 0, 48},   {"2-1", "-T-xxx", 21, 54},  {"2-2", "--xx-xx", 0, 50},
+    {"3-1", "-T-xxxx", 14, 54},  {"3-2", "--xxxx", 0, 52},   {"3-3", "--xxxx", 0, 32},   {"4-1", "-T-xxxxx", 8, 56},
+    {"4-2", "--x-xxx", 0, 50},   {"4-3", "--xxxx", 0, 60},   {"5-1", "-xxxxx", 0, 54},   {"6-1", "-xxxxx-x", 0, 50},
+    {"7-1", "-xxxxx-x", 0, 60},  {"8-1", "-xxxxxxx", 0, 56}, {"9-1", "-xxxxx-x", 0, 50},
 };
 
 // No page is laid out wider than this, whatever its own longest line.
-const int kCaptionMaxColumns = 60;
+const int CaptionMaxColumns = 60;
 
 class CaptionPageTest : public ::testing::TestWithParam<CaptionPage> {
 protected:
@@ -223,16 +200,14 @@ TEST_P(CaptionPageTest, LinesFollowTheMakeUp)
         const QString& line = file.lines[static_cast<int>(i)];
         const std::string at = "line " + std::to_string(i + 1) + ": " + line.toStdString();
         switch (makeUp[i]) {
-        case '-':
-            EXPECT_TRUE(line.isEmpty()) << at;
-            break;
+        case '-': EXPECT_TRUE(line.isEmpty()) << at; break;
         case 'T':
             EXPECT_TRUE(isTitle(line)) << at;
             EXPECT_EQ(line.size(), page.titleCharacters) << at;
             break;
         default:
             EXPECT_FALSE(line.isEmpty()) << at;
-            EXPECT_FALSE(line.startsWith(kTitleOpen)) << at;
+            EXPECT_FALSE(line.startsWith(TitleOpen)) << at;
             EXPECT_EQ(leadingHalfWidthSpaces(line), 0) << at;
             break;
         }
@@ -244,7 +219,7 @@ TEST_P(CaptionPageTest, LongestLineHasTheLaidOutWidth)
     const TextFile file = read();
     ASSERT_TRUE(file.readable);
     EXPECT_EQ(longestColumns(file.lines), GetParam().longestColumns);
-    EXPECT_LE(longestColumns(file.lines), kCaptionMaxColumns);
+    EXPECT_LE(longestColumns(file.lines), CaptionMaxColumns);
 }
 
 TEST_P(CaptionPageTest, EveryLineIsCleanPortableShiftJis)
@@ -254,37 +229,37 @@ TEST_P(CaptionPageTest, EveryLineIsCleanPortableShiftJis)
     expectCleanLines(file.lines, std::string("caption-") + GetParam().page);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllPages, CaptionPageTest, ::testing::ValuesIn(kCaptionPages),
-    [](const ::testing::TestParamInfo<CaptionPage>& info) {
-        std::string name = std::string("Page") + info.param.page;
-        std::replace(name.begin(), name.end(), '-', '_');
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(AllPages, CaptionPageTest, ::testing::ValuesIn(CaptionPages),
+                         [](const ::testing::TestParamInfo<CaptionPage>& info) {
+                             std::string name = std::string("Page") + info.param.page;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 // ---------------------------------------------------------------------------
 // The two documents of the text viewer.
 
 enum class Block {
-    Rule,        // 62 "=" characters
-    Empty,       // lines of length 0
-    Heading,     // exactly the bracketed text given
-    Field,       // header field: label, two spaces, value at column 17, further lines indented
-    Paragraphs,  // the given number of paragraphs, each opened by the lead
-    List,        // a header padded with "-" to 50 columns, then entry lines
-    Items,       // lines opened by "・"
-    Indented,    // lines set off by exactly the given number of half-width spaces
-    Plain,       // lines of text, not indented
-    Signature,   // a line ending with the author's name
+    Rule, // 62 "=" characters
+    Empty, // lines of length 0
+    Heading, // exactly the bracketed text given
+    Field, // header field: label, two spaces, value at column 17, further lines indented
+    Paragraphs, // the given number of paragraphs, each opened by the lead
+    List, // a header padded with "-" to 50 columns, then entry lines
+    Items, // lines opened by "・"
+    Indented, // lines set off by exactly the given number of half-width spaces
+    Plain, // lines of text, not indented
+    Signature, // a line ending with the author's name
 };
 
 enum class Lead { None, FullWidthSpace, TwoSpaces };
 
 struct DocumentBlock {
-    int first;  // line numbers from 1, as the viewer shows them below its first empty line
+    int first; // line numbers from 1, as the viewer shows them below its first empty line
     int last;
     Block kind;
-    const char* text = nullptr;  // heading text or field label
-    int count = 0;               // paragraphs, or indent of further or indented lines
+    const char* text = nullptr; // heading text or field label
+    int count = 0; // paragraphs, or indent of further or indented lines
     Lead lead = Lead::None;
 };
 
@@ -292,109 +267,117 @@ struct Document {
     const char* name;
     const char* file;
     int lineCount;
-    int byteLength;  // with a break before every line
+    int byteLength; // with a break before every line
     int longestColumns;
     std::vector<DocumentBlock> blocks;
 };
 
-const int kRuleLength = 62;
-const int kListHeaderColumns = 50;
-const int kFieldLabelColumns = 14;
-const int kFieldValueColumn = 17;
-const int kFieldIndent = 16;
-const int kNameFieldIndent = 36;
-const int kCreditIndent = 2;
-const int kParagraphSpaces = 2;
+const int RuleLength = 62;
+const int ListHeaderColumns = 50;
+const int FieldLabelColumns = 14;
+const int FieldValueColumn = 17;
+const int FieldIndent = 16;
+const int NameFieldIndent = 36;
+const int CreditIndent = 2;
+const int ParagraphSpaces = 2;
 
-const Document kIntroduction{"introduction", "documents/introduction.txt", 122, 4996, 65, {
-    {1, 1, Block::Rule},
-    {2, 3, Block::Field, "【ソ フ ト名】", kNameFieldIndent},
-    {4, 4, Block::Field, "【登  録  名】"},
-    {5, 5, Block::Field, "【著作権  者】"},
-    {6, 8, Block::Field, "【対応  機種】", kFieldIndent},
-    {9, 11, Block::Field, "【動作  確認】", kFieldIndent},
-    {12, 12, Block::Field, "【掲  載  日】"},
-    {13, 13, Block::Field, "【使用  言語】"},
-    {14, 14, Block::Field, "【作成  方法】"},
-    {15, 15, Block::Field, "【ｿﾌﾄｳｪｱ種別】"},
-    {16, 16, Block::Field, "【転載  条件】"},
-    {17, 17, Block::Rule},
-    {18, 19, Block::Empty},
-    {20, 20, Block::Heading, "【ソフト紹介】"},
-    {21, 24, Block::Paragraphs, nullptr, 2, Lead::FullWidthSpace},
-    {25, 25, Block::Empty},
-    {26, 30, Block::Paragraphs, nullptr, 2, Lead::FullWidthSpace},
-    {31, 31, Block::Empty},
-    {32, 33, Block::Paragraphs, nullptr, 1, Lead::FullWidthSpace},
-    {34, 35, Block::Empty},
-    {36, 36, Block::Heading, "【動作環境】"},
-    {37, 40, Block::Paragraphs, nullptr, 2, Lead::FullWidthSpace},
-    {41, 42, Block::Empty},
-    {43, 43, Block::Heading, "【もっと知りたい方に】"},
-    {44, 46, Block::Paragraphs, nullptr, 1, Lead::FullWidthSpace},
-    {47, 47, Block::Empty},
-    {48, 73, Block::List},
-    {74, 74, Block::Empty},
-    {75, 101, Block::List},
-    {102, 103, Block::Empty},
-    {104, 104, Block::Heading, "【お願い】"},
-    {105, 110, Block::Paragraphs, nullptr, 1, Lead::FullWidthSpace},
-    {111, 112, Block::Empty},
-    {113, 113, Block::Plain},
-    {114, 114, Block::Empty},
-    {115, 115, Block::Indented, nullptr, 5},
-    {116, 116, Block::Indented, nullptr, 12},
-    {117, 117, Block::Indented, nullptr, 2},
-    {118, 118, Block::Indented, nullptr, 11},
-    {119, 119, Block::Empty},
-    {120, 120, Block::Indented, nullptr, 5},
-    {121, 121, Block::Plain},
-    {122, 122, Block::Signature},
-}};
+const Document Introduction{"introduction",
+                            "documents/introduction.txt",
+                            122,
+                            4996,
+                            65,
+                            {
+                                {1, 1, Block::Rule},
+                                {2, 3, Block::Field, "【ソ フ ト名】", NameFieldIndent},
+                                {4, 4, Block::Field, "【登  録  名】"},
+                                {5, 5, Block::Field, "【著作権  者】"},
+                                {6, 8, Block::Field, "【対応  機種】", FieldIndent},
+                                {9, 11, Block::Field, "【動作  確認】", FieldIndent},
+                                {12, 12, Block::Field, "【掲  載  日】"},
+                                {13, 13, Block::Field, "【使用  言語】"},
+                                {14, 14, Block::Field, "【作成  方法】"},
+                                {15, 15, Block::Field, "【ｿﾌﾄｳｪｱ種別】"},
+                                {16, 16, Block::Field, "【転載  条件】"},
+                                {17, 17, Block::Rule},
+                                {18, 19, Block::Empty},
+                                {20, 20, Block::Heading, "【ソフト紹介】"},
+                                {21, 24, Block::Paragraphs, nullptr, 2, Lead::FullWidthSpace},
+                                {25, 25, Block::Empty},
+                                {26, 30, Block::Paragraphs, nullptr, 2, Lead::FullWidthSpace},
+                                {31, 31, Block::Empty},
+                                {32, 33, Block::Paragraphs, nullptr, 1, Lead::FullWidthSpace},
+                                {34, 35, Block::Empty},
+                                {36, 36, Block::Heading, "【動作環境】"},
+                                {37, 40, Block::Paragraphs, nullptr, 2, Lead::FullWidthSpace},
+                                {41, 42, Block::Empty},
+                                {43, 43, Block::Heading, "【もっと知りたい方に】"},
+                                {44, 46, Block::Paragraphs, nullptr, 1, Lead::FullWidthSpace},
+                                {47, 47, Block::Empty},
+                                {48, 73, Block::List},
+                                {74, 74, Block::Empty},
+                                {75, 101, Block::List},
+                                {102, 103, Block::Empty},
+                                {104, 104, Block::Heading, "【お願い】"},
+                                {105, 110, Block::Paragraphs, nullptr, 1, Lead::FullWidthSpace},
+                                {111, 112, Block::Empty},
+                                {113, 113, Block::Plain},
+                                {114, 114, Block::Empty},
+                                {115, 115, Block::Indented, nullptr, 5},
+                                {116, 116, Block::Indented, nullptr, 12},
+                                {117, 117, Block::Indented, nullptr, 2},
+                                {118, 118, Block::Indented, nullptr, 11},
+                                {119, 119, Block::Empty},
+                                {120, 120, Block::Indented, nullptr, 5},
+                                {121, 121, Block::Plain},
+                                {122, 122, Block::Signature},
+                            }};
 
-const Document kCopyright{"copyright", "documents/copyright.txt", 50, 1903, 66, {
-    {1, 1, Block::Heading, "【写真の著作権など】"},
-    {2, 2, Block::Paragraphs, nullptr, 1, Lead::FullWidthSpace},
-    {3, 5, Block::Paragraphs, nullptr, 1, Lead::FullWidthSpace},
-    {6, 6, Block::Empty},
-    {7, 12, Block::Items},
-    {13, 13, Block::Indented, nullptr, kCreditIndent},
-    {14, 14, Block::Empty},
-    {15, 17, Block::Indented, nullptr, kCreditIndent},
-    {18, 18, Block::Empty},
-    {19, 23, Block::Paragraphs, nullptr, 1, Lead::TwoSpaces},
-    {24, 24, Block::Paragraphs, nullptr, 1, Lead::TwoSpaces},
-    {25, 27, Block::Paragraphs, nullptr, 1, Lead::TwoSpaces},
-    {28, 30, Block::Paragraphs, nullptr, 1, Lead::TwoSpaces},
-    {31, 31, Block::Empty},
-    {32, 32, Block::Items},
-    {33, 34, Block::Indented, nullptr, kCreditIndent},
-    {35, 35, Block::Empty},
-    {36, 39, Block::Items},
-    {40, 40, Block::Indented, nullptr, kCreditIndent},
-    {41, 42, Block::Empty},
-    {43, 43, Block::Heading, "【転載など】"},
-    {44, 44, Block::Paragraphs, nullptr, 1, Lead::FullWidthSpace},
-    {45, 48, Block::Paragraphs, nullptr, 1, Lead::TwoSpaces},
-    {49, 50, Block::Paragraphs, nullptr, 1, Lead::FullWidthSpace},
-}};
+const Document Copyright{"copyright",
+                         "documents/copyright.txt",
+                         50,
+                         1903,
+                         66,
+                         {
+                             {1, 1, Block::Heading, "【写真の著作権など】"},
+                             {2, 2, Block::Paragraphs, nullptr, 1, Lead::FullWidthSpace},
+                             {3, 5, Block::Paragraphs, nullptr, 1, Lead::FullWidthSpace},
+                             {6, 6, Block::Empty},
+                             {7, 12, Block::Items},
+                             {13, 13, Block::Indented, nullptr, CreditIndent},
+                             {14, 14, Block::Empty},
+                             {15, 17, Block::Indented, nullptr, CreditIndent},
+                             {18, 18, Block::Empty},
+                             {19, 23, Block::Paragraphs, nullptr, 1, Lead::TwoSpaces},
+                             {24, 24, Block::Paragraphs, nullptr, 1, Lead::TwoSpaces},
+                             {25, 27, Block::Paragraphs, nullptr, 1, Lead::TwoSpaces},
+                             {28, 30, Block::Paragraphs, nullptr, 1, Lead::TwoSpaces},
+                             {31, 31, Block::Empty},
+                             {32, 32, Block::Items},
+                             {33, 34, Block::Indented, nullptr, CreditIndent},
+                             {35, 35, Block::Empty},
+                             {36, 39, Block::Items},
+                             {40, 40, Block::Indented, nullptr, CreditIndent},
+                             {41, 42, Block::Empty},
+                             {43, 43, Block::Heading, "【転載など】"},
+                             {44, 44, Block::Paragraphs, nullptr, 1, Lead::FullWidthSpace},
+                             {45, 48, Block::Paragraphs, nullptr, 1, Lead::TwoSpaces},
+                             {49, 50, Block::Paragraphs, nullptr, 1, Lead::FullWidthSpace},
+                         }};
 
 bool opensParagraph(const QString& line, Lead lead)
 {
     switch (lead) {
     case Lead::FullWidthSpace:
-        return line.startsWith(kFullWidthSpace) && line.size() > 1 && line[1] != kFullWidthSpace[0];
-    case Lead::TwoSpaces:
-        return leadingHalfWidthSpaces(line) == kParagraphSpaces;
-    case Lead::None:
-        break;
+        return line.startsWith(FullWidthSpace) && line.size() > 1 && line[1] != FullWidthSpace[0];
+    case Lead::TwoSpaces: return leadingHalfWidthSpaces(line) == ParagraphSpaces;
+    case Lead::None: break;
     }
     return false;
 }
 
 bool startsWithAnySpace(const QString& line)
 {
-    return line.startsWith(QLatin1Char(' ')) || line.startsWith(kFullWidthSpace);
+    return line.startsWith(QLatin1Char(' ')) || line.startsWith(FullWidthSpace);
 }
 
 void expectBlock(const QStringList& lines, const DocumentBlock& block)
@@ -408,7 +391,7 @@ void expectBlock(const QStringList& lines, const DocumentBlock& block)
     switch (block.kind) {
     case Block::Rule:
         for (const QString& line : part)
-            EXPECT_EQ(line.toStdString(), std::string(kRuleLength, '=')) << at;
+            EXPECT_EQ(line.toStdString(), std::string(RuleLength, '=')) << at;
         break;
     case Block::Empty:
         for (const QString& line : part)
@@ -421,13 +404,13 @@ void expectBlock(const QStringList& lines, const DocumentBlock& block)
         break;
     case Block::Field: {
         const QString& first = part.first();
-        EXPECT_EQ(columns(text), kFieldLabelColumns) << at;
+        EXPECT_EQ(columns(text), FieldLabelColumns) << at;
         EXPECT_TRUE(first.startsWith(text)) << at << ": " << first.toStdString();
         const QByteArray bytes = toShiftJis(first);
-        const QByteArray gap = bytes.mid(kFieldLabelColumns, kFieldValueColumn - 1 - kFieldLabelColumns);
-        EXPECT_EQ(gap.toStdString(), std::string(kFieldValueColumn - 1 - kFieldLabelColumns, ' ')) << at;
-        ASSERT_GE(bytes.size(), kFieldValueColumn) << at;
-        EXPECT_NE(bytes[kFieldValueColumn - 1], ' ') << at << ": the value starts in column 17";
+        const QByteArray gap = bytes.mid(FieldLabelColumns, FieldValueColumn - 1 - FieldLabelColumns);
+        EXPECT_EQ(gap.toStdString(), std::string(FieldValueColumn - 1 - FieldLabelColumns, ' ')) << at;
+        ASSERT_GE(bytes.size(), FieldValueColumn) << at;
+        EXPECT_NE(bytes[FieldValueColumn - 1], ' ') << at << ": the value starts in column 17";
         for (int i = 1; i < part.size(); ++i)
             EXPECT_EQ(leadingHalfWidthSpaces(part[i]), block.count) << at << ": " << part[i].toStdString();
         break;
@@ -447,7 +430,7 @@ void expectBlock(const QStringList& lines, const DocumentBlock& block)
     }
     case Block::List: {
         const QString& header = part.first();
-        EXPECT_EQ(columns(header), kListHeaderColumns) << at << ": " << header.toStdString();
+        EXPECT_EQ(columns(header), ListHeaderColumns) << at << ": " << header.toStdString();
         EXPECT_TRUE(header.endsWith(QStringLiteral("--"))) << at;
         EXPECT_FALSE(header.startsWith(QLatin1Char('-')) || startsWithAnySpace(header)) << at;
         for (int i = 1; i < part.size(); ++i) {
@@ -474,7 +457,7 @@ void expectBlock(const QStringList& lines, const DocumentBlock& block)
         break;
     case Block::Signature:
         ASSERT_EQ(part.size(), 1) << at;
-        EXPECT_TRUE(part.first().endsWith(kAuthor)) << at << ": " << part.first().toStdString();
+        EXPECT_TRUE(part.first().endsWith(Author)) << at << ": " << part.first().toStdString();
         break;
     }
 }
@@ -483,10 +466,7 @@ struct DocumentCase {
     const Document* document;
 };
 
-void PrintTo(const DocumentCase& c, std::ostream* out)
-{
-    *out << c.document->name;
-}
+void PrintTo(const DocumentCase& c, std::ostream* out) { *out << c.document->name; }
 
 class DocumentTest : public ::testing::TestWithParam<DocumentCase> {
 protected:
@@ -502,7 +482,7 @@ TEST_P(DocumentTest, LengthsAreThoseTheViewerLaysOut)
     EXPECT_EQ(file.lines.size(), document().lineCount);
     QByteArray viewerText;
     for (const QString& line : file.lines)
-        viewerText += kDocumentBreak + toShiftJis(line);
+        viewerText += DocumentBreak + toShiftJis(line);
     EXPECT_EQ(viewerText.size(), document().byteLength);
     EXPECT_EQ(longestColumns(file.lines), document().longestColumns);
 }
@@ -529,8 +509,10 @@ TEST_P(DocumentTest, EveryLineIsCleanPortableShiftJis)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDocuments, DocumentTest,
-    ::testing::Values(DocumentCase{&kIntroduction}, DocumentCase{&kCopyright}),
-    [](const ::testing::TestParamInfo<DocumentCase>& info) { return std::string(info.param.document->name); });
+                         ::testing::Values(DocumentCase{&Introduction}, DocumentCase{&Copyright}),
+                         [](const ::testing::TestParamInfo<DocumentCase>& info) {
+                             return std::string(info.param.document->name);
+                         });
 
 // ---------------------------------------------------------------------------
 // The module description that the screen-saver list shows.

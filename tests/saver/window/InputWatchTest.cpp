@@ -58,9 +58,9 @@ const PointerCase PointerCases[] = {
      -1},
 };
 
-class PointerTest : public SaverWindowTest, public ::testing::WithParamInterface<PointerCase> {};
+class PointerTestByHandler : public SaverWindowTest, public ::testing::WithParamInterface<PointerCase> {};
 
-TEST_P(PointerTest, EndsOnlyOnAPositionOtherThanTheFirstRecorded)
+TEST_P(PointerTestByHandler, EndsOnlyOnAPositionOtherThanTheFirstRecorded)
 {
     const PointerCase& c = GetParam();
     Form1& form = loadSaver();
@@ -89,7 +89,7 @@ TEST_P(PointerTest, EndsOnlyOnAPositionOtherThanTheFirstRecorded)
     EXPECT_EQ(form.isTopmost(), !ended);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PointerTest, ::testing::ValuesIn(PointerCases),
+INSTANTIATE_TEST_SUITE_P(Table, PointerTestByHandler, ::testing::ValuesIn(PointerCases),
                          testkit::NameOfCase());
 
 // Runs the posted program events of real toolkit input; true when they
@@ -137,9 +137,9 @@ const WidgetCase WidgetCases[] = {
 
 // The toolkit drops a movement to where it last saw the pointer, so no two
 // neighbouring cases start at the same point.
-class WidgetPointerTest : public SaverWindowTest, public ::testing::WithParamInterface<WidgetCase> {};
+class PointerTestByToolkitInput : public SaverWindowTest, public ::testing::WithParamInterface<WidgetCase> {};
 
-TEST_P(WidgetPointerTest, RealPointerInputOverTheWidgets)
+TEST_P(PointerTestByToolkitInput, RealPointerInputOverTheWidgets)
 {
     const WidgetCase& c = GetParam();
     Form1& form = loadSaver();
@@ -169,7 +169,7 @@ TEST_P(WidgetPointerTest, RealPointerInputOverTheWidgets)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, WidgetPointerTest, ::testing::ValuesIn(WidgetCases),
+INSTANTIATE_TEST_SUITE_P(Table, PointerTestByToolkitInput, ::testing::ValuesIn(WidgetCases),
                          testkit::NameOfCase());
 
 enum class Focus { Stage, Window };
