@@ -78,4 +78,22 @@ TEST(ScreenMetrics, SizeInTwipsFollowsTheOverrideAndItsRemoval)
     EXPECT_GT(forms::Screen::Width(), 0.0);
 }
 
+// The tests' screens nest: the inner one gives back the outer one, and the
+// last one the measured screen.
+TEST(ScopedScreenMetrics, ANestedScreenGivesBackTheOneAroundIt)
+{
+    const double measuredWidth = forms::Screen::Width();
+    {
+        const kazami::testkit::ScopedScreenMetrics outer(1024, 768, 15);
+        {
+            const kazami::testkit::ScopedScreenMetrics inner(800, 600, 12, 20);
+            EXPECT_DOUBLE_EQ(forms::Screen::Width(), 800 * 12.0);
+            EXPECT_DOUBLE_EQ(forms::Screen::TwipsPerPixelY(), 20.0);
+        }
+        EXPECT_DOUBLE_EQ(forms::Screen::Width(), 1024 * 15.0);
+        EXPECT_DOUBLE_EQ(forms::Screen::TwipsPerPixelY(), 15.0);
+    }
+    EXPECT_DOUBLE_EQ(forms::Screen::Width(), measuredWidth);
+}
+
 } // namespace

@@ -49,14 +49,8 @@ const CommandCase CommandCases[] = {
 
 class StartupTest : public ::testing::TestWithParam<CommandCase> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(forms::RegisterModule("kazami.scr", temp.path() + "/copies"));
-    }
-    void TearDown() override
-    {
-        forms::UnregisterModule();
-    }
+    void SetUp() override { ASSERT_TRUE(forms::RegisterModule("kazami.scr", temp.path() + "/copies")); }
+    void TearDown() override { forms::UnregisterModule(); }
 
     kazami::testkit::ScopedScreenMetrics screen{1024, 768, forms::Screen::StandardTwipsPerPixel};
     kazami::testkit::TemporaryDirectory temp;

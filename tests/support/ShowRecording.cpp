@@ -115,8 +115,9 @@ ShowRecording::ShowRecording(double tpp)
             grabSoon(PoemFrame);
     };
 
-    clock.atMillis(BeforeShowMillis,
-                   [&] { frames[BeforeShowFrame] = Frame{toRgb(form->nativeWidget()->grab()), {}, {}}; });
+    clock.atMillis(BeforeShowMillis, [&] {
+        frames[BeforeShowFrame] = Frame{toRgb(form->nativeWidget()->grab()), {}, {}};
+    });
 
     exitStatus = app.run([&] {
         form = &Form1::instance();

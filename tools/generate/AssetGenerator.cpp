@@ -12,7 +12,8 @@
 AssetGenerator::AssetGenerator(const QString& assetDir, const QString& previewDir)
     : assetDir_(assetDir)
     , previewDir_(previewDir)
-{}
+{
+}
 
 bool AssetGenerator::store(const PictureTarget& target, const QImage& reduced, QString* error) const
 {

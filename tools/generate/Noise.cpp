@@ -14,7 +14,8 @@ double smooth(double t) { return t * t * (3.0 - 2.0 * t); }
 
 Noise::Noise(quint64 seed)
     : seed_(seed)
-{}
+{
+}
 
 double Noise::lattice(int x, int y) const
 {

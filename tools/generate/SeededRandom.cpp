@@ -11,7 +11,8 @@ constexpr int MantissaBits = 53;
 
 SeededRandom::SeededRandom(quint64 seed)
     : state_(seed)
-{}
+{
+}
 
 quint64 SeededRandom::next()
 {

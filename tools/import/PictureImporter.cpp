@@ -19,7 +19,8 @@ constexpr int AllocationLimitMegabytes = 1024;
 
 PictureImporter::PictureImporter(const QString& assetDir)
     : assetDir_(assetDir)
-{}
+{
+}
 
 bool PictureImporter::import(const QString& targetName, const QString& imagePath, QString* error,
                              QString* writtenPath) const

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <pwd.h>
-#include <regex>
 #include <unistd.h>
 
 namespace kazami::e2e {
@@ -101,15 +101,17 @@ TEST(XScreenSaverTest, TheDaemonRunsTheInstalledHackInItsWindowAndStopsItOnDeact
         << daemon.standardError();
 
     captureOutput(commandEnvironment + "xscreensaver-command -activate >/dev/null 2>&1");
-    const std::regex forked("forked \"kazami --root\" in pid ([0-9]+)");
+    const std::string forked = "forked \"kazami --root\" in pid ";
     pid_t hack = 0;
     ASSERT_TRUE(pollUntil(
         [&] {
-            std::smatch match;
             const std::string log = daemon.standardError();
-            if (!std::regex_search(log, match, forked))
+            const std::size_t at = log.find(forked);
+            const std::size_t digits = at + forked.size();
+            if (at == std::string::npos || digits >= log.size()
+                || !std::isdigit(static_cast<unsigned char>(log[digits])))
                 return false;
-            hack = std::stoi(match[1]);
+            hack = std::stoi(log.substr(digits));
             return true;
         },
         StartTimeoutMs))
