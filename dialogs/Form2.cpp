@@ -21,15 +21,15 @@ const char* const Title = "風見スクリーンセーバ";
 constexpr double ClientWidth = 6075;
 constexpr double ClientHeight = 3810;
 
-const Font FormFont{"ＭＳ 明朝", 12};
+const Font FormFont{.name = "ＭＳ 明朝", .size = 12};
 // The heading, the title and the author's line are underlined as well as bold.
-const Font HeadingFont{"ＭＳ 明朝", 18, true, false, true};
-const Font TitleFont{"ＭＳ 明朝", 12, true, false, true};
-const Font VersionFont{"Times New Roman", 13.5};
-const Font AuthorFont{"Times New Roman", 12, true, true, true};
-const Font NameFont{"ＭＳ 明朝", 13.5};
-const Font NoticeFont{"ＭＳ 明朝", 12, true};
-const Font ButtonFont{"ＭＳ 明朝", 13.5, true};
+const Font HeadingFont{.name = "ＭＳ 明朝", .size = 18, .bold = true, .underline = true};
+const Font TitleFont{.name = "ＭＳ 明朝", .size = 12, .bold = true, .underline = true};
+const Font VersionFont{.name = "Times New Roman", .size = 13.5};
+const Font AuthorFont{.name = "Times New Roman", .size = 12, .bold = true, .italic = true, .underline = true};
+const Font NameFont{.name = "ＭＳ 明朝", .size = 13.5};
+const Font NoticeFont{.name = "ＭＳ 明朝", .size = 12, .bold = true};
+const Font ButtonFont{.name = "ＭＳ 明朝", .size = 13.5, .bold = true};
 
 struct LabelRow {
     forms::Label Form2::*control;

@@ -13,9 +13,9 @@ namespace {
 constexpr double ClientWidth = 9360;
 constexpr double ClientHeight = 5265;
 
-const forms::Font ViewerFont{"ＭＳ 明朝", 13.5};
-const forms::Font HeadingFont{"ＭＳ 明朝", 13.5, true};
-const forms::Font ButtonFont{"ＭＳ 明朝", 13.5, true};
+const forms::Font ViewerFont{.name = "ＭＳ 明朝", .size = 13.5};
+const forms::Font HeadingFont{.name = "ＭＳ 明朝", .size = 13.5, .bold = true};
+const forms::Font ButtonFont{.name = "ＭＳ 明朝", .size = 13.5, .bold = true};
 
 const forms::LabelDesign Label1Design{.caption = "Label1",
                                       .rect = {120, 120, 5055, 375},

@@ -59,7 +59,7 @@ const Rect StageDesignRect{120, 120, 10815, 6855};
 // The caption: green on black, centred, its size following its text.
 const forms::LabelDesign CaptionDesign{.caption = "bun",
                                        .rect = {1860, 1320, 435, 240},
-                                       .font = {"ＭＳ 明朝", 12, true},
+                                       .font = {.name = "ＭＳ 明朝", .size = 12, .bold = true},
                                        .foreColor = forms::Green,
                                        .backColor = forms::Black,
                                        .alignment = forms::Alignment::Center,

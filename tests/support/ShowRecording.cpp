@@ -23,7 +23,8 @@ constexpr int ScreenPixelHeight = 768;
 constexpr double BeforeShowMillis = 50;
 // The poem stops with its last 280 pixel rows in view.
 constexpr int PoemRowsLeftInView = 280;
-// The title rests on frame 2 of its subtitle after each pass of frame 1.
+// The title's resting frame is taken well into its animation: frame 2 of the
+// subtitle, as it follows frame 1 in the tenth pass.
 constexpr int TitleRestingPass = 10;
 constexpr const char* TitlePassPicture = "pictures/title1.bmp";
 constexpr const char* TitleRestingPicture = "pictures/title2.bmp";
