@@ -138,6 +138,7 @@ Form2::Form2()
     Command1.onClick = [this] { Command1_Click(); };
     Command2.onClick = [this] { Command2_Click(); };
     Command3.onClick = [this] { Command3_Click(); };
+    onQueryUnload = [this](std::int16_t& cancel, std::int16_t mode) { Form_QueryUnload(cancel, mode); };
 }
 
 void Form2::Form_Load()
@@ -152,6 +153,9 @@ void Form2::Command1_Click() { forms::End(); }
 void Form2::Command2_Click() { ShowDocument(IntroductionDocument); }
 
 void Form2::Command3_Click() { ShowDocument(CopyrightDocument); }
+
+// Closing the dialog's window ends the program as "ＯＫ" does.
+void Form2::Form_QueryUnload(std::int16_t&, std::int16_t) { Command1_Click(); }
 
 void Form2::ShowDocument(std::int16_t selection)
 {

@@ -32,6 +32,7 @@ public:
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();
+    void Form_QueryUnload(std::int16_t& Cancel, std::int16_t UnloadMode);
 
 private:
     // Opens the viewer on one document while the wait notice shows.

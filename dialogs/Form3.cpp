@@ -52,6 +52,8 @@ constexpr Document Documents[] = {
 constexpr int IntroductionRow = 0;
 constexpr int CopyrightRow = 1;
 
+constexpr std::int16_t CancelUnload = -1;
+
 } // namespace
 
 Form3::Form3()
@@ -73,6 +75,7 @@ Form3::Form3()
     onLoad = [this] { Form_Load(); };
     Text1.onKeyPress = [this](std::int16_t& ascii) { Text1_KeyPress(ascii); };
     Command1.onClick = [this] { Command1_Click(); };
+    onQueryUnload = [this](std::int16_t& cancel, std::int16_t mode) { Form_QueryUnload(cancel, mode); };
 }
 
 void Form3::Form_Load()
@@ -100,5 +103,13 @@ void Form3::Form_Load()
 void Form3::Text1_KeyPress(std::int16_t& KeyAscii) { KeyAscii = 0; }
 
 void Form3::Command1_Click() { Hide(); }
+
+// Closing the viewer's window goes back to the dialog as "戻る" does: the
+// viewer only hides, and the dialog unloads it.
+void Form3::Form_QueryUnload(std::int16_t& Cancel, std::int16_t)
+{
+    Cancel = CancelUnload;
+    Command1_Click();
+}
 
 } // namespace kazami

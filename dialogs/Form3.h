@@ -23,6 +23,7 @@ public:
     void Form_Load();
     void Text1_KeyPress(std::int16_t& KeyAscii);
     void Command1_Click();
+    void Form_QueryUnload(std::int16_t& Cancel, std::int16_t UnloadMode);
 };
 
 } // namespace kazami

@@ -2,6 +2,7 @@
 
 #include "internal/EndProgram.h"
 #include "internal/EventWaiter.h"
+#include "internal/HostWindow.h"
 #include "Form.h"
 #include "internal/KeyRouter.h"
 #include "internal/TerminationWatch.h"
@@ -41,7 +42,7 @@ Application::~Application()
             forms_.pop_back();
     }
     unloaded_.clear();
-    if (pointerCount_ < 0)
+    if (cursorHidden_)
         QGuiApplication::restoreOverrideCursor();
     currentApplication = nullptr;
 }
@@ -74,6 +75,7 @@ void Application::doEvents()
 {
     if (ending_)
         throw EndProgram{};
+    endWithoutForms();
     pumpWindowSystem();
     bool worked = dispatchPosted();
     worked = fireDueTimers() || worked;
@@ -81,6 +83,7 @@ void Application::doEvents()
         seenActivity_ = activity_;
         return;
     }
+    endWithoutForms();
     clock_.idleUntil(nextDeadline(), [this](Micros maxWait) { waiter_->waitFor(maxWait); });
     pumpWindowSystem();
     dispatchPosted();
@@ -142,6 +145,18 @@ Micros Application::nextDeadline() const
     return next;
 }
 
+void Application::endWithoutForms()
+{
+    // Program code that waits (a tick wait, a scene, a modal Show) once its
+    // last form is gone would wait for ever, unseen, still counted as a
+    // running copy: nothing is left that could end it. The program ends
+    // here instead, as its own quit path would.
+    if (!formsLoadedOnce_ || !loaded_.empty())
+        return;
+    restoreDesktop();
+    end(0);
+}
+
 void Application::end(int status)
 {
     ending_ = true;
@@ -186,6 +201,7 @@ void Application::formLoaded(Form* form)
 {
     if (std::find(loaded_.begin(), loaded_.end(), form) == loaded_.end())
         loaded_.push_back(form);
+    formsLoadedOnce_ = true;
 }
 
 void Application::formUnloaded(Form* form, std::unique_ptr<Form> released)
@@ -212,13 +228,16 @@ int Application::loadedFormCount() const { return static_cast<int>(loaded_.size(
 
 int Application::adjustPointerDisplayCount(int delta)
 {
-    const bool wasHidden = pointerCount_ < 0;
     pointerCount_ += delta;
-    const bool hidden = pointerCount_ < 0;
-    if (hidden && !wasHidden)
+    // Inside a host's window the pointer is the host's: our windows there
+    // let all input through, and the toolkit would set the cursor of the
+    // host's own window along with ours.
+    const bool hidden = pointerCount_ < 0 && !HostWindow::current();
+    if (hidden && !cursorHidden_)
         QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
-    else if (!hidden && wasHidden)
+    else if (!hidden && cursorHidden_)
         QGuiApplication::restoreOverrideCursor();
+    cursorHidden_ = hidden;
     return pointerCount_;
 }
 

@@ -36,6 +36,8 @@ public:
 
     // Runs the program's start-up procedure, then the event loop for as long
     // as a form is loaded. Returns the exit status (End's, or 0).
+    // Once a form has been loaded, program code that waits (DoEvents, a
+    // modal Show) with no form left ends the program with status 0.
     int run(const std::function<void()>& main);
 
     // Handles every pending event: window-system input and paint, then the
@@ -84,6 +86,7 @@ private:
     Micros nextDeadline() const;
     void pumpWindowSystem();
     void restoreDesktop();
+    void endWithoutForms();
     void finishWindowSystem();
     void collectUnloaded();
 
@@ -103,6 +106,8 @@ private:
     unsigned long activity_ = 0;
     unsigned long seenActivity_ = 0;
     bool ending_ = false;
+    bool formsLoadedOnce_ = false;
+    bool cursorHidden_ = false;
 };
 
 // The run time's statements, in the terms the program is written in.

@@ -74,6 +74,20 @@ void Form::Show(int style)
 
 void Form::Hide() { setVisible(false); }
 
+void Form::requestClose()
+{
+    auto alive = lifeToken();
+    Application::current().post([this, alive] {
+        if (alive.expired() || !loaded_)
+            return;
+        std::int16_t cancel = 0;
+        if (onQueryUnload)
+            onQueryUnload(cancel, FormControlMenu);
+        if (cancel == 0 && !alive.expired() && loaded_)
+            Unload();
+    });
+}
+
 void Form::Unload()
 {
     if (!loaded_)
@@ -139,8 +153,10 @@ bool Form::coversScreen() const
 
 bool Form::hosted() const
 {
+    // The full-screen form belongs to the host from its Load on, before it is
+    // shown there: its stacking is the host's business, never ours.
     const HostWindow* host = HostWindow::current();
-    return host && host->embeds(window_);
+    return host && (host->embeds(window_) || coversScreen());
 }
 
 void Form::showCoveringScreen()

@@ -23,6 +23,10 @@ enum class WindowState { Normal = 0, Minimized = 1, Maximized = 2 };
 constexpr int Modeless = 0;
 constexpr int Modal = 1;
 
+// QueryUnload's reason: the window system asked to close the window (its
+// Close button or menu item, a window manager's or a session's close).
+constexpr std::int16_t FormControlMenu = 0;
+
 // A top-level window made from a fixed layout of controls. Left, Top, Width
 // and Height are the window's outer rectangle on the screen.
 class Form : public Control {
@@ -68,6 +72,14 @@ public:
     std::function<void(std::int16_t& keyCode, std::int16_t& shift)> onKeyDown;
     std::function<void(std::int16_t& keyAscii)> onKeyPress;
     std::function<void(std::int16_t button, std::int16_t shift, float x, float y)> onMouseMove;
+    // Asked before the window system's close request unloads the form; a
+    // non-zero Cancel keeps it loaded.
+    std::function<void(std::int16_t& Cancel, std::int16_t UnloadMode)> onQueryUnload;
+
+    // The window system asks to close the window. The request becomes a
+    // program event: QueryUnload decides, and unless it cancels (or ends the
+    // program), the form unloads. No window goes behind the program's back.
+    void requestClose();
 
     FormWindow* window() const { return window_; }
 

@@ -114,7 +114,10 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
         std::fprintf(stderr, "%s: %s\n", identity.moduleName.c_str(), host.error.c_str());
         return NoHostWindowStatus;
     }
-    RegisterModule(identity.moduleName);
+    // A guard that cannot count must not stop the show, nor fail unseen.
+    if (std::string problem; !RegisterModule(identity.moduleName, {}, &problem))
+        std::fprintf(stderr, "%s: cannot count the running copies (%s); running anyway\n",
+                     identity.moduleName.c_str(), problem.c_str());
 
     qInstallMessageHandler(std::getenv(VerboseVariable) ? passAllMessages : keepSeriousMessages);
 

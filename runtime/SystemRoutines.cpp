@@ -35,13 +35,16 @@ std::string lowerCase(std::string text)
 
 } // namespace
 
-bool RegisterModule(const std::string& moduleName, const std::string& directory)
+bool RegisterModule(const std::string& moduleName, const std::string& directory, std::string* problem)
 {
     Module& m = module();
     m.name = lowerCase(moduleName);
     m.registry = std::make_unique<ModuleRegistry>(directory.empty() ? ModuleRegistry::defaultDirectory(m.name)
                                                                     : directory);
-    return m.registry->registerCopy();
+    const bool registered = m.registry->registerCopy();
+    if (!registered && problem)
+        *problem = m.registry->problem();
+    return registered;
 }
 
 void UnregisterModule()
@@ -61,7 +64,9 @@ std::int16_t GetModuleUsage(std::int16_t hModule)
     const Module& m = module();
     if (hModule != ThisModule || !m.registry)
         return 0;
-    return static_cast<std::int16_t>(m.registry->usageCount());
+    // A copy that could not register is running all the same.
+    const int unregisteredSelf = m.registry->registered() ? 0 : 1;
+    return static_cast<std::int16_t>(m.registry->usageCount() + unregisteredSelf);
 }
 
 std::int16_t SetWindowPos(std::int16_t hWnd, std::int16_t hWndInsertAfter, std::int16_t X, std::int16_t Y,

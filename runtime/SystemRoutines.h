@@ -28,7 +28,10 @@ std::int16_t ShowCursor(std::int16_t bShow);
 
 // Makes this process a running copy of the module, counted in `directory`
 // (empty: the per-user default). Called once at start-up, before the program.
-bool RegisterModule(const std::string& moduleName, const std::string& directory = {});
+// A copy that cannot register still runs and counts itself; `problem`, when
+// given, then says why in a few words.
+bool RegisterModule(const std::string& moduleName, const std::string& directory = {},
+                    std::string* problem = nullptr);
 void UnregisterModule();
 
 } // namespace forms

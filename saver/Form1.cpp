@@ -137,6 +137,7 @@ Form1::Form1()
     onMouseMove = [this](std::int16_t b, std::int16_t s, float x, float y) { Form_MouseMove(b, s, x, y); };
     onKeyDown = [this](std::int16_t& code, std::int16_t& shift) { Form_KeyDown(code, shift); };
     onKeyPress = [this](std::int16_t& ascii) { Form_KeyPress(ascii); };
+    onQueryUnload = [this](std::int16_t& cancel, std::int16_t mode) { Form_QueryUnload(cancel, mode); };
     Fbase.onMouseMove = [this](std::int16_t b, std::int16_t s, float x, float y) { Fbase_MouseMove(b, s, x, y); };
     bun.onMouseMove = [this](std::int16_t b, std::int16_t s, float x, float y) { bun_MouseMove(b, s, x, y); };
     Timer1.onTimer = [this] { Timer1_Timer(); };
@@ -406,6 +407,9 @@ void Form1::PointerTest(float X, float Y)
 void Form1::Form_KeyDown(std::int16_t&, std::int16_t&) { QuitSaver(); }
 
 void Form1::Form_KeyPress(std::int16_t&) { QuitSaver(); }
+
+// Closing the saver's window, however the desktop asks, ends the saver as a key does.
+void Form1::Form_QueryUnload(std::int16_t&, std::int16_t) { QuitSaver(); }
 
 void Form1::QuitSaver()
 {

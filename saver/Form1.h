@@ -58,6 +58,7 @@ public:
     void bun_MouseMove(std::int16_t Button, std::int16_t Shift, float X, float Y);
     void Form_KeyDown(std::int16_t& KeyCode, std::int16_t& Shift);
     void Form_KeyPress(std::int16_t& KeyAscii);
+    void Form_QueryUnload(std::int16_t& Cancel, std::int16_t UnloadMode);
     void QuitSaver();
     void SetTopmost(std::int16_t hWnd, std::int16_t onTop);
 

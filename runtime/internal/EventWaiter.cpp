@@ -7,7 +7,9 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace forms {
 namespace {
@@ -25,9 +27,13 @@ itimerspec relative(Micros wait)
 
 } // namespace
 
-EventWaiter::EventWaiter()
+int EventWaiter::kernelTimer() { return timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC); }
+
+EventWaiter::EventWaiter(TimerSource makeTimer)
 {
-    timerFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    fallback_.setSingleShot(true);
+    fallback_.setTimerType(Qt::PreciseTimer);
+    timerFd_ = makeTimer();
     if (timerFd_ >= 0) {
         notifier_ = new QSocketNotifier(timerFd_, QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, &EventWaiter::drain);
@@ -52,6 +58,14 @@ void EventWaiter::waitFor(Micros maxWait)
 {
     if (maxWait == 0)
         return;
+    if (maxWait > 0 && timerFd_ < 0) {
+        // Rounded up, so the wait never ends before the deadline it serves.
+        const Micros millis = (maxWait + MicrosPerMilli - 1) / MicrosPerMilli;
+        fallback_.start(static_cast<int>(std::min<Micros>(millis, std::numeric_limits<int>::max())));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        fallback_.stop();
+        return;
+    }
     const bool bounded = maxWait > 0 && timerFd_ >= 0;
     if (bounded) {
         const itimerspec spec = relative(maxWait);

@@ -3,6 +3,7 @@
 #include "Clock.h"
 
 #include <QObject>
+#include <QTimer>
 
 class QSocketNotifier;
 
@@ -10,20 +11,29 @@ namespace forms {
 
 // Blocks in the window system's event wait for at most a given time. The
 // bound is a kernel timer with microsecond precision, so short timer periods
-// keep their length instead of rounding up to whole milliseconds.
+// keep their length instead of rounding up to whole milliseconds. Where no
+// kernel timer can be had (descriptors used up, a sandbox that forbids it),
+// the toolkit's own timer bounds the wait to the next whole millisecond.
 class EventWaiter : public QObject {
     Q_OBJECT
 public:
-    EventWaiter();
+    // Makes the kernel timer: returns its descriptor, or -1.
+    using TimerSource = int (*)();
+    static int kernelTimer();
+
+    explicit EventWaiter(TimerSource makeTimer = kernelTimer);
     ~EventWaiter() override;
 
     void waitFor(Micros maxWait);
+    // Whether the wait is bounded by the kernel timer.
+    bool precise() const { return timerFd_ >= 0; }
 
 private:
     void drain();
 
     int timerFd_ = -1;
     QSocketNotifier* notifier_ = nullptr;
+    QTimer fallback_;
 };
 
 } // namespace forms

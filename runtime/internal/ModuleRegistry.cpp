@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -55,17 +56,24 @@ std::string ModuleRegistry::defaultDirectory(const std::string& moduleName)
     return "/tmp/" + moduleName + ".copies-" + std::to_string(geteuid());
 }
 
-bool ModuleRegistry::ensureDirectory() const
+bool ModuleRegistry::ensureDirectory(std::string* problem) const
 {
-    if (mkdir(directory_.c_str(), PrivateDirectory) != 0 && errno != EEXIST)
+    const auto fail = [&](const std::string& why) {
+        if (problem)
+            *problem = directory_ + ": " + why;
         return false;
+    };
+    if (mkdir(directory_.c_str(), PrivateDirectory) != 0 && errno != EEXIST)
+        return fail(std::strerror(errno));
     // Anyone could have made the directory first: use it only if it is a
     // real directory of this user's that nobody else can write to.
     struct stat info {};
-    if (lstat(directory_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
-        return false;
+    if (lstat(directory_.c_str(), &info) != 0)
+        return fail(std::strerror(errno));
+    if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid())
+        return fail("not a directory of this user's own");
     if ((info.st_mode & GroupAndOtherBits) != 0 && chmod(directory_.c_str(), PrivateDirectory) != 0)
-        return false;
+        return fail(std::strerror(errno));
     return true;
 }
 
@@ -73,28 +81,46 @@ bool ModuleRegistry::registerCopy()
 {
     if (lockFd_ >= 0)
         return true;
-    if (!ensureDirectory())
+    problem_.clear();
+    const auto fail = [this](const std::string& what, int error) {
+        problem_ = what + ": " + std::strerror(error);
+        return false;
+    };
+    if (!ensureDirectory(&problem_))
         return false;
     const std::string pid = std::to_string(getpid());
     const std::string pending = directory_ + "/" + PendingPrefix + pid;
     const int fd = open(pending.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, PrivateFile);
     if (fd < 0)
-        return false;
+        return fail(pending, errno);
     // The file is locked before it gets the name that others count, so a
     // count never mistakes a starting copy for a dead one.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
         close(fd);
         unlink(pending.c_str());
-        return false;
+        return fail(pending, error);
     }
     lockPath_ = directory_ + "/" + pid;
     if (rename(pending.c_str(), lockPath_.c_str()) != 0) {
+        const int error = errno;
         close(fd);
         unlink(pending.c_str());
-        return false;
+        return fail(lockPath_, error);
     }
     lockFd_ = fd;
     return true;
+}
+
+bool ModuleRegistry::removeIfStillOpen(const std::string& path, int fd)
+{
+    struct stat opened {};
+    struct stat named {};
+    if (fstat(fd, &opened) != 0 || lstat(path.c_str(), &named) != 0)
+        return false;
+    if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+        return false;
+    return unlink(path.c_str()) == 0;
 }
 
 int ModuleRegistry::usageCount() const
@@ -116,7 +142,7 @@ int ModuleRegistry::usageCount() const
             if (errno == EWOULDBLOCK)
                 ++count;
         } else {
-            unlink(path.c_str());
+            removeIfStillOpen(path, fd);
         }
         close(fd);
     }

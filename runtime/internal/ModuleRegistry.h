@@ -19,19 +19,29 @@ public:
     // desktop provides one, otherwise under /tmp with the user's id in its name.
     static std::string defaultDirectory(const std::string& moduleName);
 
-    // Registers this process as a running copy, for as long as this object lives.
+    // Registers this process as a running copy, for as long as this object
+    // lives. On failure problem() says why, in a few words.
     bool registerCopy();
+    const std::string& problem() const { return problem_; }
     bool registered() const { return lockFd_ >= 0; }
     // The number of copies running now, this one included when registered.
     int usageCount() const;
 
     const std::string& directory() const { return directory_; }
 
+    // Removes the entry at `path` if it is still the file open as `fd`, and
+    // says whether it did. A copy that starts under the process id of a dead
+    // one puts its own, locked file under the same name, and must never be
+    // uncounted by a count that opened the dead one's file just before.
+    static bool removeIfStillOpen(const std::string& path, int fd);
+
 private:
-    bool ensureDirectory() const;
+    // On failure, `problem` (when given) says why.
+    bool ensureDirectory(std::string* problem = nullptr) const;
 
     std::string directory_;
     std::string lockPath_;
+    std::string problem_;
     int lockFd_ = -1;
 };
 

@@ -46,15 +46,14 @@ protected:
 struct LeavingCase {
     const char* name;
     std::function<void()> leave;
-    // "ＯＫ" ends the program with End; closing the window unloads the last form.
-    bool byEnd;
 };
 
 const LeavingCase LeavingCases[] = {
-    {"OkByPointer", [] { clickWithPointer(Form2::instance().Command1); }, true},
-    {"OkByEnter", [] { press(Form2::instance().Command1, Qt::Key_Return); }, true},
-    {"OkBySpace", [] { press(Form2::instance().Command1, Qt::Key_Space); }, true},
-    {"WindowMenuClose", [] { Form2::instance().nativeWidget()->close(); }, false},
+    {"OkByPointer", [] { clickWithPointer(Form2::instance().Command1); }},
+    {"OkByEnter", [] { press(Form2::instance().Command1, Qt::Key_Return); }},
+    {"OkBySpace", [] { press(Form2::instance().Command1, Qt::Key_Space); }},
+    // Closing the window ends the program as "ＯＫ" does.
+    {"WindowMenuClose", [] { Form2::instance().nativeWidget()->close(); }},
 };
 
 void PrintTo(const LeavingCase& c, std::ostream* out) { *out << c.name; }
@@ -66,8 +65,9 @@ TEST_P(LeavingTest, EndsTheProgramWithStatusZero)
     const int status = runSession({GetParam().leave});
     EXPECT_EQ(stepsTaken, 1u);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(app.ending(), GetParam().byEnd);
-    EXPECT_EQ(app.loadedFormCount(), GetParam().byEnd ? 1 : 0);
+    // End leaves the dialog loaded: no unload runs.
+    EXPECT_TRUE(app.ending());
+    EXPECT_EQ(app.loadedFormCount(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialog, LeavingTest, ::testing::ValuesIn(LeavingCases),
@@ -134,7 +134,8 @@ TEST_F(DialogSessionTest, EachOpeningRebuildsTheViewerAndOkStillEnds)
     EXPECT_EQ(shown, expected);
 }
 
-// The viewer's own window menu unloads it; the dialog carries on as after "戻る".
+// Closing the viewer's window goes back as "戻る" does: the viewer hides, the
+// dialog unloads it and carries on.
 TEST_F(DialogSessionTest, ClosingTheViewerFromItsWindowMenuReturnsToTheDialog)
 {
     const int status = runSession({
@@ -152,6 +153,10 @@ TEST_F(DialogSessionTest, ClosingTheViewerFromItsWindowMenuReturnsToTheDialog)
     EXPECT_EQ(stepsTaken, 3u);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(app.ending());
+    std::vector<double> viewerShown;
+    for (const forms::ControlChange& c : recorder.of("Form3", forms::Property::Visible))
+        viewerShown.push_back(c.number);
+    EXPECT_EQ(viewerShown, (std::vector<double>{1, 0}));
 }
 
 } // namespace

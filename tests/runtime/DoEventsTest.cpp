@@ -5,8 +5,10 @@
 #include "runtime/internal/EndProgram.h"
 #include "runtime/Timer.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -127,5 +129,59 @@ TEST_F(DoEventsTest, RunReturnsZeroWhenTheLastFormIsUnloaded)
     EXPECT_FALSE(app.ending());
     EXPECT_EQ(app.loadedFormCount(), 0);
 }
+
+TEST_F(DoEventsTest, ACloseRequestAsksQueryUnloadWhichMayKeepTheForm)
+{
+    TestForm& form = TestForm::instance();
+    std::vector<std::int16_t> modes;
+    std::int16_t answer = -1;
+    form.onQueryUnload = [&](std::int16_t& cancel, std::int16_t mode) {
+        modes.push_back(mode);
+        cancel = answer;
+    };
+    form.nativeWidget()->close();
+    EXPECT_TRUE(modes.empty()) << "the request runs in the program's own loop, not in the toolkit's";
+    app.doEvents();
+    EXPECT_TRUE(form.isLoaded()) << "a cancelled request keeps the form";
+    answer = 0;
+    form.nativeWidget()->close();
+    app.doEvents();
+    EXPECT_FALSE(TestForm::exists());
+    EXPECT_EQ(modes, (std::vector<std::int16_t>{forms::FormControlMenu, forms::FormControlMenu}));
+}
+
+// However the last form goes, program code still waiting below (here a
+// timer event that polls for ever, as a tick wait does) must not wait on
+// where nobody can see or end it: the program ends with status 0.
+struct LastFormCase {
+    const char* name;
+    void (*removeLastForm)();
+};
+
+class LastFormGoesTest : public DoEventsTest, public ::testing::WithParamInterface<LastFormCase> {};
+
+TEST_P(LastFormGoesTest, WhileProgramCodeWaitsEndsTheProgram)
+{
+    forms::Timer timer(TestForm::instance().box, "timer", 100, true);
+    timer.onTimer = [&] {
+        timer.setEnabled(false);
+        for (;;)
+            forms::DoEvents();
+    };
+    clock.atMillis(300, GetParam().removeLastForm);
+    int status = -1;
+    ASSERT_NO_THROW(status = app.run([] { TestForm::instance().Show(); }));
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(app.ending());
+    EXPECT_EQ(clock.now(), 300 * Ms);
+}
+
+const LastFormCase LastFormCases[] = {
+    {"UnloadedByTheProgram", [] { TestForm::unloadInstance(); }},
+    {"ClosedByTheWindowSystem", [] { TestForm::instance().nativeWidget()->close(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LastFormGoesTest, ::testing::ValuesIn(LastFormCases),
+                         [](const ::testing::TestParamInfo<LastFormCase>& info) { return info.param.name; });
 
 } // namespace

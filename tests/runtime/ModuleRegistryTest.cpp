@@ -75,6 +75,42 @@ TEST_F(ModuleRegistryTest, ACopyThatEndsTakesItsEntryWithIt)
     EXPECT_EQ(observer.usageCount(), 0);
 }
 
+// A count that found a dead copy's file may meet, a moment later, the file
+// of a copy that started under the same process id: only the file it
+// opened may go.
+TEST_F(ModuleRegistryTest, ClearsOnlyTheDeadFileItOpened)
+{
+    ASSERT_EQ(mkdir(registryPath().c_str(), PrivateDirectory), 0);
+    const std::string entry = registryPath() + "/4242";
+    const std::string starting = registryPath() + "/.pending-4242";
+    struct Case {
+        const char* name;
+        bool replaced;
+    };
+    const Case cases[] = {{"still the dead copy's file", false}, {"replaced by a starting copy", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int dead = open(entry.c_str(), O_RDWR | O_CREAT, 0600);
+        ASSERT_GE(dead, 0);
+        int live = -1;
+        if (c.replaced) {
+            live = open(starting.c_str(), O_RDWR | O_CREAT, 0600);
+            ASSERT_GE(live, 0);
+            ASSERT_EQ(flock(live, LOCK_EX | LOCK_NB), 0);
+            ASSERT_EQ(rename(starting.c_str(), entry.c_str()), 0);
+        }
+        EXPECT_EQ(forms::ModuleRegistry::removeIfStillOpen(entry, dead), !c.replaced);
+        EXPECT_EQ(std::filesystem::exists(entry), c.replaced);
+        if (c.replaced) {
+            const forms::ModuleRegistry observer(registryPath());
+            EXPECT_EQ(observer.usageCount(), 1) << "the starting copy must still count";
+            close(live);
+            std::filesystem::remove(entry);
+        }
+        close(dead);
+    }
+}
+
 TEST_F(ModuleRegistryTest, OnlyLockedCopyEntriesCount)
 {
     forms::ModuleRegistry self(registryPath());
@@ -171,6 +207,7 @@ TEST_F(ModuleRegistryTest, RefusesADirectoryItCannotTrust)
         forms::ModuleRegistry registry(path);
         EXPECT_FALSE(registry.registerCopy());
         EXPECT_FALSE(registry.registered());
+        EXPECT_EQ(registry.problem().rfind(path + ": ", 0), 0u) << registry.problem();
         EXPECT_EQ(registry.usageCount(), 0);
         // Nothing was written through the link or into the foreign directory.
         if (std::filesystem::is_directory(scratch)) {

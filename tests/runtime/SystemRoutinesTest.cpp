@@ -11,6 +11,10 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -119,6 +123,39 @@ TEST_F(SystemRoutinesTest, ModuleHandleAndUsageCountTheRegisteredModule)
     EXPECT_EQ(forms::GetModuleUsage(handle), 1);
     forms::UnregisterModule();
     EXPECT_EQ(forms::GetModuleHandle("kazami.scr"), 0);
+}
+
+// A copy that cannot register (here its directory's name is taken by a
+// file) says why, and still counts itself and the copies it can see.
+TEST_F(SystemRoutinesTest, ACopyThatCannotRegisterSaysWhyAndCountsItself)
+{
+    kazami::testkit::TemporaryDirectory temp;
+    const std::string directory = temp.path() + "/copies";
+    {
+        std::FILE* blocker = std::fopen(directory.c_str(), "w");
+        ASSERT_NE(blocker, nullptr);
+        std::fclose(blocker);
+    }
+    std::string problem;
+    EXPECT_FALSE(forms::RegisterModule("kazami.scr", directory, &problem));
+    EXPECT_NE(problem.find(directory), std::string::npos) << problem;
+    EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
+    const std::int16_t handle = forms::GetModuleHandle("kazami.scr");
+    ASSERT_NE(handle, 0);
+    EXPECT_EQ(forms::GetModuleUsage(handle), 1);
+    forms::UnregisterModule();
+
+    // Here the directory is fine but this copy's own file cannot be made:
+    // the copy running beside it is still seen.
+    const std::string shared = temp.path() + "/shared";
+    RegisteredChild running(shared);
+    ASSERT_TRUE(running.registered());
+    const std::string pending = shared + "/.pending-" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(pending.c_str(), 0700), 0);
+    EXPECT_FALSE(forms::RegisterModule("kazami.scr", shared, &problem));
+    EXPECT_NE(problem.find(pending), std::string::npos) << problem;
+    EXPECT_EQ(forms::GetModuleUsage(forms::GetModuleHandle("kazami.scr")), 2);
+    forms::UnregisterModule();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "internal/widgets/FormWindow.h"
 #include "internal/widgets/PointerEvents.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
@@ -70,6 +71,12 @@ void BlackoutWindow::keyPressEvent(QKeyEvent* event)
         if (ascii != 0 && form->onKeyPress)
             form->onKeyPress(ascii);
     });
+}
+
+void BlackoutWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    form_.requestClose();
 }
 
 } // namespace forms

@@ -12,7 +12,8 @@ class Form;
 // It belongs to the run time, not to the program: the pointer moving over it
 // and keys typed into it reach the form's own MouseMove, KeyDown and KeyPress
 // events, with positions measured from the form's corner, so input on any
-// screen acts as input on the form.
+// screen acts as input on the form. A request to close it is a request to
+// close the form.
 class BlackoutWindow : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +24,7 @@ public:
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     Form& form_;

@@ -1,6 +1,5 @@
 #include "internal/widgets/FormWindow.h"
 
-#include "Application.h"
 #include "Form.h"
 #include "internal/widgets/PointerEvents.h"
 
@@ -23,15 +22,9 @@ void FormWindow::mouseMoveEvent(QMouseEvent* event)
 
 void FormWindow::closeEvent(QCloseEvent* event)
 {
-    // The run time decides when a form goes: the request becomes a program
-    // event, and the unload happens outside the toolkit's own frames.
+    // The program decides when a form goes, outside the toolkit's own frames.
     event->ignore();
-    Form* form = &form_;
-    auto alive = form_.lifeToken();
-    Application::current().post([form, alive] {
-        if (!alive.expired() && form->isLoaded())
-            form->Unload();
-    });
+    form_.requestClose();
 }
 
 } // namespace forms

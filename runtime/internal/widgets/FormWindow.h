@@ -7,8 +7,8 @@ namespace forms {
 class Form;
 
 // The top-level window of a form: paints its background colour, reports
-// pointer movement over its own surface and turns the window menu's Close
-// into an unload of the form.
+// pointer movement over its own surface and hands the window system's close
+// requests to the form.
 class FormWindow : public QWidget {
     Q_OBJECT
 public:

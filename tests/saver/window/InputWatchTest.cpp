@@ -284,6 +284,9 @@ const RunCase RunCases[] = {
      30000},
     {"a key late in the show", {{200000, [](Form1& f) { QTest::keyClick(f.Fbase.nativeWidget(), Qt::Key_Space); }}},
      200000},
+    // A desktop that closes the window (a window manager's Close, a session
+    // ending) ends the saver as a key does.
+    {"a close request", {{1500, [](Form1& f) { f.nativeWidget()->close(); }}}, 1500},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SaverRunTest, ::testing::ValuesIn(RunCases),
