@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "internal/ColorConversion.h"
+#include "internal/FrameExtents.h"
 #include "internal/HostWindow.h"
 #include "internal/InputGrab.h"
 #include "Screen.h"
@@ -18,6 +19,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 namespace forms {
 
@@ -50,6 +52,7 @@ void Form::removeControl(Control* control)
 void Form::Show(int style)
 {
     if (!loaded_) {
+        learnFrame();
         loaded_ = true;
         Application::current().formLoaded(this);
         if (onLoad)
@@ -206,6 +209,25 @@ void Form::placeFocus()
         focusable.front()->nativeWidget()->setFocus(Qt::TabFocusReason);
 }
 
+void Form::learnFrame()
+{
+    // Asked before Load, so that Width and Height are the whole window's
+    // there and a form that centres itself centres its frame too. A form
+    // without a frame, or one whose frame is known, has nothing to ask.
+    if (borderStyle_ == BorderStyle::None || hosted() || frameWidth_ != 0 || frameHeight_ != 0)
+        return;
+    const std::optional<QMargins> frame = FrameExtents::request(*window_);
+    if (!frame)
+        return;
+    const double clientWidth = rect_.width;
+    const double clientHeight = rect_.height;
+    frameWidth_ = (frame->left() + frame->right()) * Screen::TwipsPerPixelX();
+    frameHeight_ = (frame->top() + frame->bottom()) * Screen::TwipsPerPixelY();
+    rect_.width = clientWidth + frameWidth_;
+    rect_.height = clientHeight + frameHeight_;
+    applyGeometry();
+}
+
 void Form::readFrame()
 {
     // The frame is known only once the window system has decorated the window.
@@ -345,7 +367,13 @@ void Form::applyGeometry()
         window_->setGeometry(area);
         return;
     }
-    window_->move(Screen::toPixelsX(rect_.left), Screen::toPixelsY(rect_.top));
+    // Left and Top place the frame. Once the window exists, the toolkit's
+    // own move places the client area; the frame position says what is meant.
+    const QPoint outer(Screen::toPixelsX(rect_.left), Screen::toPixelsY(rect_.top));
+    if (QWindow* handle = window_->windowHandle())
+        handle->setFramePosition(outer);
+    else
+        window_->move(outer);
     const int clientWidth = Screen::toPixelsX(rect_.width - frameWidth_);
     const int clientHeight = Screen::toPixelsY(rect_.height - frameHeight_);
     if (borderStyle_ == BorderStyle::FixedDialog || borderStyle_ == BorderStyle::FixedSingle)

@@ -107,6 +107,7 @@ private:
     bool hosted() const;
     void placeFocus();
     void announcePointer();
+    void learnFrame();
     void readFrame();
 
     FormWindow* window_ = nullptr;

@@ -128,4 +128,59 @@ Snapshot XClient::snapshot()
     return Snapshot(rootWidth_, rootHeight_, std::move(pixels));
 }
 
+std::uint32_t XClient::atom(const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    const std::uint32_t value = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return value;
+}
+
+void XClient::sync() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
+
+void XClient::requestClose(std::uint32_t window)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    sync();
+}
+
+std::optional<PixelRect> XClient::placeOf(std::uint32_t window)
+{
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+    if (!geometry)
+        return std::nullopt;
+    xcb_translate_coordinates_reply_t* origin =
+        xcb_translate_coordinates_reply(connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr);
+    std::optional<PixelRect> place;
+    if (origin)
+        place = PixelRect{origin->dst_x, origin->dst_y, geometry->width, geometry->height};
+    std::free(origin);
+    std::free(geometry);
+    return place;
+}
+
+std::optional<std::vector<std::uint32_t>> XClient::frameExtents(std::uint32_t window)
+{
+    constexpr std::uint32_t Sides = 4;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, Sides),
+        nullptr);
+    std::optional<std::vector<std::uint32_t>> extents;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == int(Sides * sizeof(std::uint32_t))) {
+        const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        extents = std::vector<std::uint32_t>(values, values + Sides);
+    }
+    std::free(reply);
+    return extents;
+}
+
 } // namespace kazami::e2e

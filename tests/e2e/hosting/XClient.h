@@ -57,7 +57,19 @@ public:
     bool windowExists(std::uint32_t window);
     Snapshot snapshot();
 
+    // Asks a window's client to close it, as a window manager does for a
+    // Close button: WM_DELETE_WINDOW in a WM_PROTOCOLS message.
+    void requestClose(std::uint32_t window);
+    // A window's rectangle on the screen, without any frame around it.
+    std::optional<PixelRect> placeOf(std::uint32_t window);
+    // The frame a window manager put around a window, from its
+    // _NET_FRAME_EXTENTS: left, right, top, bottom; nothing without one.
+    std::optional<std::vector<std::uint32_t>> frameExtents(std::uint32_t window);
+
 private:
+    std::uint32_t atom(const char* name);
+    void sync();
+
     xcb_connection_t* connection_ = nullptr;
     std::uint32_t root_ = 0;
     int rootWidth_ = 0;
