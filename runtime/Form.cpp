@@ -221,6 +221,8 @@ void Form::learnFrame()
         return;
     const double clientWidth = rect_.width;
     const double clientHeight = rect_.height;
+    frameLeft_ = frame->left();
+    frameTop_ = frame->top();
     frameWidth_ = (frame->left() + frame->right()) * Screen::TwipsPerPixelX();
     frameHeight_ = (frame->top() + frame->bottom()) * Screen::TwipsPerPixelY();
     rect_.width = clientWidth + frameWidth_;
@@ -367,13 +369,13 @@ void Form::applyGeometry()
         window_->setGeometry(area);
         return;
     }
-    // Left and Top place the frame. Once the window exists, the toolkit's
-    // own move places the client area; the frame position says what is meant.
-    const QPoint outer(Screen::toPixelsX(rect_.left), Screen::toPixelsY(rect_.top));
-    if (QWindow* handle = window_->windowHandle())
-        handle->setFramePosition(outer);
-    else
-        window_->move(outer);
+    // Left and Top place the frame. Until the window manager has framed the
+    // window, the toolkit counts no frame and places the client area there,
+    // so a frame learned beforehand is stepped over here.
+    QPoint corner(Screen::toPixelsX(rect_.left), Screen::toPixelsY(rect_.top));
+    if (window_->frameGeometry().topLeft() == window_->geometry().topLeft())
+        corner += QPoint(frameLeft_, frameTop_);
+    window_->move(corner);
     const int clientWidth = Screen::toPixelsX(rect_.width - frameWidth_);
     const int clientHeight = Screen::toPixelsY(rect_.height - frameHeight_);
     if (borderStyle_ == BorderStyle::FixedDialog || borderStyle_ == BorderStyle::FixedSingle)

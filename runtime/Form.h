@@ -125,6 +125,9 @@ private:
     // The window flags last handed to the window system, as bits; -1 before the first.
     int appliedFlags_ = -1;
     std::int16_t handle_ = 0;
+    // The frame the window manager said it would put on the left and at the top, in pixels.
+    int frameLeft_ = 0;
+    int frameTop_ = 0;
     double frameWidth_ = 0;
     double frameHeight_ = 0;
 };
