@@ -118,7 +118,7 @@ protected:
     void close(std::uint32_t window)
     {
         if (GetParam().windowManager)
-            onDisplay("wmctrl -i -c " + std::to_string(window));
+            client->askManagerToClose(window);
         else
             client->requestClose(window);
     }

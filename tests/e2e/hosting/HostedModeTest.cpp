@@ -50,6 +50,22 @@ TEST_F(HostedModeTest, DrawsTheStageCentredInTheHostWindowAndEndsAtOnceOnSigterm
     EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), 0);
 }
 
+// The host owns the pointer over its window: a hosted saver hides the
+// pointer over no window but its own, which let the input through anyway.
+TEST_F(HostedModeTest, TheHostsPointerIsLeftAsTheHostSetIt)
+{
+    const PixelRect host{100, 50, 800, 600};
+    const std::uint32_t window = client.createWindow(host, White);
+    client.movePointer(host.x + host.width / 2, host.y + host.height / 2);
+    ASSERT_TRUE(client.pointerVisible()) << "the host window shows the display's own pointer";
+    HostedSaver saver(server.display(), {"-window-id", hexWindowId(window)});
+    ASSERT_EQ(waitForDrawing(client, host, White, DrawTimeoutMs).countOf(host, White), 0)
+        << saver.process().standardError();
+    EXPECT_TRUE(client.pointerVisible());
+    saver.process().signal(SIGTERM);
+    EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), 0);
+}
+
 TEST_F(HostedModeTest, APreviewSmallerThanTheStageShowsTheWholeStageScaledDown)
 {
     // The same show, drawn full size and into a quarter-size preview: the

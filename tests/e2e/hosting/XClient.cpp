@@ -1,6 +1,7 @@
 #include "XClient.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -150,6 +151,46 @@ void XClient::requestClose(std::uint32_t window)
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
     sync();
+}
+
+void XClient::askManagerToClose(std::uint32_t window)
+{
+    // The request comes from a pager or a taskbar, the kind of source a
+    // manager always obeys.
+    constexpr std::uint32_t PagerSource = 2;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("_NET_CLOSE_WINDOW");
+    event.data.data32[0] = XCB_CURRENT_TIME;
+    event.data.data32[1] = PagerSource;
+    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    sync();
+}
+
+void XClient::movePointer(int x, int y)
+{
+    xcb_warp_pointer(connection_, XCB_NONE, root_, 0, 0, 0, 0, std::int16_t(x), std::int16_t(y));
+    sync();
+}
+
+bool XClient::pointerVisible()
+{
+    constexpr std::uint32_t AlphaShift = 24;
+    std::free(xcb_xfixes_query_version_reply(
+        connection_, xcb_xfixes_query_version(connection_, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
+        nullptr));
+    xcb_xfixes_get_cursor_image_reply_t* cursor =
+        xcb_xfixes_get_cursor_image_reply(connection_, xcb_xfixes_get_cursor_image(connection_), nullptr);
+    if (!cursor)
+        return false;
+    const std::uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(cursor);
+    const int count = xcb_xfixes_get_cursor_image_cursor_image_length(cursor);
+    const bool visible = std::any_of(pixels, pixels + count, [](std::uint32_t argb) { return (argb >> AlphaShift) != 0; });
+    std::free(cursor);
+    return visible;
 }
 
 std::optional<PixelRect> XClient::placeOf(std::uint32_t window)

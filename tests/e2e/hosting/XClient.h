@@ -60,6 +60,14 @@ public:
     // Asks a window's client to close it, as a window manager does for a
     // Close button: WM_DELETE_WINDOW in a WM_PROTOCOLS message.
     void requestClose(std::uint32_t window);
+    // Asks the window manager to close a window, as a taskbar or a pager
+    // does (_NET_CLOSE_WINDOW); the manager then sends the close message.
+    void askManagerToClose(std::uint32_t window);
+    // Puts the pointer at a place on the screen.
+    void movePointer(int x, int y);
+    // Whether the pointer can be seen where it is: its cursor has a pixel
+    // that is not fully transparent.
+    bool pointerVisible();
     // A window's rectangle on the screen, without any frame around it.
     std::optional<PixelRect> placeOf(std::uint32_t window);
     // The frame a window manager put around a window, from its
