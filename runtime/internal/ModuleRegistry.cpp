@@ -71,7 +71,7 @@ bool ModuleRegistry::ensureDirectory(std::string* problem) const
     if (lstat(directory_.c_str(), &info) != 0)
         return fail(std::strerror(errno));
     if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid())
-        return fail("not a directory of this user's own");
+        return fail("not a directory owned by this user");
     if ((info.st_mode & GroupAndOtherBits) != 0 && chmod(directory_.c_str(), PrivateDirectory) != 0)
         return fail(std::strerror(errno));
     return true;

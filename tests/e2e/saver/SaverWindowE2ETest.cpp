@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -151,6 +152,24 @@ TEST_F(SaverWindowE2E, AKilledCopyDoesNotStopTheNextStart)
     ASSERT_TRUE(windowOf(next)) << "the next start ended: " << next.standardError();
     onDisplay("xdotool key Escape");
     EXPECT_EQ(next.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << next.standardError();
+}
+
+// Where the running copies cannot be counted (here a file has the name of
+// their directory), the saver says so in one line and runs all the same.
+TEST_F(SaverWindowE2E, ACopyThatCannotCountTheCopiesSaysSoAndRuns)
+{
+    {
+        std::FILE* blocker = std::fopen((runtime.path() + "/kazami.scr.copies").c_str(), "w");
+        ASSERT_NE(blocker, nullptr);
+        std::fclose(blocker);
+    }
+    ChildProcess saver(saverPath(), {"/s"}, environment());
+    ASSERT_TRUE(windowOf(saver)) << "the saver did not run: " << saver.standardError();
+    onDisplay("xdotool key a");
+    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
+    const std::string error = saver.standardError();
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_EQ(error.rfind("kazami.scr: cannot count the running copies (", 0), 0u) << error;
 }
 
 TEST(SaverWithoutDisplay, SaysSoInOneLineAndFails)
