@@ -150,8 +150,9 @@ void HostWindow::embed(QWidget* formWindow)
         formWindow->setGeometry(0, 0, screen_.width(), screen_.height());
         formWindow->show();
         view_ = std::make_unique<HostView>(*formWindow);
+        // Flags given before the window exists are announced once, with it.
+        view_->setWindowFlags(passThrough);
         view_->winId();
-        view_->windowHandle()->setFlags(passThrough);
         view_->windowHandle()->setParent(foreign_);
         view_->setGeometry(QRect(QPoint(0, 0), logicalHostSize()));
         view_->show();
