@@ -108,6 +108,31 @@ TEST_F(HostedModeTest, APreviewSmallerThanTheStageShowsTheWholeStageScaledDown)
     EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), 0);
 }
 
+// Stacking is the host's business: a hosted saver, full size or scaled into
+// a preview, never asks to be kept above other windows.
+TEST_F(HostedModeTest, NeverAsksToBeKeptAboveOtherWindows)
+{
+    client.watchRootMessages();
+    struct Case {
+        const char* name;
+        PixelRect host;
+    };
+    const Case cases[] = {{"full size", {100, 50, 800, 600}}, {"a preview, scaled", {500, 400, 320, 240}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint32_t window = client.createWindow(c.host, White);
+        {
+            HostedSaver saver(server.display(), {"-window-id", hexWindowId(window)});
+            ASSERT_TRUE(waitForDrawing(client, c.host, White, DrawTimeoutMs).litBounds(c.host))
+                << saver.process().standardError();
+            saver.process().signal(SIGTERM);
+            EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), 0);
+        }
+        EXPECT_EQ(client.aboveRequests(), 0);
+        client.destroyWindow(window);
+    }
+}
+
 TEST_F(HostedModeTest, EndsWhenTheHostWindowGoes)
 {
     const PixelRect host{0, 0, 640, 480};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace kazami::e2e {
 namespace {
@@ -168,6 +169,33 @@ void XClient::askManagerToClose(std::uint32_t window)
     xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&event));
     sync();
+}
+
+void XClient::watchRootMessages()
+{
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+    sync();
+}
+
+int XClient::aboveRequests()
+{
+    constexpr std::uint8_t EventTypeMask = 0x7F;
+    constexpr std::uint32_t AddState = 1;
+    const std::uint32_t state = atom("_NET_WM_STATE");
+    const std::uint32_t above[] = {atom("_NET_WM_STATE_ABOVE"), atom("_NET_WM_STATE_STAYS_ON_TOP")};
+    sync();
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+        if ((event->response_type & EventTypeMask) == XCB_CLIENT_MESSAGE) {
+            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+            const std::uint32_t* data = message->data.data32;
+            const bool names = std::find(std::begin(above), std::end(above), data[1]) != std::end(above)
+                || std::find(std::begin(above), std::end(above), data[2]) != std::end(above);
+            aboveRequests_ += message->type == state && data[0] == AddState && names;
+        }
+        std::free(event);
+    }
+    return aboveRequests_;
 }
 
 void XClient::movePointer(int x, int y)

@@ -63,6 +63,12 @@ public:
     // Asks the window manager to close a window, as a taskbar or a pager
     // does (_NET_CLOSE_WINDOW); the manager then sends the close message.
     void askManagerToClose(std::uint32_t window);
+    // Starts listening to what clients ask of a window manager on the root
+    // window (the _NET_WM_STATE messages, say), for aboveRequests().
+    void watchRootMessages();
+    // How many requests to put a window into the band above the others
+    // (_NET_WM_STATE adding ABOVE or STAYS_ON_TOP) came since watching began.
+    int aboveRequests();
     // Puts the pointer at a place on the screen.
     void movePointer(int x, int y);
     // Whether the pointer can be seen where it is: its cursor has a pixel
@@ -82,6 +88,7 @@ private:
     std::uint32_t root_ = 0;
     int rootWidth_ = 0;
     int rootHeight_ = 0;
+    int aboveRequests_ = 0;
 };
 
 } // namespace kazami::e2e
