@@ -69,6 +69,23 @@ bool managerAnswers(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t 
     return std::find(supported.begin(), supported.end(), request) != supported.end();
 }
 
+// The root window of the display's default screen, where the toolkit opens its windows.
+xcb_window_t defaultRoot(xcb_connection_t* connection)
+{
+    int screenNumber = 0;
+    char* host = nullptr;
+    int display = 0;
+    if (xcb_parse_display(nullptr, &host, &display, &screenNumber) == 0)
+        screenNumber = 0;
+    std::free(host);
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    if (!it.rem)
+        return XCB_WINDOW_NONE;
+    return it.data->root;
+}
+
 } // namespace
 
 std::optional<QMargins> FrameExtents::request(QWidget& window)
@@ -76,15 +93,13 @@ std::optional<QMargins> FrameExtents::request(QWidget& window)
     xcb_connection_t* connection = x11Connection();
     if (!connection)
         return std::nullopt;
-    const auto id = static_cast<xcb_window_t>(window.winId());
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
-    if (!tree)
-        return std::nullopt;
-    const xcb_window_t root = tree->root;
-    std::free(tree);
+    const xcb_window_t root = defaultRoot(connection);
     const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-    if (!managerAnswers(connection, root, request))
+    if (root == XCB_WINDOW_NONE || !managerAnswers(connection, root, request))
         return std::nullopt;
+    // Only a window that exists can be asked about; without a manager to
+    // answer, it is made at its usual time, when it is first shown.
+    const auto id = static_cast<xcb_window_t>(window.winId());
 
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
