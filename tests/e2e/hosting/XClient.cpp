@@ -134,7 +134,7 @@ std::uint32_t XClient::atom(const char* name)
 {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
         connection_, xcb_intern_atom(connection_, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-    const std::uint32_t value = reply ? reply->atom : XCB_ATOM_NONE;
+    const std::uint32_t value = reply ? reply->atom : std::uint32_t{XCB_ATOM_NONE};
     std::free(reply);
     return value;
 }
