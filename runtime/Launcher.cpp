@@ -6,11 +6,16 @@
 #include "internal/HostWindow.h"
 #include "Screen.h"
 #include "internal/SteadyClock.h"
+#include "internal/WindowSystem.h"
 #include "SystemRoutines.h"
 
 #include <QApplication>
 
 #include <xcb/xcb.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,12 +36,6 @@ namespace {
 constexpr int NoDisplayStatus = 1;
 constexpr int NoHostWindowStatus = 2;
 
-bool usesX11()
-{
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    return !platform || std::strncmp(platform, "xcb", 3) == 0;
-}
-
 // The toolkit aborts with a core dump when it cannot reach the display; the
 // user deserves one plain line instead. The connection that proves the
 // display is there stays open until the toolkit has its own: an X server
@@ -55,13 +54,35 @@ bool displayReachable(const std::string& program, DisplayProbe& probe)
 {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
-        std::fprintf(stderr, "%s: cannot open the display: DISPLAY is not set\n", program.c_str());
+        std::fprintf(stderr, "%s: cannot open the display: neither DISPLAY nor WAYLAND_DISPLAY is set\n",
+                     program.c_str());
         return false;
     }
     probe.connection = xcb_connect(nullptr, nullptr);
     const bool ok = probe.connection && xcb_connection_has_error(probe.connection) == 0;
     if (!ok)
         std::fprintf(stderr, "%s: cannot open the display \"%s\"\n", program.c_str(), display);
+    return ok;
+}
+
+// The same for a Wayland display: its socket must accept a connection. A
+// compositor keeps running without clients, so the probe need not stay open.
+bool waylandReachable(const std::string& program)
+{
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    const std::string path = WindowSystem::waylandSocketPath(name, std::getenv("XDG_RUNTIME_DIR"));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    bool ok = !path.empty() && path.size() < sizeof address.sun_path;
+    if (ok) {
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ok = probe >= 0 && connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        if (probe >= 0)
+            close(probe);
+    }
+    if (!ok)
+        std::fprintf(stderr, "%s: cannot open the Wayland display \"%s\"\n", program.c_str(), name ? name : "");
     return ok;
 }
 
@@ -100,11 +121,14 @@ std::string Launcher::commandLine(int argc, char** argv)
 
 int Launcher::run(int argc, char** argv, const Identity& identity, const std::function<void()>& main)
 {
-    // The saver's window handling (stacking, embedding in a host window) is
-    // X11's; on a Wayland desktop it runs through the X server there.
-    setenv("QT_QPA_PLATFORM", "xcb", 0);
+    const WindowSystem::Environment environment = WindowSystem::fromProcess();
+    const WindowSystem::Kind windowSystem = WindowSystem::choose(environment);
+    if (!environment.platform || !*environment.platform)
+        setenv("QT_QPA_PLATFORM", WindowSystem::toolkitPlatform(windowSystem), 1);
     DisplayProbe probe;
-    if (usesX11() && !displayReachable(identity.moduleName, probe))
+    if (windowSystem == WindowSystem::Kind::X11 && !displayReachable(identity.moduleName, probe))
+        return NoDisplayStatus;
+    if (windowSystem == WindowSystem::Kind::Wayland && !waylandReachable(identity.moduleName))
         return NoDisplayStatus;
 
     const std::string command = commandLine(argc, argv);
@@ -112,6 +136,11 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
                                                      std::getenv(HostSelection::WindowVariable));
     if (host.kind == HostSelection::Kind::Invalid) {
         std::fprintf(stderr, "%s: %s\n", identity.moduleName.c_str(), host.error.c_str());
+        return NoHostWindowStatus;
+    }
+    if (host.kind != HostSelection::Kind::OwnWindow && windowSystem == WindowSystem::Kind::Wayland) {
+        std::fprintf(stderr, "%s: -window-id, -root and %s name X11 windows, and this is a Wayland display\n",
+                     identity.moduleName.c_str(), HostSelection::WindowVariable);
         return NoHostWindowStatus;
     }
     // A guard that cannot count must not stop the show, nor fail unseen.

@@ -1,5 +1,7 @@
 #include "internal/InputGrab.h"
 
+#include "internal/WindowSystem.h"
+
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -12,8 +14,9 @@ namespace {
 
 xcb_connection_t* x11Connection()
 {
-    // Other platforms (the headless one included) have no display to grab.
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    // Elsewhere (Wayland, the headless platform) there is no display to grab:
+    // a Wayland compositor hands the input to the focused surface itself.
+    if (!WindowSystem::isX11())
         return nullptr;
     auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return app ? app->connection() : nullptr;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+namespace forms {
+
+// Which window system the program talks to. Decided once, before the toolkit
+// starts, from the environment; everything that only X11 has (stacking
+// bands, input grabs, drawing into a host's window) asks here rather than
+// testing the toolkit's platform itself.
+//
+// An X display is taken whenever there is one, a Wayland desktop's included:
+// only X11 lets a window stay above panels and docks, hold the keyboard and
+// the pointer, and draw inside the window of a screen saver host. Without an
+// X display, a Wayland display is taken when there is one. QT_QPA_PLATFORM,
+// when set, decides instead.
+class WindowSystem {
+public:
+    enum class Kind { X11, Wayland, Other };
+
+    struct Environment {
+        const char* platform = nullptr;       // QT_QPA_PLATFORM
+        const char* display = nullptr;        // DISPLAY
+        const char* waylandDisplay = nullptr; // WAYLAND_DISPLAY
+    };
+
+    static Environment fromProcess();
+    static Kind choose(const Environment& environment);
+    // The toolkit platform to ask for; empty for Other (the one the
+    // environment names is used as it stands).
+    static const char* toolkitPlatform(Kind kind);
+
+    // Where a Wayland client finds the display named `name`: the name itself
+    // when it is an absolute path, else the name in `runtimeDirectory`.
+    // Empty when neither gives a place.
+    static std::string waylandSocketPath(const char* name, const char* runtimeDirectory);
+
+    // The window system of the running toolkit.
+    static Kind current();
+    static bool isX11() { return current() == Kind::X11; }
+};
+
+} // namespace forms
