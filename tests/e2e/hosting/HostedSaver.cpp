@@ -1,29 +1,10 @@
 #include "HostedSaver.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 namespace kazami::e2e {
-namespace {
-
-constexpr int PollIntervalMs = 20;
-
-} // namespace
-
-bool pollUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(PollIntervalMs));
-    }
-}
 
 HostedSaver::HostedSaver(const std::string& display, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& extraEnvironment, const std::string& program)

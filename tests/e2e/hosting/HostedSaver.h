@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChildProcess.h"
+#include "Polling.h"
 #include "TemporaryDirectory.h"
 #include "XClient.h"
 
@@ -11,9 +12,6 @@
 #include <vector>
 
 namespace kazami::e2e {
-
-// Polls `done` until it holds or the time is up; true when it held.
-bool pollUntil(const std::function<bool()>& done, int timeoutMs);
 
 // The saver started on a test's display the way a host starts it, with a
 // copy count of its own so tests running side by side do not meet.

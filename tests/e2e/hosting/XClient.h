@@ -1,45 +1,13 @@
 #pragma once
 
+#include "Snapshot.h"
+
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
 struct xcb_connection_t;
 
 namespace kazami::e2e {
-
-// A rectangle of screen pixels.
-struct PixelRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    int right() const { return x + width; }
-    int bottom() const { return y + height; }
-};
-
-// What the tests see of the screen: a copy of the root window's pixels.
-class Snapshot {
-public:
-    Snapshot() = default;
-    Snapshot(int width, int height, std::vector<std::uint32_t> pixels);
-
-    int width() const { return width_; }
-    int height() const { return height_; }
-    bool empty() const { return pixels_.empty(); }
-    // 0xRRGGBB.
-    std::uint32_t pixel(int x, int y) const { return pixels_[size_t(y) * width_ + x] & 0xFFFFFF; }
-    // The smallest rectangle inside `area` that holds every pixel brighter
-    // than black, or nothing when all of `area` is black.
-    std::optional<PixelRect> litBounds(const PixelRect& area) const;
-    int countOf(const PixelRect& area, std::uint32_t rgb) const;
-
-private:
-    int width_ = 0;
-    int height_ = 0;
-    std::vector<std::uint32_t> pixels_;
-};
 
 // A small X client of the test's own, playing the part of a screen saver
 // host: it makes windows for the saver to draw into and reads the screen.

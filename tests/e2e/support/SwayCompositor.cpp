@@ -1,0 +1,234 @@
+#include "SwayCompositor.h"
+
+#include "Polling.h"
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <pwd.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace kazami::e2e {
+namespace {
+
+constexpr int StartTimeoutMs = 10000;
+constexpr int StopTimeoutMs = 5000;
+const char* const OrdinaryUser = "nobody";
+// Long enough to outlast any test; the keyboard goes with the compositor.
+constexpr int KeyboardLifetimeMs = 3600 * 1000;
+
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+Size parseSize(const std::string& text)
+{
+    Size size;
+    char separator = 0;
+    std::istringstream(text) >> size.width >> separator >> size.height;
+    return size;
+}
+
+std::string quoted(const std::string& word)
+{
+    std::string text = "'";
+    for (char c : word)
+        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return text + "'";
+}
+
+std::string hexColour(std::uint32_t rgb)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06X", rgb & 0xFFFFFF);
+    return text;
+}
+
+// The account the desktop runs as: this one, or an ordinary one for root.
+const passwd* ordinaryUser() { return geteuid() == 0 ? getpwnam(OrdinaryUser) : nullptr; }
+
+// The command as the desktop's user runs it.
+std::vector<std::string> asDesktopUser(std::vector<std::string> command)
+{
+    const passwd* user = ordinaryUser();
+    if (!user)
+        return command;
+    std::vector<std::string> wrapped = {"/usr/bin/setpriv", "--reuid=" + std::to_string(user->pw_uid),
+                                        "--regid=" + std::to_string(user->pw_gid), "--clear-groups"};
+    wrapped.insert(wrapped.end(), command.begin(), command.end());
+    return wrapped;
+}
+
+std::unique_ptr<ChildProcess> start(std::vector<std::string> command,
+                                    const std::map<std::string, std::string>& environment)
+{
+    command = asDesktopUser(std::move(command));
+    const std::string program = command.front();
+    return std::make_unique<ChildProcess>(program, std::vector<std::string>(command.begin() + 1, command.end()),
+                                          environment);
+}
+
+// A portable pixmap as grim writes it: "P6", the size, the largest value
+// (255) and then three bytes a pixel.
+Snapshot fromPixmap(const std::string& data)
+{
+    std::istringstream in(data);
+    std::string magic;
+    int width = 0;
+    int height = 0;
+    int maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    constexpr int MaximumChannel = 255;
+    constexpr int BytesPerPixel = 3;
+    if (magic != "P6" || maximum != MaximumChannel || width <= 0 || height <= 0)
+        return {};
+    const size_t start = static_cast<size_t>(in.tellg());
+    const size_t count = size_t(width) * size_t(height);
+    if (data.size() < start + count * BytesPerPixel)
+        return {};
+    std::vector<std::uint32_t> pixels(count);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data() + start);
+    for (size_t i = 0; i < count; ++i, bytes += BytesPerPixel)
+        pixels[i] = std::uint32_t(bytes[0]) << 16 | std::uint32_t(bytes[1]) << 8 | bytes[2];
+    return Snapshot(width, height, std::move(pixels));
+}
+
+} // namespace
+
+SwayCompositor::SwayCompositor(std::vector<std::string> outputs)
+{
+    if (outputs.empty())
+        outputs.push_back("1024x768");
+    runtimeDirectory_ = home_.path() + "/run";
+    std::filesystem::create_directories(runtimeDirectory_);
+    std::filesystem::permissions(runtimeDirectory_, std::filesystem::perms::owner_all);
+    const std::string config = home_.path() + "/config";
+    const Size first = parseSize(outputs.front());
+    {
+        std::ofstream file(config);
+        file << "output * bg " << hexColour(BackgroundRgb) << " solid_color\n"
+             << "output HEADLESS-1 resolution " << first.width << "x" << first.height << " position 0 0\n";
+    }
+    if (const passwd* user = ordinaryUser()) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home_.path()))
+            lchown(entry.path().c_str(), user->pw_uid, user->pw_gid);
+        lchown(home_.path().c_str(), user->pw_uid, user->pw_gid);
+    }
+    sway_ = start({"/usr/bin/sway", "--config", config},
+                  {{"HOME", home_.path()},
+                   {"XDG_RUNTIME_DIR", runtimeDirectory_},
+                   {"PATH", "/usr/bin:/bin"},
+                   {"WLR_BACKENDS", "headless"},
+                   {"WLR_RENDERER", "pixman"},
+                   {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                   {"DISPLAY", ""},
+                   {"WAYLAND_DISPLAY", ""},
+                   {"SWAYSOCK", ""}});
+    outputs_.push_back({0, 0, first.width, first.height});
+    if (!waitForSockets() || !addOutputs({outputs.begin() + 1, outputs.end()}))
+        return;
+    keyboard_ = start({"/usr/bin/wtype", "-s", std::to_string(KeyboardLifetimeMs), " "},
+                      {{"XDG_RUNTIME_DIR", runtimeDirectory_}, {"WAYLAND_DISPLAY", socketPath_}});
+    if (!pollUntil([this] { return outputsPainted(); }, StartTimeoutMs)) {
+        failure_ = "the outputs were never painted";
+        return;
+    }
+    ready_ = true;
+}
+
+SwayCompositor::~SwayCompositor()
+{
+    keyboard_.reset();
+    if (sway_) {
+        sway_->signal(SIGTERM);
+        sway_->waitForExit(StopTimeoutMs);
+    }
+}
+
+bool SwayCompositor::waitForSockets()
+{
+    const bool found = pollUntil(
+        [this] {
+            if (!sway_->running())
+                return true;
+            std::error_code ignored;
+            for (const auto& entry : std::filesystem::directory_iterator(runtimeDirectory_, ignored)) {
+                const std::string name = entry.path().filename().string();
+                if (name.rfind("wayland-", 0) == 0 && entry.is_socket())
+                    socketPath_ = entry.path().string();
+                else if (name.rfind("sway-ipc.", 0) == 0 && entry.is_socket())
+                    ipcSocket_ = entry.path().string();
+            }
+            return !socketPath_.empty() && !ipcSocket_.empty();
+        },
+        StartTimeoutMs);
+    if (!found || !sway_->running()) {
+        failure_ = "sway did not start";
+        return false;
+    }
+    return true;
+}
+
+bool SwayCompositor::addOutputs(const std::vector<std::string>& sizes)
+{
+    int left = outputs_.front().right();
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const Size size = parseSize(sizes[i]);
+        const std::string name = "HEADLESS-" + std::to_string(i + 2);
+        const bool made = run({"swaymsg", "create_output"}).find("\"success\": true") != std::string::npos
+            && run({"swaymsg", "output", name, "resolution", std::to_string(size.width) + "x" + std::to_string(size.height),
+                    "position", std::to_string(left), "0"})
+                       .find("\"success\": true")
+                != std::string::npos;
+        if (!made) {
+            failure_ = "could not add the output " + name;
+            return false;
+        }
+        outputs_.push_back({left, 0, size.width, size.height});
+        left += size.width;
+    }
+    return true;
+}
+
+bool SwayCompositor::outputsPainted() const
+{
+    const Snapshot shot = screenshot();
+    if (shot.empty())
+        return false;
+    for (const PixelRect& output : outputs_) {
+        if (output.right() > shot.width() || output.bottom() > shot.height()
+            || shot.countOf(output, BackgroundRgb) != output.width * output.height)
+            return false;
+    }
+    return true;
+}
+
+std::string SwayCompositor::diagnostics() const
+{
+    return failure_ + (sway_ ? "; sway said: " + sway_->standardError() : std::string());
+}
+
+std::string SwayCompositor::run(const std::vector<std::string>& command) const
+{
+    std::string line = "env XDG_RUNTIME_DIR=" + quoted(runtimeDirectory_) + " WAYLAND_DISPLAY=" + quoted(socketPath_)
+        + " SWAYSOCK=" + quoted(ipcSocket_);
+    for (const std::string& word : asDesktopUser(command))
+        line += " " + quoted(word);
+    return captureOutput(line + " 2>/dev/null");
+}
+
+bool SwayCompositor::focusOutput(size_t index) const
+{
+    return run({"swaymsg", "focus", "output", "HEADLESS-" + std::to_string(index + 1)}).find("\"success\": true")
+        != std::string::npos;
+}
+
+void SwayCompositor::typeKey(const std::string& key) const { run({"wtype", "-k", key}); }
+
+Snapshot SwayCompositor::screenshot() const { return fromPixmap(run({"grim", "-t", "ppm", "-"})); }
+
+} // namespace kazami::e2e

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ChildProcess.h"
+#include "Snapshot.h"
+#include "TemporaryDirectory.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kazami::e2e {
+
+// A private Wayland desktop for one test: sway on its headless back end,
+// with outputs of the given sizes ("WIDTHxHEIGHT") laid left to right at the
+// top, each painted BackgroundRgb, and gone with the object. sway refuses to
+// run as root, so a test running as root starts it, and its tools, as an
+// ordinary user.
+//
+// A headless compositor has no input devices, and a client binds a keyboard
+// only while the seat has one: a virtual keyboard stays plugged in for the
+// compositor's whole life, so that the keys typed later reach a client that
+// started in between.
+class SwayCompositor {
+public:
+    static constexpr std::uint32_t BackgroundRgb = 0x2A4D69;
+
+    explicit SwayCompositor(std::vector<std::string> outputs = {"1024x768"});
+    ~SwayCompositor();
+    SwayCompositor(const SwayCompositor&) = delete;
+    SwayCompositor& operator=(const SwayCompositor&) = delete;
+
+    // Up, with every output painted.
+    bool running() const { return ready_; }
+    // What a client puts in WAYLAND_DISPLAY: the socket's full path, so that
+    // the client may keep a runtime directory of its own.
+    const std::string& socketPath() const { return socketPath_; }
+    // Each output's place in the layout, in the order given.
+    const std::vector<PixelRect>& outputs() const { return outputs_; }
+    // What went wrong while starting, and the compositor's own log.
+    std::string diagnostics() const;
+
+    // Runs one of the desktop's tools (swaymsg, grim, wtype) against this
+    // compositor and returns its standard output.
+    std::string run(const std::vector<std::string>& command) const;
+    // Moves the keyboard focus to the output at `index`.
+    bool focusOutput(size_t index) const;
+    // Types the key named as xkb names it ("a", "Escape").
+    void typeKey(const std::string& key) const;
+    // The whole layout; empty when the screenshot failed.
+    Snapshot screenshot() const;
+
+private:
+    bool waitForSockets();
+    bool addOutputs(const std::vector<std::string>& sizes);
+    bool outputsPainted() const;
+
+    kazami::testkit::TemporaryDirectory home_{"kazami-sway"};
+    std::string runtimeDirectory_;
+    std::string socketPath_;
+    std::string ipcSocket_;
+    std::vector<PixelRect> outputs_;
+    std::unique_ptr<ChildProcess> sway_;
+    std::unique_ptr<ChildProcess> keyboard_;
+    std::string failure_;
+    bool ready_ = false;
+};
+
+} // namespace kazami::e2e
