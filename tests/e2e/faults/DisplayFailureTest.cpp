@@ -78,15 +78,22 @@ TEST(DisplayFailure, OneClearLineAndANonZeroExitWithoutACore)
     struct Case {
         const char* what;
         std::string display;
+        std::string waylandDisplay;
     };
-    const Case cases[] = {{"no DISPLAY", ""}, {"a display nobody serves", refused}};
+    const Case cases[] = {{"no display of either kind", "", ""},
+                          {"a display nobody serves", refused, ""},
+                          {"a Wayland display nobody serves", "", "/nonexistent/wayland-9"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         kazami::testkit::TemporaryDirectory directory;
         kazami::testkit::TemporaryDirectory copies;
         std::string errors;
         const std::optional<int> status =
-            runIn(directory, {{"DISPLAY", c.display}, {"QT_QPA_PLATFORM", ""}, {"XDG_RUNTIME_DIR", copies.path()}},
+            runIn(directory,
+                  {{"DISPLAY", c.display},
+                   {"WAYLAND_DISPLAY", c.waylandDisplay},
+                   {"QT_QPA_PLATFORM", ""},
+                   {"XDG_RUNTIME_DIR", copies.path()}},
                   errors);
         ASSERT_TRUE(status.has_value()) << "the saver kept running";
         EXPECT_NE(*status, 0);
@@ -95,8 +102,10 @@ TEST(DisplayFailure, OneClearLineAndANonZeroExitWithoutACore)
         ASSERT_FALSE(errors.empty());
         EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
         EXPECT_NE(errors.find("display"), std::string::npos) << errors;
-        if (!c.display.empty()) {
-            EXPECT_NE(errors.find(c.display), std::string::npos) << errors;
+        for (const std::string& named : {c.display, c.waylandDisplay}) {
+            if (!named.empty()) {
+                EXPECT_NE(errors.find(named), std::string::npos) << errors;
+            }
         }
         EXPECT_TRUE(directory.entries().empty()) << "left a file such as " << directory.entries().front();
     }
