@@ -6,11 +6,13 @@
 #include "Form.h"
 #include "internal/KeyRouter.h"
 #include "internal/TerminationWatch.h"
+#include "internal/WindowSystem.h"
 #include "Timer.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPixmap>
 
 #include <algorithm>
 #include <stdexcept>
@@ -19,6 +21,20 @@ namespace forms {
 namespace {
 
 Application* currentApplication = nullptr;
+
+constexpr int ClearPointerSize = 16;
+
+// What the pointer looks like while it is hidden. On Wayland the toolkit
+// does not apply its blank cursor to a window that appears under the
+// pointer, and the compositor's arrow stays; a clear picture it does apply.
+QCursor hiddenPointer()
+{
+    if (WindowSystem::current() != WindowSystem::Kind::Wayland)
+        return QCursor(Qt::BlankCursor);
+    QPixmap clear(ClearPointerSize, ClearPointerSize);
+    clear.fill(Qt::transparent);
+    return QCursor(clear);
+}
 
 } // namespace
 
@@ -234,7 +250,7 @@ int Application::adjustPointerDisplayCount(int delta)
     // host's own window along with ours.
     const bool hidden = pointerCount_ < 0 && !HostWindow::current();
     if (hidden && !cursorHidden_)
-        QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+        QGuiApplication::setOverrideCursor(hiddenPointer());
     else if (!hidden && cursorHidden_)
         QGuiApplication::restoreOverrideCursor();
     cursorHidden_ = hidden;

@@ -11,7 +11,7 @@ packages=(
   xvfb xauth xdotool x11-utils
   xscreensaver xscreensaver-data xscreensaver-data-extra xsecurelock
   openbox
-  qt6-wayland sway grim wtype
+  qt6-wayland sway grim wtype libwayland-dev
   lintian desktop-file-utils dpkg-dev fakeroot
   python3
 )

@@ -18,6 +18,9 @@ constexpr int StopTimeoutMs = 5000;
 const char* const OrdinaryUser = "nobody";
 // Long enough to outlast any test; the keyboard goes with the compositor.
 constexpr int KeyboardLifetimeMs = 3600 * 1000;
+// The compositor draws the pointer into its outputs; its image fits in a
+// box this wide and high.
+constexpr int PointerImageSize = 64;
 
 struct Size {
     int width = 0;
@@ -118,7 +121,10 @@ SwayCompositor::SwayCompositor(std::vector<std::string> outputs)
             lchown(entry.path().c_str(), user->pw_uid, user->pw_gid);
         lchown(home_.path().c_str(), user->pw_uid, user->pw_gid);
     }
-    sway_ = start({"/usr/bin/sway", "--config", config},
+    // An output that shows one full-screen surface is handed that surface's
+    // buffer directly, and its screenshots come back stale: the compositor
+    // composes every frame instead.
+    sway_ = start({"/usr/bin/sway", "-D", "noscanout", "--config", config},
                   {{"HOME", home_.path()},
                    {"XDG_RUNTIME_DIR", runtimeDirectory_},
                    {"PATH", "/usr/bin:/bin"},
@@ -133,6 +139,11 @@ SwayCompositor::SwayCompositor(std::vector<std::string> outputs)
         return;
     keyboard_ = start({"/usr/bin/wtype", "-s", std::to_string(KeyboardLifetimeMs), " "},
                       {{"XDG_RUNTIME_DIR", runtimeDirectory_}, {"WAYLAND_DISPLAY", socketPath_}});
+    pointer_ = std::make_unique<VirtualPointer>(socketPath_);
+    if (!pointer_->plugged()) {
+        failure_ = "no virtual pointer";
+        return;
+    }
     if (!pollUntil([this] { return outputsPainted(); }, StartTimeoutMs)) {
         failure_ = "the outputs were never painted";
         return;
@@ -142,6 +153,7 @@ SwayCompositor::SwayCompositor(std::vector<std::string> outputs)
 
 SwayCompositor::~SwayCompositor()
 {
+    pointer_.reset();
     keyboard_.reset();
     if (sway_) {
         sway_->signal(SIGTERM);
@@ -201,7 +213,7 @@ bool SwayCompositor::outputsPainted() const
         return false;
     for (const PixelRect& output : outputs_) {
         if (output.right() > shot.width() || output.bottom() > shot.height()
-            || shot.countOf(output, BackgroundRgb) != output.width * output.height)
+            || shot.countOf(output, BackgroundRgb) < output.width * output.height - PointerImageSize * PointerImageSize)
             return false;
     }
     return true;
@@ -229,6 +241,6 @@ bool SwayCompositor::focusOutput(size_t index) const
 
 void SwayCompositor::typeKey(const std::string& key) const { run({"wtype", "-k", key}); }
 
-Snapshot SwayCompositor::screenshot() const { return fromPixmap(run({"grim", "-t", "ppm", "-"})); }
+Snapshot SwayCompositor::screenshot() const { return fromPixmap(run({"grim", "-c", "-t", "ppm", "-"})); }
 
 } // namespace kazami::e2e

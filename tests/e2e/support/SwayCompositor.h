@@ -3,6 +3,7 @@
 #include "ChildProcess.h"
 #include "Snapshot.h"
 #include "TemporaryDirectory.h"
+#include "VirtualPointer.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,9 +19,9 @@ namespace kazami::e2e {
 // ordinary user.
 //
 // A headless compositor has no input devices, and a client binds a keyboard
-// only while the seat has one: a virtual keyboard stays plugged in for the
-// compositor's whole life, so that the keys typed later reach a client that
-// started in between.
+// or a pointer only while the seat has one: a virtual keyboard and a virtual
+// pointer stay plugged in for the compositor's whole life, so that the keys
+// typed and the movements made later reach a client that started in between.
 class SwayCompositor {
 public:
     static constexpr std::uint32_t BackgroundRgb = 0x2A4D69;
@@ -47,7 +48,11 @@ public:
     bool focusOutput(size_t index) const;
     // Types the key named as xkb names it ("a", "Escape").
     void typeKey(const std::string& key) const;
-    // The whole layout; empty when the screenshot failed.
+    // Moves the pointer by that many pixels, or clicks where it is.
+    bool movePointer(double dx, double dy) { return pointer_ && pointer_->move(dx, dy); }
+    bool click() { return pointer_ && pointer_->click(); }
+    // The whole layout, with the pointer as the compositor draws it; empty
+    // when the screenshot failed.
     Snapshot screenshot() const;
 
 private:
@@ -62,6 +67,7 @@ private:
     std::vector<PixelRect> outputs_;
     std::unique_ptr<ChildProcess> sway_;
     std::unique_ptr<ChildProcess> keyboard_;
+    std::unique_ptr<VirtualPointer> pointer_;
     std::string failure_;
     bool ready_ = false;
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,6 +22,16 @@ constexpr int ExitTimeoutMs = 10000;
 constexpr int StageWidth = 640;
 constexpr int StageHeight = 480;
 constexpr int NoHostWindowStatus = 2;
+// Where the pointer waits, well outside the stage, and a box that holds the
+// pointer's image drawn there.
+constexpr int PointerX = 100;
+constexpr int PointerY = 100;
+constexpr int PointerBox = 32;
+// Far enough to push the pointer into the layout's top left corner.
+constexpr double ToTheCorner = -10000;
+// Control changes the show makes after a click, to be sure the saver has
+// read the click and gone on.
+constexpr int ChangesAfterClick = 20;
 
 // The saver on the compositor alone: no X display to fall back on, and a
 // runtime directory of its own so that copies of other tests do not count.
@@ -45,28 +56,34 @@ bool inside(const PixelRect& inner, const PixelRect& outer)
         && inner.bottom() <= outer.bottom();
 }
 
-// Waits until no output shows the desktop's background any more and the
-// first one shows something lit; returns that screenshot.
-Snapshot waitUntilCovered(const SwayCompositor& sway, ChildProcess& saver)
+// Every output black but for the stage in the middle of the first: no
+// desktop, no pointer, nothing lit outside the stage.
+bool showsTheSaver(const SwayCompositor& sway, const Snapshot& shot)
+{
+    if (shot.empty())
+        return false;
+    const std::vector<PixelRect>& outputs = sway.outputs();
+    const std::optional<PixelRect> lit = shot.litBounds(outputs.front());
+    return lit && inside(*lit, stageOn(outputs.front()))
+        && std::all_of(outputs.begin(), outputs.end(),
+                       [&](const PixelRect& output) {
+                           return shot.countOf(output, SwayCompositor::BackgroundRgb) == 0;
+                       })
+        && std::none_of(outputs.begin() + 1, outputs.end(),
+                        [&](const PixelRect& output) { return shot.litBounds(output).has_value(); });
+}
+
+// Waits until the screen shows the saver, or the saver ends, or the time is
+// up; returns the last screenshot.
+Snapshot waitForTheSaver(const SwayCompositor& sway, ChildProcess& saver)
 {
     Snapshot shot;
-    pollUntil(
-        [&] {
-            if (!saver.running())
-                return true;
-            shot = sway.screenshot();
-            if (shot.empty() || !shot.litBounds(sway.outputs().front()))
-                return false;
-            return std::all_of(sway.outputs().begin(), sway.outputs().end(), [&](const PixelRect& output) {
-                return shot.countOf(output, SwayCompositor::BackgroundRgb) == 0;
-            });
-        },
-        DrawTimeoutMs);
+    pollUntil([&] { return !saver.running() || showsTheSaver(sway, shot = sway.screenshot()); }, DrawTimeoutMs);
     return shot;
 }
 
-// Every output black but for the stage in the middle of the first.
-void expectBlackWithTheStageOnTheFirstOutput(const SwayCompositor& sway, const Snapshot& shot)
+// What is wrong with the screen when it does not show the saver.
+void expectTheSaver(const SwayCompositor& sway, const Snapshot& shot)
 {
     ASSERT_FALSE(shot.empty());
     const PixelRect& first = sway.outputs().front();
@@ -86,9 +103,9 @@ TEST(WaylandSaver, OnOneOutputTheStageIsCentredAndAKeyEndsItWithStatusZero)
     ASSERT_TRUE(sway.running()) << sway.diagnostics();
     testkit::TemporaryDirectory runtime;
     ChildProcess saver(saverPath(), {"/s"}, onWayland(sway, runtime));
-    const Snapshot shot = waitUntilCovered(sway, saver);
+    const Snapshot shot = waitForTheSaver(sway, saver);
     ASSERT_TRUE(saver.running()) << saver.standardError();
-    expectBlackWithTheStageOnTheFirstOutput(sway, shot);
+    expectTheSaver(sway, shot);
 
     sway.typeKey("a");
     EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
@@ -103,13 +120,47 @@ TEST(WaylandSaver, OnTwoOutputsBothGoBlackTheStageIsOnTheFirstAndAKeyOnTheSecond
     ASSERT_TRUE(sway.focusOutput(1));
     testkit::TemporaryDirectory runtime;
     ChildProcess saver(saverPath(), {"/s"}, onWayland(sway, runtime));
-    const Snapshot shot = waitUntilCovered(sway, saver);
+    const Snapshot shot = waitForTheSaver(sway, saver);
     ASSERT_TRUE(saver.running()) << saver.standardError();
-    expectBlackWithTheStageOnTheFirstOutput(sway, shot);
+    expectTheSaver(sway, shot);
 
     sway.typeKey("Escape");
     EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
     EXPECT_EQ(saver.standardError(), "");
+}
+
+size_t linesIn(const std::string& path)
+{
+    std::ifstream file(path);
+    return std::count(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>(), '\n');
+}
+
+TEST(WaylandSaver, ThePointerIsHiddenAClickAloneLeavesItRunningAndAMovementEndsIt)
+{
+    SwayCompositor sway;
+    ASSERT_TRUE(sway.running()) << sway.diagnostics();
+    ASSERT_TRUE(sway.movePointer(ToTheCorner, ToTheCorner));
+    ASSERT_TRUE(sway.movePointer(PointerX, PointerY));
+    const PixelRect pointerBox{PointerX, PointerY, PointerBox, PointerBox};
+    // Over the desktop the pointer is drawn: what the check below looks for.
+    ASSERT_LT(sway.screenshot().countOf(pointerBox, SwayCompositor::BackgroundRgb), PointerBox * PointerBox);
+
+    testkit::TemporaryDirectory runtime;
+    auto environment = onWayland(sway, runtime);
+    const std::string changes = runtime.path() + "/changes.log";
+    environment["KAZAMI_CHANGE_LOG"] = changes;
+    ChildProcess saver(saverPath(), {"/s"}, environment);
+    const Snapshot shot = waitForTheSaver(sway, saver);
+    ASSERT_TRUE(saver.running()) << saver.standardError();
+    EXPECT_FALSE(shot.litBounds(pointerBox)) << "the pointer is drawn over the saver";
+
+    ASSERT_TRUE(sway.click());
+    const size_t seen = linesIn(changes);
+    pollUntil([&] { return !saver.running() || linesIn(changes) >= seen + ChangesAfterClick; }, DrawTimeoutMs);
+    EXPECT_TRUE(saver.running()) << "a click ended the saver: " << saver.standardError();
+
+    ASSERT_TRUE(sway.movePointer(2, 0));
+    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
 }
 
 TEST(WaylandSaver, ASecondCopyEndsAtOnceAndLeavesTheFirstRunning)
@@ -118,7 +169,7 @@ TEST(WaylandSaver, ASecondCopyEndsAtOnceAndLeavesTheFirstRunning)
     ASSERT_TRUE(sway.running()) << sway.diagnostics();
     testkit::TemporaryDirectory runtime;
     ChildProcess first(saverPath(), {"/s"}, onWayland(sway, runtime));
-    waitUntilCovered(sway, first);
+    waitForTheSaver(sway, first);
     ASSERT_TRUE(first.running()) << first.standardError();
 
     ChildProcess second(saverPath(), {"/s"}, onWayland(sway, runtime));
