@@ -54,8 +54,9 @@ bool displayReachable(const std::string& program, DisplayProbe& probe)
 {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
-        std::fprintf(stderr, "%s: cannot open the display: neither DISPLAY nor WAYLAND_DISPLAY is set\n",
-                     program.c_str());
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        std::fprintf(stderr, "%s: cannot open the display: %s\n", program.c_str(),
+                     wayland && *wayland ? "DISPLAY is not set" : "neither DISPLAY nor WAYLAND_DISPLAY is set");
         return false;
     }
     probe.connection = xcb_connect(nullptr, nullptr);
@@ -82,7 +83,8 @@ bool waylandReachable(const std::string& program)
             close(probe);
     }
     if (!ok)
-        std::fprintf(stderr, "%s: cannot open the Wayland display \"%s\"\n", program.c_str(), name ? name : "");
+        std::fprintf(stderr, "%s: cannot open the Wayland display \"%s\"\n", program.c_str(),
+                     name && *name ? name : WindowSystem::DefaultWaylandDisplay);
     return ok;
 }
 

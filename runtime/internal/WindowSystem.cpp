@@ -54,7 +54,7 @@ const char* WindowSystem::toolkitPlatform(Kind kind)
 std::string WindowSystem::waylandSocketPath(const char* name, const char* runtimeDirectory)
 {
     if (!isSet(name))
-        return {};
+        name = DefaultWaylandDisplay;
     if (name[0] == '/')
         return name;
     if (!isSet(runtimeDirectory))

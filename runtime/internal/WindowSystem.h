@@ -30,10 +30,11 @@ public:
     // environment names is used as it stands).
     static const char* toolkitPlatform(Kind kind);
 
-    // Where a Wayland client finds the display named `name`: the name itself
-    // when it is an absolute path, else the name in `runtimeDirectory`.
-    // Empty when neither gives a place.
+    // Where a Wayland client finds the display named `name` (the default one
+    // when there is no name): the name itself when it is an absolute path,
+    // else the name in `runtimeDirectory`. Empty when neither gives a place.
     static std::string waylandSocketPath(const char* name, const char* runtimeDirectory);
+    static constexpr const char* DefaultWaylandDisplay = "wayland-0";
 
     // The window system of the running toolkit.
     static Kind current();

@@ -39,7 +39,8 @@ TEST(WindowSystem, FindsTheWaylandSocketAsAClientLibraryWould)
     EXPECT_EQ(WindowSystem::waylandSocketPath("/tmp/desk/wayland-0", "/run/user/1000"), "/tmp/desk/wayland-0");
     EXPECT_EQ(WindowSystem::waylandSocketPath("/tmp/desk/wayland-0", nullptr), "/tmp/desk/wayland-0");
     EXPECT_EQ(WindowSystem::waylandSocketPath("wayland-1", nullptr), "");
-    EXPECT_EQ(WindowSystem::waylandSocketPath("", "/run/user/1000"), "");
+    EXPECT_EQ(WindowSystem::waylandSocketPath("", "/run/user/1000"), "/run/user/1000/wayland-0");
+    EXPECT_EQ(WindowSystem::waylandSocketPath(nullptr, nullptr), "");
 }
 
 } // namespace
