@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kazami::e2e {
 namespace {
@@ -106,36 +106,35 @@ void expectTheSaver(const SwayCompositor& sway, const Snapshot& shot)
         EXPECT_FALSE(shot.litBounds(sway.outputs()[i])) << "output " << i + 1 << " is not black";
 }
 
-TEST(WaylandSaver, OnOneOutputTheStageIsCentredAndAKeyEndsItWithStatusZero)
+TEST(WaylandSaver, EveryOutputGoesBlackWithTheStageOnTheFirstAndAKeyEndsItWithStatusZero)
 {
-    SwayCompositor sway({"1024x768"});
-    ASSERT_TRUE(sway.running()) << sway.diagnostics();
-    testkit::TemporaryDirectory runtime;
-    ChildProcess saver(saverPath(), {"/s"}, onWayland(sway, runtime));
-    const Snapshot shot = waitForTheSaver(sway, saver);
-    ASSERT_TRUE(saver.running()) << saver.standardError();
-    expectTheSaver(sway, shot);
+    struct Case {
+        const char* name;
+        std::vector<std::string> outputs;
+        size_t focusedOutput;
+        const char* key;
+    };
+    // The output that has the focus is not always the one the stage goes to;
+    // keys typed there reach the saver too.
+    const Case cases[] = {
+        {"one output", {"1024x768"}, 0, "a"},
+        {"two outputs, the second focused", {"1024x768", "800x600"}, 1, "Escape"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SwayCompositor sway(c.outputs);
+        ASSERT_TRUE(sway.running()) << sway.diagnostics();
+        ASSERT_TRUE(sway.focusOutput(c.focusedOutput));
+        testkit::TemporaryDirectory runtime;
+        ChildProcess saver(saverPath(), {"/s"}, onWayland(sway, runtime));
+        const Snapshot shot = waitForTheSaver(sway, saver);
+        ASSERT_TRUE(saver.running()) << saver.standardError();
+        expectTheSaver(sway, shot);
 
-    sway.typeKey("a");
-    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
-    EXPECT_EQ(saver.standardError(), "");
-}
-
-TEST(WaylandSaver, OnTwoOutputsBothGoBlackTheStageIsOnTheFirstAndAKeyOnTheSecondEndsIt)
-{
-    SwayCompositor sway({"1024x768", "800x600"});
-    ASSERT_TRUE(sway.running()) << sway.diagnostics();
-    // The output that has the focus is not the one the stage goes to.
-    ASSERT_TRUE(sway.focusOutput(1));
-    testkit::TemporaryDirectory runtime;
-    ChildProcess saver(saverPath(), {"/s"}, onWayland(sway, runtime));
-    const Snapshot shot = waitForTheSaver(sway, saver);
-    ASSERT_TRUE(saver.running()) << saver.standardError();
-    expectTheSaver(sway, shot);
-
-    sway.typeKey("Escape");
-    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
-    EXPECT_EQ(saver.standardError(), "");
+        sway.typeKey(c.key);
+        EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
+        EXPECT_EQ(saver.standardError(), "");
+    }
 }
 
 size_t linesIn(const std::string& path)
