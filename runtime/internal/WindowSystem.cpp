@@ -41,12 +41,9 @@ WindowSystem::Kind WindowSystem::choose(const Environment& environment)
 const char* WindowSystem::toolkitPlatform(Kind kind)
 {
     switch (kind) {
-    case Kind::X11:
-        return "xcb";
-    case Kind::Wayland:
-        return "wayland";
-    case Kind::Other:
-        break;
+    case Kind::X11: return "xcb";
+    case Kind::Wayland: return "wayland";
+    case Kind::Other: break;
     }
     return "";
 }

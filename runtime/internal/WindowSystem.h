@@ -19,8 +19,8 @@ public:
     enum class Kind { X11, Wayland, Other };
 
     struct Environment {
-        const char* platform = nullptr;       // QT_QPA_PLATFORM
-        const char* display = nullptr;        // DISPLAY
+        const char* platform = nullptr; // QT_QPA_PLATFORM
+        const char* display = nullptr; // DISPLAY
         const char* waylandDisplay = nullptr; // WAYLAND_DISPLAY
     };
 

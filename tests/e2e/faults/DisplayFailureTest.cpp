@@ -88,13 +88,12 @@ TEST(DisplayFailure, OneClearLineAndANonZeroExitWithoutACore)
         kazami::testkit::TemporaryDirectory directory;
         kazami::testkit::TemporaryDirectory copies;
         std::string errors;
-        const std::optional<int> status =
-            runIn(directory,
-                  {{"DISPLAY", c.display},
-                   {"WAYLAND_DISPLAY", c.waylandDisplay},
-                   {"QT_QPA_PLATFORM", ""},
-                   {"XDG_RUNTIME_DIR", copies.path()}},
-                  errors);
+        const std::optional<int> status = runIn(directory,
+                                                {{"DISPLAY", c.display},
+                                                 {"WAYLAND_DISPLAY", c.waylandDisplay},
+                                                 {"QT_QPA_PLATFORM", ""},
+                                                 {"XDG_RUNTIME_DIR", copies.path()}},
+                                                errors);
         ASSERT_TRUE(status.has_value()) << "the saver kept running";
         EXPECT_NE(*status, 0);
         EXPECT_LT(*status, SignalStatusBase) << "ended by a signal";

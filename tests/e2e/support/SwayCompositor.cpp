@@ -192,9 +192,10 @@ bool SwayCompositor::addOutputs(const std::vector<std::string>& sizes)
         const Size size = parseSize(sizes[i]);
         const std::string name = "HEADLESS-" + std::to_string(i + 2);
         const bool made = run({"swaymsg", "create_output"}).find("\"success\": true") != std::string::npos
-            && run({"swaymsg", "output", name, "resolution", std::to_string(size.width) + "x" + std::to_string(size.height),
-                    "position", std::to_string(left), "0"})
-                       .find("\"success\": true")
+            && run({"swaymsg", "output", name, "resolution",
+                    std::to_string(size.width) + "x" + std::to_string(size.height), "position", std::to_string(left),
+                    "0"})
+                    .find("\"success\": true")
                 != std::string::npos;
         if (!made) {
             failure_ = "could not add the output " + name;

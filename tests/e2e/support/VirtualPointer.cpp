@@ -20,8 +20,17 @@ const wl_message ManagerRequests[] = {
     {"destroy", "", nullptr},
 };
 
-enum PointerRequest : std::uint32_t { Motion, MotionAbsolute, Button, Axis, Frame, AxisSource, AxisStop,
-                                      AxisDiscrete, Destroy };
+enum PointerRequest : std::uint32_t {
+    Motion,
+    MotionAbsolute,
+    Button,
+    Axis,
+    Frame,
+    AxisSource,
+    AxisStop,
+    AxisDiscrete,
+    Destroy
+};
 
 const wl_message PointerRequests[] = {
     {"motion", "uff", const_cast<const wl_interface**>(NoObjects)},

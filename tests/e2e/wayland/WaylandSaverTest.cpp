@@ -74,10 +74,9 @@ bool showsTheSaver(const SwayCompositor& sway, const Snapshot& shot)
     const std::vector<PixelRect>& outputs = sway.outputs();
     const std::optional<PixelRect> lit = shot.litBounds(outputs.front());
     return lit && inside(*lit, stageOn(outputs.front()))
-        && std::all_of(outputs.begin(), outputs.end(),
-                       [&](const PixelRect& output) {
-                           return shot.countOf(output, SwayCompositor::BackgroundRgb) == 0;
-                       })
+        && std::all_of(
+               outputs.begin(), outputs.end(),
+               [&](const PixelRect& output) { return shot.countOf(output, SwayCompositor::BackgroundRgb) == 0; })
         && std::none_of(outputs.begin() + 1, outputs.end(),
                         [&](const PixelRect& output) { return shot.litBounds(output).has_value(); });
 }
