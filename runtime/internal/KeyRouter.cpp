@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QWidget>
 
 #include <array>
@@ -70,6 +71,14 @@ CommandButton* buttonFor(Form& form, bool cancel)
     return nullptr;
 }
 
+// Copying and selecting everything read a text box without changing it, so
+// they are not typing: a box's KeyPress never sees them, even where the
+// platform's key gives a control character (Ctrl+C gives 3, Ctrl+A gives 1).
+bool readsWithoutEditing(const QKeyEvent& event)
+{
+    return event.matches(QKeySequence::Copy) || event.matches(QKeySequence::SelectAll);
+}
+
 } // namespace
 
 KeyRouter::KeyRouter(Application& app)
@@ -130,7 +139,7 @@ bool KeyRouter::routeKeyPress(QObject* target, QKeyEvent& event)
     Control* focused = Control::of(widget);
     auto* textBox = dynamic_cast<TextBox*>(focused);
     const std::int16_t code = keyCode(event.key());
-    const std::int16_t typed = keyAscii(event);
+    const std::int16_t typed = textBox && readsWithoutEditing(event) ? 0 : keyAscii(event);
     const std::int16_t shift = shiftState(event.modifiers());
     const bool holdBack = textBox && typed != 0;
     CommandButton* escapeButton = code == KeyEscape ? buttonFor(*form, true) : nullptr;

@@ -5,13 +5,16 @@
 #include "runtime/Resources.h"
 
 #include <QClipboard>
+#include <QAction>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStringEncoder>
 #include <QTest>
 #include <QTextBlock>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -160,7 +163,7 @@ const KeyCase Keys[] = {
     {Qt::Key_5, Qt::NoModifier, true},      {Qt::Key_Space, Qt::NoModifier, true},
     {Qt::Key_Backspace, Qt::NoModifier, true}, {Qt::Key_Return, Qt::NoModifier, true},
     {Qt::Key_Delete, Qt::NoModifier, false}, {Qt::Key_V, Qt::ControlModifier, false},
-    {Qt::Key_Insert, Qt::ShiftModifier, false},
+    {Qt::Key_Insert, Qt::ShiftModifier, false}, {Qt::Key_X, Qt::ControlModifier, false},
 };
 
 // Typing into the viewer changes nothing. KeyPress discards every typed
@@ -218,6 +221,107 @@ TEST_F(TextViewerTest, TheLockedBoxStillScrollsAndSelectsByKeys)
     settle();
     EXPECT_TRUE(box.textCursor().atEnd());
     EXPECT_GT(box.verticalScrollBar()->value(), paged);
+}
+
+const char* const ClipboardBefore = "left by another program";
+
+std::string clipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }
+
+struct CopyKey {
+    const char* name;
+    Qt::Key key;
+};
+
+// Copy and select-all read the box without editing it, so the viewer's
+// KeyPress, which discards every typed character, lets them through. The
+// clipboard gets the document exactly as the box holds it, line breaks and all.
+TEST_F(TextViewerTest, SelectAllThenCopyPutsTheWholeDocumentOnTheClipboard)
+{
+    for (const CopyKey& copy : {CopyKey{"Ctrl+C", Qt::Key_C}, CopyKey{"Ctrl+Insert", Qt::Key_Insert}}) {
+        SCOPED_TRACE(copy.name);
+        Form3& form = open(IntroductionDocument);
+        const std::string before = form.Text1.Text();
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(ClipboardBefore));
+
+        QTest::keyClick(form.Text1.nativeWidget(), Qt::Key_A, Qt::ControlModifier);
+        settle();
+        const QTextCursor selection = boxWidget(form).textCursor();
+        EXPECT_EQ(selection.selectionStart(), 0);
+        EXPECT_TRUE(selection.atEnd());
+        QTest::keyClick(form.Text1.nativeWidget(), copy.key, Qt::ControlModifier);
+        settle();
+
+        EXPECT_TRUE(clipboardText() == before) << "the clipboard holds " << clipboardText().size() << " bytes, the box "
+                                               << before.size();
+        EXPECT_TRUE(form.Text1.Text() == before);
+        Form3::unloadInstance();
+    }
+}
+
+TEST_F(TextViewerTest, CopyTakesOnlyTheSelectedLinesWithTheirBreaks)
+{
+    constexpr int SelectionStart = 30;
+    constexpr int LinesSelected = 3;
+    Form3& form = open(CopyrightDocument);
+    QPlainTextEdit& box = boxWidget(form);
+    QTextCursor cursor = box.textCursor();
+    cursor.setPosition(SelectionStart);
+    box.setTextCursor(cursor);
+    for (int line = 0; line < LinesSelected; ++line)
+        QTest::keyClick(&box, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
+    settle();
+
+    const QTextCursor selection = box.textCursor();
+    ASSERT_TRUE(selection.hasSelection());
+    const std::string expected = box.toPlainText()
+                                     .mid(selection.selectionStart(), selection.selectionEnd() - selection.selectionStart())
+                                     .replace(QChar('\n'), QString::fromLatin1(Crlf))
+                                     .toStdString();
+    EXPECT_EQ(clipboardText(), expected);
+    EXPECT_EQ(countBreaks(expected), static_cast<size_t>(LinesSelected));
+    EXPECT_NE(form.Text1.Text().find(expected), std::string::npos);
+}
+
+// The box's context menu offers reading only: Select All and Copy work, and
+// nothing that edits is there to choose.
+TEST_F(TextViewerTest, TheContextMenuSelectsAllAndCopiesButOffersNoEditing)
+{
+    Form3& form = open(CopyrightDocument);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(ClipboardBefore));
+    const std::unique_ptr<QMenu> menu(boxWidget(form).createStandardContextMenu());
+    ASSERT_NE(menu, nullptr);
+    auto action = [&](const char* name) -> QAction* {
+        for (QAction* candidate : menu->actions()) {
+            if (candidate->objectName() == QLatin1String(name))
+                return candidate;
+        }
+        return nullptr;
+    };
+    for (const char* editing : {"edit-undo", "edit-redo", "edit-cut", "edit-paste", "edit-delete"}) {
+        SCOPED_TRACE(editing);
+        QAction* offered = action(editing);
+        EXPECT_TRUE(!offered || !offered->isEnabled());
+    }
+    QAction* selectAll = action("select-all");
+    QAction* copy = action("edit-copy");
+    ASSERT_NE(selectAll, nullptr);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(selectAll->isEnabled());
+    selectAll->trigger();
+    settle();
+    // The menu is built for the selection of the moment it opens.
+    const std::unique_ptr<QMenu> reopened(boxWidget(form).createStandardContextMenu());
+    QAction* copyNow = nullptr;
+    for (QAction* candidate : reopened->actions()) {
+        if (candidate->objectName() == QLatin1String("edit-copy"))
+            copyNow = candidate;
+    }
+    ASSERT_NE(copyNow, nullptr);
+    ASSERT_TRUE(copyNow->isEnabled());
+    copyNow->trigger();
+    settle();
+    EXPECT_TRUE(clipboardText() == form.Text1.Text());
 }
 
 } // namespace

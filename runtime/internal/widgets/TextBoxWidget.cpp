@@ -2,7 +2,14 @@
 
 #include "TextBox.h"
 
+#include <QMimeData>
+
 namespace forms {
+namespace {
+
+const QString BoxLineBreak = QStringLiteral("\r\n");
+
+} // namespace
 
 TextBoxWidget::TextBoxWidget(TextBox& box)
     : box_(box)
@@ -44,12 +51,23 @@ void TextBoxWidget::setLocked(bool locked)
     setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
+QMimeData* TextBoxWidget::createMimeDataFromSelection() const
+{
+    // The selection gives each line break as a paragraph separator; the
+    // toolkit's own copy would also turn no-break spaces into plain ones.
+    QString text = textCursor().selectedText();
+    text.replace(QChar(QChar::ParagraphSeparator), BoxLineBreak);
+    auto* data = new QMimeData;
+    data->setText(text);
+    return data;
+}
+
 void TextBoxWidget::editedByUser()
 {
     if (showing_)
         return;
     QString text = toPlainText();
-    text.replace(QChar('\n'), QStringLiteral("\r\n"));
+    text.replace(QChar('\n'), BoxLineBreak);
     box_.takeEditedText(text.toStdString());
 }
 

@@ -9,7 +9,8 @@ namespace forms {
 class TextBox;
 
 // Shows a text box: plain text, wrapped at the box's width when it is
-// multi-line, with Tab moving the focus rather than typing.
+// multi-line, with Tab moving the focus rather than typing. Copied text is
+// the box's text as the program gave it.
 class TextBoxWidget : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -18,6 +19,12 @@ public:
     void showText(const std::string& text);
     void setWrapping(bool wrap);
     void setLocked(bool locked);
+
+protected:
+    // What Copy (by key, by the context menu, or the primary selection)
+    // hands out: the selected part of the box's text, with the box's own
+    // line breaks.
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
     void editedByUser();
