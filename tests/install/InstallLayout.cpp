@@ -1,0 +1,63 @@
+#include "InstallLayout.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace kazami::installtest {
+
+const std::vector<InstalledEntry>& installedEntries()
+{
+    static const std::vector<InstalledEntry> entries = {
+        {"libexec/xscreensaver/kazami.scr", "", true},
+        {"libexec/xscreensaver/kazami", "kazami.scr", false},
+        {"share/xscreensaver/config/kazami.xml", "", false},
+        {"share/applications/kazami.desktop", "", false},
+        {"share/applications/kazami-about.desktop", "", false},
+        {"share/icons/hicolor/32x32/apps/kazami.png", "", false},
+        {"share/man/man6/kazami.scr.6.gz", "", false},
+        {"share/man/man6/kazami.6.gz", "kazami.scr.6.gz", false},
+        {"share/doc/kazami/copyright", "", false},
+        {"share/doc/kazami/changelog.gz", "", false},
+    };
+    return entries;
+}
+
+const std::vector<DesktopEntry>& desktopEntries()
+{
+    static const std::vector<DesktopEntry> entries = {
+        {"share/applications/kazami.desktop", "libexec/xscreensaver/kazami.scr /s"},
+        {"share/applications/kazami-about.desktop", "libexec/xscreensaver/kazami.scr /c"},
+    };
+    return entries;
+}
+
+std::map<std::string, InstalledEntry> listTree(const std::string& root)
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, InstalledEntry> tree;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+        const fs::file_status status = it->symlink_status();
+        if (fs::is_directory(status))
+            continue;
+        InstalledEntry entry;
+        entry.path = it->path().lexically_relative(root).string();
+        if (fs::is_symlink(status))
+            entry.linkTarget = fs::read_symlink(it->path()).string();
+        else
+            entry.executable = (status.permissions() & fs::perms::owner_exec) != fs::perms::none;
+        tree[entry.path] = entry;
+    }
+    return tree;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+} // namespace kazami::installtest

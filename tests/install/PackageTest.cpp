@@ -1,0 +1,199 @@
+#include "Command.h"
+#include "HostedSaver.h"
+#include "InstallLayout.h"
+#include "XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace kazami::installtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const PackagePrefix = "usr/";
+const char* const FontPackages[] = {"fonts-ipafont-mincho", "fonts-liberation2"};
+const char* const Recommended = "xscreensaver | xsecurelock";
+constexpr std::uint32_t HostColour = 0xFFFFFF;
+constexpr int StageWidth = 640;
+constexpr int StageHeight = 480;
+constexpr int DrawTimeoutMs = 20000;
+constexpr int EndTimeoutMs = 10000;
+
+// The package the suite made before these tests.
+std::string packagePath()
+{
+    std::vector<std::string> found;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(KAZAMI_PACKAGE_DIR, ignored)) {
+        if (entry.path().extension() == ".deb")
+            found.push_back(entry.path().string());
+    }
+    return found.size() == 1 ? found.front() : "";
+}
+
+std::string field(const std::string& deb, const std::string& name)
+{
+    std::string value = runCommand("dpkg-deb -f " + shellQuoted(deb) + " " + name).output;
+    while (!value.empty() && value.back() == '\n')
+        value.pop_back();
+    return value;
+}
+
+// The package names in a Depends field, without versions and alternatives.
+std::set<std::string> packageNames(const std::string& relation)
+{
+    std::set<std::string> names;
+    const std::regex name(R"((?:^|[,|])\s*([a-z0-9][a-z0-9+.-]+))");
+    for (std::sregex_iterator it(relation.begin(), relation.end(), name), end; it != end; ++it)
+        names.insert((*it)[1]);
+    return names;
+}
+
+// The packages that hold a shared library, by its file name.
+std::set<std::string> packagesHolding(const std::string& library)
+{
+    std::set<std::string> packages;
+    std::istringstream lines(runCommand("dpkg -S " + shellQuoted("*/" + library) + " 2>/dev/null").output);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t colon = line.find(": ");
+        if (colon == std::string::npos || fs::path(line.substr(colon + 2)).filename() != library)
+            continue;
+        std::string package = line.substr(0, colon);
+        package = package.substr(0, package.find(':'));
+        packages.insert(package);
+    }
+    return packages;
+}
+
+class PackageTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(deb.empty()) << "no single package in " << KAZAMI_PACKAGE_DIR; }
+
+    std::string deb = packagePath();
+};
+
+TEST_F(PackageTest, HoldsEveryFileWhereXScreenSaverTheMenusAndManLookOwnedByRoot)
+{
+    const CommandResult listing = runCommand("dpkg-deb -c " + shellQuoted(deb));
+    ASSERT_EQ(listing.status, 0) << listing.output;
+    std::map<std::string, InstalledEntry> files;
+    std::istringstream lines(listing.output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string mode, owner, size, date, time, path, arrow, target;
+        fields >> mode >> owner >> size >> date >> time >> path >> arrow >> target;
+        SCOPED_TRACE(line);
+        EXPECT_EQ(owner, "root/root");
+        ASSERT_EQ(path.rfind(std::string("./") + PackagePrefix, 0), 0u);
+        if (mode[0] == 'd') {
+            EXPECT_EQ(mode, "drwxr-xr-x");
+            continue;
+        }
+        InstalledEntry entry;
+        entry.path = path.substr(2 + std::string(PackagePrefix).size());
+        if (mode[0] == 'l') {
+            entry.linkTarget = target;
+        } else {
+            entry.executable = mode[3] == 'x';
+            EXPECT_EQ(mode, entry.executable ? "-rwxr-xr-x" : "-rw-r--r--");
+        }
+        files[entry.path] = entry;
+    }
+    std::set<std::string> expected;
+    for (const InstalledEntry& entry : installedEntries()) {
+        SCOPED_TRACE(entry.path);
+        expected.insert(entry.path);
+        const auto found = files.find(entry.path);
+        ASSERT_NE(found, files.end()) << listing.output;
+        EXPECT_EQ(found->second.linkTarget, entry.linkTarget);
+        EXPECT_EQ(found->second.executable, entry.executable);
+    }
+    for (const auto& [path, entry] : files)
+        EXPECT_TRUE(expected.count(path)) << "packaged more than expected: " << path;
+}
+
+// Depends names the package of every library the program is linked with,
+// which is what dpkg-shlibdeps derives, and the two font packages, which no
+// linker sees.
+TEST_F(PackageTest, DependsOnThePackagesOfTheLinkedLibrariesAndTheFonts)
+{
+    const std::string depends = field(deb, "Depends");
+    const std::set<std::string> names = packageNames(depends);
+    for (const char* font : FontPackages)
+        EXPECT_TRUE(names.count(font)) << font << " missing from " << depends;
+    EXPECT_EQ(field(deb, "Recommends"), Recommended);
+
+    testkit::TemporaryDirectory unpacked;
+    ASSERT_EQ(runCommand("dpkg-deb -x " + shellQuoted(deb) + " " + shellQuoted(unpacked.path())).status, 0);
+    const std::string program = unpacked.path() + "/" + PackagePrefix + installedEntries().front().path;
+    const CommandResult dynamic = runCommand("objdump -p " + shellQuoted(program));
+    ASSERT_EQ(dynamic.status, 0) << dynamic.output;
+    const std::regex needed(R"(NEEDED\s+(\S+))");
+    size_t libraries = 0;
+    for (std::sregex_iterator it(dynamic.output.begin(), dynamic.output.end(), needed), end; it != end; ++it) {
+        const std::string library = (*it)[1];
+        SCOPED_TRACE(library);
+        ++libraries;
+        const std::set<std::string> holders = packagesHolding(library);
+        ASSERT_FALSE(holders.empty()) << "no package holds it";
+        bool named = false;
+        for (const std::string& holder : holders)
+            named = named || names.count(holder) > 0;
+        EXPECT_TRUE(named) << "none of its packages is in " << depends;
+    }
+    EXPECT_GT(libraries, 0u) << dynamic.output;
+}
+
+TEST_F(PackageTest, LintianFindsNoError)
+{
+    const CommandResult lintian = runCommand("lintian --fail-on error " + shellQuoted(deb) + " 2>&1");
+    EXPECT_EQ(lintian.status, 0) << lintian.output;
+    EXPECT_EQ(lintian.output.find("\nE: "), std::string::npos) << lintian.output;
+    EXPECT_NE(lintian.output.rfind("E: ", 0), 0u) << lintian.output;
+}
+
+// The hack as xscreensaver runs it, by its name without a dot, from a copy of
+// the package unpacked where nothing else of the build is.
+TEST_F(PackageTest, TheUnpackedHackDrawsTheShowInItsHostsWindow)
+{
+    testkit::TemporaryDirectory unpacked;
+    ASSERT_EQ(runCommand("dpkg-deb -x " + shellQuoted(deb) + " " + shellQuoted(unpacked.path())).status, 0);
+    const std::string root = unpacked.path() + "/" + PackagePrefix;
+    for (const DesktopEntry& entry : desktopEntries()) {
+        SCOPED_TRACE(entry.path);
+        EXPECT_NE(readFile(root + entry.path).find("\nExec=/" + std::string(PackagePrefix) + entry.command + "\n"),
+                  std::string::npos);
+    }
+
+    e2e::XvfbServer server({"1024x768"});
+    ASSERT_TRUE(server.running());
+    e2e::XClient client(server.display());
+    ASSERT_TRUE(client.connected());
+    const e2e::PixelRect host{100, 50, 800, 600};
+    const std::uint32_t window = client.createWindow(host, HostColour);
+    e2e::HostedSaver saver(server.display(), {"--root"}, {{"XSCREENSAVER_WINDOW", e2e::hexWindowId(window)}},
+                           root + "libexec/xscreensaver/kazami");
+
+    const e2e::Snapshot shot = e2e::waitForDrawing(client, host, HostColour, DrawTimeoutMs);
+    ASSERT_EQ(shot.countOf(host, HostColour), 0) << saver.process().standardError();
+    const auto lit = shot.litBounds(host);
+    ASSERT_TRUE(lit);
+    const e2e::PixelRect stage{host.x + (host.width - StageWidth) / 2, host.y + (host.height - StageHeight) / 2,
+                               StageWidth, StageHeight};
+    EXPECT_GE(lit->x, stage.x);
+    EXPECT_GE(lit->y, stage.y);
+    EXPECT_LE(lit->right(), stage.right());
+    EXPECT_LE(lit->bottom(), stage.bottom());
+
+    saver.process().signal(SIGTERM);
+    EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), 0) << saver.process().standardError();
+}
+
+} // namespace
+} // namespace kazami::installtest

@@ -1,0 +1,189 @@
+#include "Command.h"
+#include "InstallLayout.h"
+#include "TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kazami::installtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Wide enough that no line of the manual page is broken, so every term can be
+// found whole.
+const char* const ManualWidth = "1000";
+
+// The build installed once, as a user installs it for themselves: no DESTDIR,
+// a prefix in their home.
+class PrefixInstallTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        scratch = std::make_unique<testkit::TemporaryDirectory>();
+        prefix = scratch->path() + "/home/.local";
+        started = std::time(nullptr);
+        install = runCommand("env -u DESTDIR cmake --install " + shellQuoted(KAZAMI_BINARY_DIR) + " --prefix "
+                             + shellQuoted(prefix) + " 2>&1");
+    }
+
+    static void TearDownTestSuite() { scratch.reset(); }
+
+    void SetUp() override { ASSERT_EQ(install.status, 0) << install.output; }
+
+    static std::string manual(const std::string& page, const std::string& options = "")
+    {
+        return runCommand("LC_ALL=C.UTF-8 MANWIDTH=" + std::string(ManualWidth) + " man --nh --nj -E ascii " + options
+                          + " -l " + shellQuoted(prefix + "/share/man/man6/" + page) + " 2>&1")
+            .output;
+    }
+
+    static inline std::unique_ptr<testkit::TemporaryDirectory> scratch;
+    static inline std::string prefix;
+    static inline std::time_t started = 0;
+    static inline CommandResult install;
+};
+
+TEST_F(PrefixInstallTest, PutsEveryFileUnderThePrefixAndNothingElsewhere)
+{
+    const std::map<std::string, InstalledEntry> tree = listTree(prefix);
+    std::set<std::string> expected;
+    for (const InstalledEntry& entry : installedEntries()) {
+        SCOPED_TRACE(entry.path);
+        expected.insert(entry.path);
+        const auto found = tree.find(entry.path);
+        ASSERT_NE(found, tree.end()) << install.output;
+        EXPECT_EQ(found->second.linkTarget, entry.linkTarget);
+        EXPECT_EQ(found->second.executable, entry.executable);
+    }
+    for (const auto& [path, entry] : tree)
+        EXPECT_TRUE(expected.count(path)) << "installed more than expected: " << path;
+
+    // The build's record of what it installed names the same files, all in the prefix.
+    std::istringstream manifest(readFile(std::string(KAZAMI_BINARY_DIR) + "/install_manifest.txt"));
+    std::set<std::string> recorded;
+    for (std::string line; std::getline(manifest, line);) {
+        if (line.empty())
+            continue;
+        ASSERT_EQ(line.rfind(prefix + "/", 0), 0u) << "installed outside the prefix: " << line;
+        recorded.insert(line.substr(prefix.size() + 1));
+    }
+    EXPECT_EQ(recorded, expected);
+
+    // Beside the prefix, the home stays empty, and the places a system-wide
+    // install uses are untouched.
+    auto namesIn = [](const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        return names;
+    };
+    EXPECT_EQ(namesIn(scratch->path()), std::vector<std::string>{"home"});
+    EXPECT_EQ(namesIn(scratch->path() + "/home"), std::vector<std::string>{".local"});
+    for (const InstalledEntry& entry : installedEntries()) {
+        struct stat info {};
+        const std::string systemPath = "/usr/" + entry.path;
+        if (lstat(systemPath.c_str(), &info) == 0)
+            EXPECT_LT(info.st_mtime, started) << systemPath << " was written by an install under " << prefix;
+    }
+}
+
+TEST_F(PrefixInstallTest, DesktopEntriesAreValidAndStartTheProgramInThePrefix)
+{
+    const std::regex exec("^Exec=(.*)$");
+    for (const DesktopEntry& entry : desktopEntries()) {
+        SCOPED_TRACE(entry.path);
+        const std::string path = prefix + "/" + entry.path;
+        const CommandResult validation = runCommand("desktop-file-validate " + shellQuoted(path) + " 2>&1");
+        EXPECT_EQ(validation.status, 0) << validation.output;
+        EXPECT_EQ(validation.output, "");
+
+        std::istringstream lines(readFile(path));
+        std::vector<std::string> commands;
+        std::smatch match;
+        for (std::string line; std::getline(lines, line);) {
+            if (std::regex_match(line, match, exec))
+                commands.push_back(match[1]);
+        }
+        EXPECT_EQ(commands, std::vector<std::string>{prefix + "/" + entry.command});
+        const std::string program = commands.empty() ? "" : commands.front().substr(0, commands.front().find(' '));
+        EXPECT_EQ(access(program.c_str(), X_OK), 0) << program;
+    }
+}
+
+// Every environment variable the program looks up, found in its sources.
+std::set<std::string> variablesTheProgramReads()
+{
+    const std::regex lookedUp(R"(getenv\(\s*"([A-Z0-9_]+)\"\s*\))");
+    const std::regex named(R"(Variable\s*=\s*"([A-Z0-9_]+)\")");
+    std::set<std::string> names;
+    for (const char* folder : {"runtime", "startup", "saver", "dialogs"}) {
+        for (const auto& file : fs::recursive_directory_iterator(std::string(KAZAMI_SOURCE_DIR) + "/" + folder)) {
+            const std::string extension = file.path().extension().string();
+            if (extension != ".cpp" && extension != ".h")
+                continue;
+            const std::string text = readFile(file.path().string());
+            for (const std::regex* pattern : {&lookedUp, &named}) {
+                for (std::sregex_iterator it(text.begin(), text.end(), *pattern), end; it != end; ++it)
+                    names.insert((*it)[1]);
+            }
+        }
+    }
+    return names;
+}
+
+std::string section(const std::string& page, const std::string& heading)
+{
+    const size_t start = page.find("\n" + heading + "\n");
+    if (start == std::string::npos)
+        return "";
+    const std::regex nextHeading("\n[A-Z][A-Z ]+\n");
+    std::smatch match;
+    const std::string rest = page.substr(start + heading.size() + 2);
+    return std::regex_search(rest, match, nextHeading) ? rest.substr(0, match.position(0)) : rest;
+}
+
+TEST_F(PrefixInstallTest, TheManualPageFormatsCleanlyUnderBothNamesAndCoversWhatTheProgramReads)
+{
+    EXPECT_EQ(manual("kazami.scr.6.gz", "--warnings"), manual("kazami.scr.6.gz"))
+        << "the formatter warned about the page";
+    const std::string page = manual("kazami.scr.6.gz");
+    EXPECT_EQ(manual("kazami.6.gz"), page);
+    EXPECT_NE(page.find("kazami.scr, kazami - "), std::string::npos) << page;
+
+    const struct {
+        const char* heading;
+        std::vector<std::string> terms;
+    } sections[] = {
+        {"SYNOPSIS", {"/s", "/c", "-root", "-window-id"}},
+        {"OPTIONS", {"/c", "/s", "-root", "--root", "-window-id", "--window-id", "XSCREENSAVER_WINDOW"}},
+        {"WAYLAND", {"Wayland", "output"}},
+        {"EXIT STATUS", {"0", "1", "2"}},
+        {"FILES", {"$XDG_RUNTIME_DIR/kazami.scr.copies/", "/tmp/kazami.scr.copies-"}},
+    };
+    for (const auto& s : sections) {
+        SCOPED_TRACE(s.heading);
+        const std::string text = section(page, s.heading);
+        ASSERT_FALSE(text.empty()) << page;
+        for (const std::string& term : s.terms)
+            EXPECT_NE(text.find(term), std::string::npos) << term;
+    }
+    const std::string environment = section(page, "ENVIRONMENT");
+    const std::set<std::string> variables = variablesTheProgramReads();
+    ASSERT_TRUE(variables.count("XSCREENSAVER_WINDOW")) << "the sources were not read";
+    for (const std::string& variable : variables) {
+        const std::regex word("(^|[^A-Z0-9_])" + variable + "([^A-Z0-9_]|$)");
+        EXPECT_TRUE(std::regex_search(environment, word)) << variable << " is not described";
+    }
+}
+
+} // namespace
+} // namespace kazami::installtest
