@@ -20,6 +20,7 @@ constexpr int WindowTimeoutSeconds = 20;
 constexpr int GoneTimeoutMs = 10000;
 constexpr int ExitTimeoutMs = 10000;
 constexpr int PollMs = 50;
+constexpr int ClipboardTimeoutMs = 10000;
 
 const char* const DialogCaption = "風見スクリーンセーバ";
 const char* const IntroductionCaption = "このプログラムについて";
@@ -99,6 +100,24 @@ protected:
         xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
     }
 
+    // What the clipboard holds as text, as another program on the desktop reads it.
+    std::string clipboard()
+    {
+        return kazami::e2e::captureOutput("DISPLAY=" + server.display()
+                                          + " timeout 5 xclip -selection clipboard -o -t UTF8_STRING 2>/dev/null");
+    }
+
+    bool clipboardBecomes(const std::string& expected)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ClipboardTimeoutMs);
+        while (std::chrono::steady_clock::now() < until) {
+            if (clipboard() == expected)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));
+        }
+        return false;
+    }
+
     std::string changes() const
     {
         std::ifstream file(changeLog);
@@ -154,6 +173,55 @@ TEST_F(DialogDriveTest, ReadBothDocumentsByKeysAndPointerThenLeaveWithOk)
     EXPECT_EQ(shown, 2u);
     // Once at creation, then after each opening.
     EXPECT_EQ(hidden, 3u);
+}
+
+// The viewer's text as the program builds it: every line of the document
+// after its own carriage return and line feed.
+std::string viewerText(const std::string& document)
+{
+    std::ifstream file(std::string(KAZAMI_SOURCE_DIR) + "/assets/documents/" + document, std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    std::string lines = content.str();
+    if (!lines.empty() && lines.back() == '\n')
+        lines.pop_back();
+    std::string text;
+    std::istringstream split(lines);
+    for (std::string line; std::getline(split, line);)
+        text += "\r\n" + line;
+    return text;
+}
+
+TEST_F(DialogDriveTest, SelectAllAndCopyInTheViewerGiveTheDocumentToOtherProgramsAndTypingChangesNothing)
+{
+    kazami::e2e::ChildProcess saver(kazami::e2e::saverPath(), {"/c"},
+                                    {{"DISPLAY", server.display()}, {"QT_QPA_PLATFORM", ""}, {"XDG_RUNTIME_DIR", copies}});
+    const std::string dialog = windowNamed(DialogCaption);
+    ASSERT_FALSE(dialog.empty()) << saver.standardError();
+    pressKeys(dialog, "Tab Return");
+    const std::string introduction = windowNamed(IntroductionCaption);
+    ASSERT_FALSE(introduction.empty());
+    const std::string expected = viewerText("introduction.txt");
+    ASSERT_GT(expected.size(), 1000u);
+
+    pressKeys(introduction, "ctrl+a ctrl+c");
+    EXPECT_TRUE(clipboardBecomes(expected)) << "the clipboard holds " << clipboard().size() << " bytes, the viewer "
+                                            << expected.size();
+
+    // Typing, deleting, pasting and Enter leave the text as it was: copied
+    // again, it is the same document. Another program takes the clipboard
+    // first, so only the second copy can put the document back.
+    kazami::e2e::captureOutput("printf other | DISPLAY=" + server.display()
+                               + " xclip -selection clipboard -i >/dev/null 2>&1");
+    ASSERT_TRUE(clipboardBecomes("other"));
+    pressKeys(introduction, "x Delete BackSpace Return ctrl+v shift+Insert ctrl+x");
+    pressKeys(introduction, "ctrl+Home shift+ctrl+End ctrl+Insert");
+    EXPECT_TRUE(clipboardBecomes(expected)) << "the clipboard holds " << clipboard().size() << " bytes";
+
+    pressKeys(introduction, "Escape");
+    ASSERT_TRUE(goneWithin(IntroductionCaption, GoneTimeoutMs));
+    clickAt(dialog, OkButton);
+    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), 0) << saver.standardError();
 }
 
 } // namespace
