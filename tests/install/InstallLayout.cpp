@@ -32,6 +32,37 @@ const std::vector<DesktopEntry>& desktopEntries()
     return entries;
 }
 
+std::set<std::string> installedPaths()
+{
+    std::set<std::string> paths;
+    for (const InstalledEntry& entry : installedEntries())
+        paths.insert(entry.path);
+    return paths;
+}
+
+::testing::AssertionResult matchesLayout(const std::map<std::string, InstalledEntry>& found)
+{
+    std::string differences;
+    for (const InstalledEntry& entry : installedEntries()) {
+        const auto it = found.find(entry.path);
+        if (it == found.end())
+            differences += "\n  missing: " + entry.path;
+        else if (it->second.linkTarget != entry.linkTarget)
+            differences += "\n  " + entry.path + " links to \"" + it->second.linkTarget + "\", not \"" + entry.linkTarget
+                + "\"";
+        else if (it->second.executable != entry.executable)
+            differences += "\n  " + entry.path + (entry.executable ? " is not executable" : " is executable");
+    }
+    const std::set<std::string> expected = installedPaths();
+    for (const auto& [path, entry] : found) {
+        if (!expected.count(path))
+            differences += "\n  not expected: " + path;
+    }
+    if (differences.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "differs from the layout:" << differences;
+}
+
 std::map<std::string, InstalledEntry> listTree(const std::string& root)
 {
     namespace fs = std::filesystem;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,13 @@ const std::vector<DesktopEntry>& desktopEntries();
 // What is under `root`, by path relative to it: every file and link, no
 // folders. Links are not followed.
 std::map<std::string, InstalledEntry> listTree(const std::string& root);
+
+// The relative paths of installedEntries().
+std::set<std::string> installedPaths();
+
+// Whether `found` holds exactly the installed entries, each of its kind;
+// the failure names every difference.
+::testing::AssertionResult matchesLayout(const std::map<std::string, InstalledEntry>& found);
 
 // The whole file.
 std::string readFile(const std::string& path);

@@ -105,17 +105,7 @@ TEST_F(PackageTest, HoldsEveryFileWhereXScreenSaverTheMenusAndManLookOwnedByRoot
         }
         files[entry.path] = entry;
     }
-    std::set<std::string> expected;
-    for (const InstalledEntry& entry : installedEntries()) {
-        SCOPED_TRACE(entry.path);
-        expected.insert(entry.path);
-        const auto found = files.find(entry.path);
-        ASSERT_NE(found, files.end()) << listing.output;
-        EXPECT_EQ(found->second.linkTarget, entry.linkTarget);
-        EXPECT_EQ(found->second.executable, entry.executable);
-    }
-    for (const auto& [path, entry] : files)
-        EXPECT_TRUE(expected.count(path)) << "packaged more than expected: " << path;
+    EXPECT_TRUE(matchesLayout(files)) << listing.output;
 }
 
 // Depends names the package of every library the program is linked with,

@@ -54,18 +54,7 @@ protected:
 
 TEST_F(PrefixInstallTest, PutsEveryFileUnderThePrefixAndNothingElsewhere)
 {
-    const std::map<std::string, InstalledEntry> tree = listTree(prefix);
-    std::set<std::string> expected;
-    for (const InstalledEntry& entry : installedEntries()) {
-        SCOPED_TRACE(entry.path);
-        expected.insert(entry.path);
-        const auto found = tree.find(entry.path);
-        ASSERT_NE(found, tree.end()) << install.output;
-        EXPECT_EQ(found->second.linkTarget, entry.linkTarget);
-        EXPECT_EQ(found->second.executable, entry.executable);
-    }
-    for (const auto& [path, entry] : tree)
-        EXPECT_TRUE(expected.count(path)) << "installed more than expected: " << path;
+    EXPECT_TRUE(matchesLayout(listTree(prefix))) << install.output;
 
     // The build's record of what it installed names the same files, all in the prefix.
     std::istringstream manifest(readFile(std::string(KAZAMI_BINARY_DIR) + "/install_manifest.txt"));
@@ -76,7 +65,7 @@ TEST_F(PrefixInstallTest, PutsEveryFileUnderThePrefixAndNothingElsewhere)
         ASSERT_EQ(line.rfind(prefix + "/", 0), 0u) << "installed outside the prefix: " << line;
         recorded.insert(line.substr(prefix.size() + 1));
     }
-    EXPECT_EQ(recorded, expected);
+    EXPECT_EQ(recorded, installedPaths());
 
     // Beside the prefix, the home stays empty, and the places a system-wide
     // install uses are untouched.
