@@ -14,7 +14,9 @@ enum class ScrollBars { None = 0, Horizontal = 1, Vertical = 2, Both = 3 };
 
 // A text box. Multi-line boxes wrap at their width; lines are broken with a
 // carriage return and line feed. KeyPress sees every typed character before
-// the box does and may change it or, by setting it to 0, discard it.
+// the box does and may change it or, by setting it to 0, discard it. Copying
+// (Ctrl+C, Ctrl+Insert) and selecting all (Ctrl+A) type nothing and go to the
+// box directly; what is copied is the selected part of Text, line breaks and all.
 class TextBox : public Control {
 public:
     TextBox(Control& container, std::string name);
@@ -29,8 +31,8 @@ public:
     void setBackColor(Color color);
     const Font& font() const { return font_; }
     void setFont(const Font& font);
-    // A locked box can be read, scrolled and selected, by keys and by the
-    // pointer, but not changed: no typing, deleting, cutting or pasting.
+    // A locked box can be read, scrolled, selected and copied from, by keys
+    // and by the pointer, but not changed: no typing, deleting, cutting or pasting.
     bool Locked() const { return locked_; }
     void setLocked(bool locked);
 
