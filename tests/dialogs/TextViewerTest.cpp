@@ -4,8 +4,8 @@
 #include "dialogs/Form3.h"
 #include "runtime/Resources.h"
 
-#include <QClipboard>
 #include <QAction>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -159,10 +159,10 @@ struct KeyCase {
 };
 
 const KeyCase Keys[] = {
-    {Qt::Key_A, Qt::NoModifier, true},      {Qt::Key_Z, Qt::ShiftModifier, true},
-    {Qt::Key_5, Qt::NoModifier, true},      {Qt::Key_Space, Qt::NoModifier, true},
-    {Qt::Key_Backspace, Qt::NoModifier, true}, {Qt::Key_Return, Qt::NoModifier, true},
-    {Qt::Key_Delete, Qt::NoModifier, false}, {Qt::Key_V, Qt::ControlModifier, false},
+    {Qt::Key_A, Qt::NoModifier, true},          {Qt::Key_Z, Qt::ShiftModifier, true},
+    {Qt::Key_5, Qt::NoModifier, true},          {Qt::Key_Space, Qt::NoModifier, true},
+    {Qt::Key_Backspace, Qt::NoModifier, true},  {Qt::Key_Return, Qt::NoModifier, true},
+    {Qt::Key_Delete, Qt::NoModifier, false},    {Qt::Key_V, Qt::ControlModifier, false},
     {Qt::Key_Insert, Qt::ShiftModifier, false}, {Qt::Key_X, Qt::ControlModifier, false},
 };
 
@@ -251,8 +251,8 @@ TEST_F(TextViewerTest, SelectAllThenCopyPutsTheWholeDocumentOnTheClipboard)
         QTest::keyClick(form.Text1.nativeWidget(), copy.key, Qt::ControlModifier);
         settle();
 
-        EXPECT_TRUE(clipboardText() == before) << "the clipboard holds " << clipboardText().size() << " bytes, the box "
-                                               << before.size();
+        EXPECT_TRUE(clipboardText() == before)
+            << "the clipboard holds " << clipboardText().size() << " bytes, the box " << before.size();
         EXPECT_TRUE(form.Text1.Text() == before);
         Form3::unloadInstance();
     }
@@ -274,10 +274,11 @@ TEST_F(TextViewerTest, CopyTakesOnlyTheSelectedLinesWithTheirBreaks)
 
     const QTextCursor selection = box.textCursor();
     ASSERT_TRUE(selection.hasSelection());
-    const std::string expected = box.toPlainText()
-                                     .mid(selection.selectionStart(), selection.selectionEnd() - selection.selectionStart())
-                                     .replace(QChar('\n'), QString::fromLatin1(Crlf))
-                                     .toStdString();
+    const std::string expected =
+        box.toPlainText()
+            .mid(selection.selectionStart(), selection.selectionEnd() - selection.selectionStart())
+            .replace(QChar('\n'), QString::fromLatin1(Crlf))
+            .toStdString();
     EXPECT_EQ(clipboardText(), expected);
     EXPECT_EQ(countBreaks(expected), static_cast<size_t>(LinesSelected));
     EXPECT_NE(form.Text1.Text().find(expected), std::string::npos);

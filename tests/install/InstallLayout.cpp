@@ -48,8 +48,8 @@ std::set<std::string> installedPaths()
         if (it == found.end())
             differences += "\n  missing: " + entry.path;
         else if (it->second.linkTarget != entry.linkTarget)
-            differences += "\n  " + entry.path + " links to \"" + it->second.linkTarget + "\", not \"" + entry.linkTarget
-                + "\"";
+            differences +=
+                "\n  " + entry.path + " links to \"" + it->second.linkTarget + "\", not \"" + entry.linkTarget + "\"";
         else if (it->second.executable != entry.executable)
             differences += "\n  " + entry.path + (entry.executable ? " is not executable" : " is executable");
     }

@@ -7,7 +7,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -49,9 +48,20 @@ std::string field(const std::string& deb, const std::string& name)
 std::set<std::string> packageNames(const std::string& relation)
 {
     std::set<std::string> names;
-    const std::regex name(R"((?:^|[,|])\s*([a-z0-9][a-z0-9+.-]+))");
-    for (std::sregex_iterator it(relation.begin(), relation.end(), name), end; it != end; ++it)
-        names.insert((*it)[1]);
+    std::string name;
+    bool inName = true;
+    for (char c : relation + ",") {
+        if (c == ',' || c == '|') {
+            if (!name.empty())
+                names.insert(name);
+            name.clear();
+            inName = true;
+        } else if (inName && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '.' || c == '-')) {
+            name += c;
+        } else if (!name.empty() || c != ' ') {
+            inName = false;
+        }
+    }
     return names;
 }
 
@@ -124,10 +134,15 @@ TEST_F(PackageTest, DependsOnThePackagesOfTheLinkedLibrariesAndTheFonts)
     const std::string program = unpacked.path() + "/" + PackagePrefix + installedEntries().front().path;
     const CommandResult dynamic = runCommand("objdump -p " + shellQuoted(program));
     ASSERT_EQ(dynamic.status, 0) << dynamic.output;
-    const std::regex needed(R"(NEEDED\s+(\S+))");
     size_t libraries = 0;
-    for (std::sregex_iterator it(dynamic.output.begin(), dynamic.output.end(), needed), end; it != end; ++it) {
-        const std::string library = (*it)[1];
+    std::istringstream lines(dynamic.output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string tag;
+        std::string library;
+        fields >> tag >> library;
+        if (tag != "NEEDED")
+            continue;
         SCOPED_TRACE(library);
         ++libraries;
         const std::set<std::string> holders = packagesHolding(library);

@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
-#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,14 +79,15 @@ TEST_F(PrefixInstallTest, PutsEveryFileUnderThePrefixAndNothingElsewhere)
     for (const InstalledEntry& entry : installedEntries()) {
         struct stat info {};
         const std::string systemPath = "/usr/" + entry.path;
-        if (lstat(systemPath.c_str(), &info) == 0)
+        if (lstat(systemPath.c_str(), &info) == 0) {
             EXPECT_LT(info.st_mtime, started) << systemPath << " was written by an install under " << prefix;
+        }
     }
 }
 
 TEST_F(PrefixInstallTest, DesktopEntriesAreValidAndStartTheProgramInThePrefix)
 {
-    const std::regex exec("^Exec=(.*)$");
+    const std::string exec = "Exec=";
     for (const DesktopEntry& entry : desktopEntries()) {
         SCOPED_TRACE(entry.path);
         const std::string path = prefix + "/" + entry.path;
@@ -97,10 +97,9 @@ TEST_F(PrefixInstallTest, DesktopEntriesAreValidAndStartTheProgramInThePrefix)
 
         std::istringstream lines(readFile(path));
         std::vector<std::string> commands;
-        std::smatch match;
         for (std::string line; std::getline(lines, line);) {
-            if (std::regex_match(line, match, exec))
-                commands.push_back(match[1]);
+            if (line.rfind(exec, 0) == 0)
+                commands.push_back(line.substr(exec.size()));
         }
         EXPECT_EQ(commands, std::vector<std::string>{prefix + "/" + entry.command});
         const std::string program = commands.empty() ? "" : commands.front().substr(0, commands.front().find(' '));
@@ -108,11 +107,12 @@ TEST_F(PrefixInstallTest, DesktopEntriesAreValidAndStartTheProgramInThePrefix)
     }
 }
 
-// Every environment variable the program looks up, found in its sources.
+bool isNameCharacter(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
+
+// Every environment variable the program looks up, found in its sources:
+// the names given to getenv and the constants that name variables.
 std::set<std::string> variablesTheProgramReads()
 {
-    const std::regex lookedUp(R"(getenv\(\s*"([A-Z0-9_]+)\"\s*\))");
-    const std::regex named(R"(Variable\s*=\s*"([A-Z0-9_]+)\")");
     std::set<std::string> names;
     for (const char* folder : {"runtime", "startup", "saver", "dialogs"}) {
         for (const auto& file : fs::recursive_directory_iterator(std::string(KAZAMI_SOURCE_DIR) + "/" + folder)) {
@@ -120,24 +120,46 @@ std::set<std::string> variablesTheProgramReads()
             if (extension != ".cpp" && extension != ".h")
                 continue;
             const std::string text = readFile(file.path().string());
-            for (const std::regex* pattern : {&lookedUp, &named}) {
-                for (std::sregex_iterator it(text.begin(), text.end(), *pattern), end; it != end; ++it)
-                    names.insert((*it)[1]);
+            for (const std::string marker : {"getenv(\"", "Variable = \""}) {
+                for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+                    size_t end = at + marker.size();
+                    while (end < text.size() && isNameCharacter(text[end]))
+                        ++end;
+                    if (end < text.size() && text[end] == '"' && end > at + marker.size())
+                        names.insert(text.substr(at + marker.size(), end - at - marker.size()));
+                }
             }
         }
     }
     return names;
 }
 
+// The body of a section of the formatted page: the lines after its heading
+// up to the next heading, the next line that is not indented.
 std::string section(const std::string& page, const std::string& heading)
 {
     const size_t start = page.find("\n" + heading + "\n");
     if (start == std::string::npos)
         return "";
-    const std::regex nextHeading("\n[A-Z][A-Z ]+\n");
-    std::smatch match;
-    const std::string rest = page.substr(start + heading.size() + 2);
-    return std::regex_search(rest, match, nextHeading) ? rest.substr(0, match.position(0)) : rest;
+    std::istringstream lines(page.substr(start + heading.size() + 2));
+    std::string body;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line[0] != ' ')
+            break;
+        body += line + "\n";
+    }
+    return body;
+}
+
+// Whether `name` stands in `text` as a whole name, not as part of a longer one.
+bool containsName(const std::string& text, const std::string& name)
+{
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+        const size_t end = at + name.size();
+        if ((at == 0 || !isNameCharacter(text[at - 1])) && (end == text.size() || !isNameCharacter(text[end])))
+            return true;
+    }
+    return false;
 }
 
 TEST_F(PrefixInstallTest, TheManualPageFormatsCleanlyUnderBothNamesAndCoversWhatTheProgramReads)
@@ -168,10 +190,8 @@ TEST_F(PrefixInstallTest, TheManualPageFormatsCleanlyUnderBothNamesAndCoversWhat
     const std::string environment = section(page, "ENVIRONMENT");
     const std::set<std::string> variables = variablesTheProgramReads();
     ASSERT_TRUE(variables.count("XSCREENSAVER_WINDOW")) << "the sources were not read";
-    for (const std::string& variable : variables) {
-        const std::regex word("(^|[^A-Z0-9_])" + variable + "([^A-Z0-9_]|$)");
-        EXPECT_TRUE(std::regex_search(environment, word)) << variable << " is not described";
-    }
+    for (const std::string& variable : variables)
+        EXPECT_TRUE(containsName(environment, variable)) << variable << " is not described";
 }
 
 } // namespace

@@ -194,8 +194,9 @@ std::string viewerText(const std::string& document)
 
 TEST_F(DialogDriveTest, SelectAllAndCopyInTheViewerGiveTheDocumentToOtherProgramsAndTypingChangesNothing)
 {
-    kazami::e2e::ChildProcess saver(kazami::e2e::saverPath(), {"/c"},
-                                    {{"DISPLAY", server.display()}, {"QT_QPA_PLATFORM", ""}, {"XDG_RUNTIME_DIR", copies}});
+    kazami::e2e::ChildProcess saver(
+        kazami::e2e::saverPath(), {"/c"},
+        {{"DISPLAY", server.display()}, {"QT_QPA_PLATFORM", ""}, {"XDG_RUNTIME_DIR", copies}});
     const std::string dialog = windowNamed(DialogCaption);
     ASSERT_FALSE(dialog.empty()) << saver.standardError();
     pressKeys(dialog, "Tab Return");
@@ -205,8 +206,8 @@ TEST_F(DialogDriveTest, SelectAllAndCopyInTheViewerGiveTheDocumentToOtherProgram
     ASSERT_GT(expected.size(), 1000u);
 
     pressKeys(introduction, "ctrl+a ctrl+c");
-    EXPECT_TRUE(clipboardBecomes(expected)) << "the clipboard holds " << clipboard().size() << " bytes, the viewer "
-                                            << expected.size();
+    EXPECT_TRUE(clipboardBecomes(expected))
+        << "the clipboard holds " << clipboard().size() << " bytes, the viewer " << expected.size();
 
     // Typing, deleting, pasting and Enter leave the text as it was: copied
     // again, it is the same document. Another program takes the clipboard
