@@ -1,7 +1,8 @@
 # The Debian package that `cmake --build build --target package` makes. Its
 # Depends are what dpkg-shlibdeps finds for the libraries the program is
 # really linked with, plus the fonts it draws its text in, which no linker
-# sees.
+# sees. It recommends a host to run it, and the toolkit's Wayland platform,
+# which the toolkit loads at run time on a desktop without an X display.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -13,7 +14,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-mincho, fonts-liberation2")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xscreensaver | xsecurelock")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xscreensaver | xsecurelock, qt6-wayland")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "memorial screen saver for a district ruined by an earthquake")
 set(CPACK_PACKAGE_DESCRIPTION "While the desktop is idle it blacks out the screen and plays an endless
 show on a 640 x 480 stage: a title, pictures of the ruined district of

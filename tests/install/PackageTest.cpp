@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 const char* const PackagePrefix = "usr/";
 const char* const FontPackages[] = {"fonts-ipafont-mincho", "fonts-liberation2"};
-const char* const Recommended = "xscreensaver | xsecurelock";
+const char* const Recommended = "xscreensaver | xsecurelock, qt6-wayland";
 constexpr std::uint32_t HostColour = 0xFFFFFF;
 constexpr int StageWidth = 640;
 constexpr int StageHeight = 480;
