@@ -1,5 +1,7 @@
 #pragma once
 
+#include "internal/RunTimeOnly.h"
+
 namespace forms {
 
 // Thrown by End. It unwinds the program's own frames up to the run time's

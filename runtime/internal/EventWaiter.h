@@ -1,5 +1,7 @@
 #pragma once
 
+#include "internal/RunTimeOnly.h"
+
 #include "Clock.h"
 
 #include <QObject>
