@@ -134,8 +134,9 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
         return NoDisplayStatus;
 
     const std::string command = commandLine(argc, argv);
-    const HostSelection host = HostSelection::choose(std::vector<std::string>(argv + std::min(argc, 1), argv + argc),
-                                                     std::getenv(HostSelection::WindowVariable));
+    const HostSelection host =
+        HostSelection::choose(std::vector<std::string>(argv + std::min(argc, 1), argv + argc),
+                              std::getenv(HostSelection::WindowVariable), identity.configureSwitch);
     if (host.kind == HostSelection::Kind::Invalid) {
         std::fprintf(stderr, "%s: %s\n", identity.moduleName.c_str(), host.error.c_str());
         return NoHostWindowStatus;

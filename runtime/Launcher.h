@@ -10,8 +10,13 @@ namespace forms {
 // the steady clock, and runs the start-up procedure. Returns the exit status.
 class Launcher {
 public:
+    // What the run time needs to know of the program it starts.
     struct Identity {
+        // The module name: the running copies' registry, the toolkit's
+        // application name and the prefix of every line on standard error.
         std::string moduleName;
+        // The whole command line that opens the settings dialog.
+        std::string configureSwitch;
     };
 
     static int run(int argc, char** argv, const Identity& identity, const std::function<void()>& main);

@@ -12,6 +12,8 @@ extern const char* const ScrFileName;
 struct Identity {
     static const char* const ModuleName;
     static const char* const IconResource;
+    // The command line that asks for the about dialog instead of the saver.
+    static const char* const ConfigureSwitch;
 };
 
 } // namespace kazami

@@ -4,6 +4,6 @@
 
 int main(int argc, char** argv)
 {
-    const forms::Launcher::Identity identity{kazami::Identity::ModuleName};
+    const forms::Launcher::Identity identity{kazami::Identity::ModuleName, kazami::Identity::ConfigureSwitch};
     return forms::Launcher::run(argc, argv, identity, kazami::Main);
 }

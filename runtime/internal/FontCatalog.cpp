@@ -2,6 +2,7 @@
 
 #include "Screen.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QSet>
@@ -32,8 +33,10 @@ void warnOnce(const QString& family, const QString& designFace, const QString& u
     if (warned.contains(family))
         return;
     warned.insert(family);
-    std::fprintf(stderr, "kazami.scr: font \"%s\" (for \"%s\") is not installed; using \"%s\"\n",
-                 family.toUtf8().constData(), designFace.toUtf8().constData(), used.toUtf8().constData());
+    // The launcher names the toolkit's application after the program.
+    std::fprintf(stderr, "%s: font \"%s\" (for \"%s\") is not installed; using \"%s\"\n",
+                 QCoreApplication::applicationName().toUtf8().constData(), family.toUtf8().constData(),
+                 designFace.toUtf8().constData(), used.toUtf8().constData());
 }
 
 } // namespace

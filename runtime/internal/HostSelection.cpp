@@ -11,7 +11,6 @@ constexpr int Hexadecimal = 16;
 // X resource ids use the low 29 bits; a larger number names no window.
 constexpr std::uint64_t LargestResourceId = 0x1FFFFFFF;
 
-const char* const ConfigureSwitch = "/c";
 const char* const WindowIdOptions[] = {"-window-id", "--window-id"};
 const char* const RootOptions[] = {"-root", "--root"};
 
@@ -93,10 +92,11 @@ std::optional<std::uint32_t> HostSelection::parseWindowId(const std::string& tex
     return static_cast<std::uint32_t>(value);
 }
 
-HostSelection HostSelection::choose(const std::vector<std::string>& args, const char* environmentWindow)
+HostSelection HostSelection::choose(const std::vector<std::string>& args, const char* environmentWindow,
+                                    const std::string& configureSwitch)
 {
-    // The about dialog is never drawn into a host's window.
-    if (args.size() == 1 && args[0] == ConfigureSwitch)
+    // The program's own dialog is never drawn into a host's window.
+    if (args.size() == 1 && args[0] == configureSwitch)
         return {};
 
     bool root = false;

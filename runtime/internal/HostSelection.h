@@ -29,8 +29,11 @@ public:
     static std::optional<std::uint32_t> parseWindowId(const std::string& text);
 
     // args are the program's arguments without its own name; environmentWindow
-    // is the value of XSCREENSAVER_WINDOW, or null when it is not set.
-    static HostSelection choose(const std::vector<std::string>& args, const char* environmentWindow);
+    // is the value of XSCREENSAVER_WINDOW, or null when it is not set. The
+    // configure switch alone on the command line opens the program's own
+    // dialog, in a window of its own.
+    static HostSelection choose(const std::vector<std::string>& args, const char* environmentWindow,
+                                const std::string& configureSwitch);
 
     static constexpr const char* WindowVariable = "XSCREENSAVER_WINDOW";
 };

@@ -64,7 +64,7 @@ TEST(HostSelectionTest, ChoosesTheHostFromTheCommandLineAndTheEnvironment)
         {{"/c", "-window-id", "9"}, nullptr, Kind::Window, 9},
     };
     for (const Case& c : cases) {
-        const HostSelection selection = HostSelection::choose(c.args, c.environment);
+        const HostSelection selection = HostSelection::choose(c.args, c.environment, "/c");
         SCOPED_TRACE(::testing::PrintToString(c.args) + " / " + (c.environment ? c.environment : "(unset)"));
         EXPECT_EQ(selection.kind, c.kind);
         EXPECT_EQ(selection.windowId, c.id);
