@@ -194,33 +194,33 @@ void Application::post(std::function<void()> event)
         posted_.push_back(std::move(event));
 }
 
-void Application::addTimer(Timer* timer) { timers_.push_back(timer); }
+void Application::addTimer(Timer* timer, Wiring) { timers_.push_back(timer); }
 
-void Application::removeTimer(Timer* timer)
+void Application::removeTimer(Timer* timer, Wiring)
 {
     timers_.erase(std::remove(timers_.begin(), timers_.end(), timer), timers_.end());
 }
 
-std::int16_t Application::formCreated(Form* form)
+std::int16_t Application::formCreated(Form* form, Wiring)
 {
     forms_.push_back(form);
     return nextHandle_++;
 }
 
-void Application::formDestroyed(Form* form)
+void Application::formDestroyed(Form* form, Wiring)
 {
     forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
     loaded_.erase(std::remove(loaded_.begin(), loaded_.end(), form), loaded_.end());
 }
 
-void Application::formLoaded(Form* form)
+void Application::formLoaded(Form* form, Wiring)
 {
     if (std::find(loaded_.begin(), loaded_.end(), form) == loaded_.end())
         loaded_.push_back(form);
     formsLoadedOnce_ = true;
 }
 
-void Application::formUnloaded(Form* form, std::unique_ptr<Form> released)
+void Application::formUnloaded(Form* form, std::unique_ptr<Form> released, Wiring)
 {
     loaded_.erase(std::remove(loaded_.begin(), loaded_.end(), form), loaded_.end());
     // The form may be running one of its own procedures; it is destroyed
@@ -267,7 +267,7 @@ void Application::restoreDesktop()
     }
 }
 
-void Application::watchTerminationSignals()
+void Application::watchTerminationSignals(Wiring)
 {
     termination_ = std::make_unique<TerminationWatch>([this] {
         post([this] {

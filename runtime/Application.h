@@ -12,7 +12,9 @@
 
 namespace forms {
 
+class Control;
 class Form;
+class Launcher;
 class Timer;
 class EventWaiter;
 class KeyRouter;
@@ -23,6 +25,17 @@ class TerminationWatch;
 // clock, and End as an unwinding of the program's own frames.
 class Application {
 public:
+    // The key to the calls that wire the run time's own objects to the loop:
+    // only the run time's classes can make one, so the program cannot
+    // register a timer or announce a form behind their backs.
+    class Wiring {
+        friend class Control;
+        friend class Form;
+        friend class Launcher;
+        friend class Timer;
+        Wiring() {}
+    };
+
     explicit Application(Clock& clock);
     ~Application();
     Application(const Application&) = delete;
@@ -47,7 +60,7 @@ public:
     // a single call after a change of the stage returns at once.
     void doEvents();
     // Marks a change of the program's state that the next doEvents must not sleep through.
-    void noteActivity() { ++activity_; }
+    void noteActivity(Wiring) { ++activity_; }
     [[noreturn]] void end(int status = 0);
     bool ending() const { return ending_; }
 
@@ -57,23 +70,24 @@ public:
     // Queues a program event; it runs in the next doEvents, in order.
     void post(std::function<void()> event);
 
-    void addTimer(Timer* timer);
-    void removeTimer(Timer* timer);
+    void addTimer(Timer* timer, Wiring);
+    void removeTimer(Timer* timer, Wiring);
 
     // Returns the new form's window handle.
-    std::int16_t formCreated(Form* form);
-    void formDestroyed(Form* form);
-    void formLoaded(Form* form);
-    void formUnloaded(Form* form, std::unique_ptr<Form> released);
+    std::int16_t formCreated(Form* form, Wiring);
+    void formDestroyed(Form* form, Wiring);
+    void formLoaded(Form* form, Wiring);
+    void formUnloaded(Form* form, std::unique_ptr<Form> released, Wiring);
     Form* formByHandle(std::int16_t handle) const;
     int loadedFormCount() const;
 
+    // Every control change is reported to the observer, if one is attached.
     void setObserver(ControlObserver* observer) { observer_ = observer; }
-    ControlObserver* observer() const { return observer_; }
+    ControlObserver* observer(Wiring) const { return observer_; }
 
     // SIGTERM, SIGINT and SIGHUP end the program as its own quit path does:
     // the pointer shown again, every window out of the topmost band, End.
-    void watchTerminationSignals();
+    void watchTerminationSignals(Wiring);
 
     // The pointer display count of ShowCursor; the pointer is hidden over all
     // of the program's windows while it is below 0.

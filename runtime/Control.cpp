@@ -108,8 +108,8 @@ void Control::report(Property property, double number, const std::string& text) 
     if (!Application::exists())
         return;
     Application& app = Application::current();
-    app.noteActivity();
-    if (ControlObserver* observer = app.observer())
+    app.noteActivity(Application::Wiring());
+    if (ControlObserver* observer = app.observer(Application::Wiring()))
         observer->changed(ControlChange{app.now(), name_, property, number, text});
 }
 

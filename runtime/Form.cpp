@@ -32,14 +32,14 @@ Form::Form(std::string name)
     attach(window_);
     setBackColor(backColor_);
     applyWindowFlags();
-    handle_ = Application::current().formCreated(this);
+    handle_ = Application::current().formCreated(this, Application::Wiring());
 }
 
 Form::~Form()
 {
     uncoverOtherScreens();
     if (Application::exists())
-        Application::current().formDestroyed(this);
+        Application::current().formDestroyed(this, Application::Wiring());
 }
 
 void Form::addControl(Control* control) { controls_.push_back(control); }
@@ -54,7 +54,7 @@ void Form::Show(int style)
     if (!loaded_) {
         learnFrame();
         loaded_ = true;
-        Application::current().formLoaded(this);
+        Application::current().formLoaded(this, Application::Wiring());
         if (onLoad)
             onLoad();
         if (!loaded_)
@@ -99,7 +99,7 @@ void Form::Unload()
     window_->hide();
     visible_ = false;
     loaded_ = false;
-    Application::current().formUnloaded(this, release());
+    Application::current().formUnloaded(this, release(), Application::Wiring());
 }
 
 void Form::setVisible(bool visible)

@@ -177,7 +177,7 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
     SteadyClock clock;
     Application app(clock);
     app.setCommandLine(command);
-    app.watchTerminationSignals();
+    app.watchTerminationSignals(Application::Wiring());
 
     std::unique_ptr<ChangeLog> log;
     if (const char* path = std::getenv(ChangeLogVariable); path && *path) {

@@ -12,20 +12,20 @@ Timer::Timer(Control& container, std::string name, int interval, bool enabled)
     , enabled_(enabled)
     , periodStart_(Application::current().now())
 {
-    Application::current().addTimer(this);
+    Application::current().addTimer(this, Application::Wiring());
 }
 
 Timer::~Timer()
 {
     if (Application::exists())
-        Application::current().removeTimer(this);
+        Application::current().removeTimer(this, Application::Wiring());
 }
 
 void Timer::setInterval(int milliseconds)
 {
     interval_ = milliseconds;
     periodStart_ = Application::current().now();
-    Application::current().noteActivity();
+    Application::current().noteActivity(Application::Wiring());
 }
 
 void Timer::setEnabled(bool enabled)
@@ -33,7 +33,7 @@ void Timer::setEnabled(bool enabled)
     if (enabled && !enabled_)
         periodStart_ = Application::current().now();
     enabled_ = enabled;
-    Application::current().noteActivity();
+    Application::current().noteActivity(Application::Wiring());
 }
 
 Micros Timer::deadline() const

@@ -24,7 +24,9 @@ void DialogTest::settle()
 {
     for (int i = 0; i < SettleRounds; ++i) {
         QApplication::processEvents();
-        app.noteActivity();
+        // An empty program event keeps the round from resting: settling
+        // delivers what is queued and lets no time pass.
+        app.post([] {});
         app.doEvents();
     }
 }
