@@ -44,7 +44,6 @@ public:
     static bool exists();
     static Application& current();
 
-    Clock& clock() const { return clock_; }
     Micros now() const { return clock_.now(); }
 
     // Runs the program's start-up procedure, then the event loop for as long

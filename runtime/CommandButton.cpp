@@ -27,8 +27,6 @@ void CommandButton::setFont(const Font& font)
     nativeWidget()->setFont(FontCatalog::toQFont(font));
 }
 
-void CommandButton::SetFocus() { nativeWidget()->setFocus(Qt::OtherFocusReason); }
-
 bool CommandButton::hasFocus() const { return nativeWidget()->hasFocus(); }
 
 void CommandButton::click()

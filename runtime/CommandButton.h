@@ -9,8 +9,7 @@
 namespace forms {
 
 // A push button. It clicks on the pointer, on Space, and on Enter while it
-// has the focus; a Cancel button also clicks on Escape anywhere on its form,
-// a Default button on Enter where no other button has the focus.
+// has the focus; a Cancel button also clicks on Escape anywhere on its form.
 class CommandButton : public Control {
 public:
     CommandButton(Control& container, std::string name);
@@ -21,10 +20,7 @@ public:
     void setFont(const Font& font);
     bool Cancel() const { return cancel_; }
     void setCancel(bool cancel) { cancel_ = cancel; }
-    bool Default() const { return default_; }
-    void setDefault(bool isDefault) { default_ = isDefault; }
 
-    void SetFocus();
     bool hasFocus() const;
     // Clicks the button as the user would; the Click event runs as a program event.
     void click();
@@ -35,7 +31,6 @@ private:
     std::string caption_;
     Font font_;
     bool cancel_ = false;
-    bool default_ = false;
 };
 
 } // namespace forms

@@ -41,7 +41,6 @@ public:
 
     // The form this control lives on (a form is its own).
     Form& form() const { return *form_; }
-    Control* container() const { return container_; }
 
     // The Qt widget behind the control, for the run time and for tests that
     // drive it as a person would. Program code never needs it.

@@ -17,7 +17,7 @@ class BlackoutWindow;
 class InputGrab;
 
 enum class BorderStyle { None = 0, FixedSingle = 1, Sizable = 2, FixedDialog = 3 };
-enum class WindowState { Normal = 0, Minimized = 1, Maximized = 2 };
+enum class WindowState { Normal = 0, Maximized = 2 };
 
 // Show's style argument.
 constexpr int Modeless = 0;
@@ -44,7 +44,6 @@ public:
 
     BorderStyle borderStyle() const { return borderStyle_; }
     void setBorderStyle(BorderStyle style);
-    WindowState windowState() const { return windowState_; }
     void setWindowState(WindowState state);
     bool KeyPreview() const { return keyPreview_; }
     void setKeyPreview(bool preview) { keyPreview_ = preview; }

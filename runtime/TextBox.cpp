@@ -50,13 +50,7 @@ void TextBox::setFont(const Font& font)
     nativeWidget()->setFont(FontCatalog::toQFont(font));
 }
 
-void TextBox::setLocked(bool locked)
-{
-    locked_ = locked;
-    static_cast<TextBoxWidget*>(nativeWidget())->setLocked(locked);
-}
-
-void TextBox::SetFocus() { nativeWidget()->setFocus(Qt::OtherFocusReason); }
+void TextBox::setLocked(bool locked) { static_cast<TextBoxWidget*>(nativeWidget())->setLocked(locked); }
 
 bool TextBox::hasFocus() const { return nativeWidget()->hasFocus(); }
 

@@ -33,10 +33,8 @@ public:
     void setFont(const Font& font);
     // A locked box can be read, scrolled, selected and copied from, by keys
     // and by the pointer, but not changed: no typing, deleting, cutting or pasting.
-    bool Locked() const { return locked_; }
     void setLocked(bool locked);
 
-    void SetFocus();
     bool hasFocus() const;
 
     std::function<void(std::int16_t& keyAscii)> onKeyPress;
@@ -50,7 +48,6 @@ private:
     ScrollBars scrollBars_ = ScrollBars::None;
     Color backColor_ = White;
     Font font_;
-    bool locked_ = false;
 };
 
 } // namespace forms

@@ -44,7 +44,6 @@ public:
     // The host that the program draws into, or null in own-window mode.
     static HostWindow* current();
 
-    std::uint32_t windowId() const { return id_; }
     // The screen the forms see, in logical pixels.
     Screen::Metrics screenMetrics() const;
     bool scaled() const { return scale_ < 1.0; }

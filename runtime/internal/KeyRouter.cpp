@@ -61,11 +61,11 @@ Form* formOf(QObject* object)
     return control ? &control->form() : nullptr;
 }
 
-CommandButton* buttonFor(Form& form, bool cancel)
+CommandButton* cancelButton(Form& form)
 {
     for (Control* control : form.controls()) {
         auto* button = dynamic_cast<CommandButton*>(control);
-        if (button && button->Visible() && (cancel ? button->Cancel() : button->Default()))
+        if (button && button->Visible() && button->Cancel())
             return button;
     }
     return nullptr;
@@ -142,11 +142,8 @@ bool KeyRouter::routeKeyPress(QObject* target, QKeyEvent& event)
     const std::int16_t typed = textBox && readsWithoutEditing(event) ? 0 : keyAscii(event);
     const std::int16_t shift = shiftState(event.modifiers());
     const bool holdBack = textBox && typed != 0;
-    CommandButton* escapeButton = code == KeyEscape ? buttonFor(*form, true) : nullptr;
-    CommandButton* enterButton = (code == KeyReturn && !dynamic_cast<CommandButton*>(focused) && !textBox)
-        ? buttonFor(*form, false)
-        : nullptr;
-    if (!form->KeyPreview() && !holdBack && !escapeButton && !enterButton)
+    CommandButton* escapeButton = code == KeyEscape ? cancelButton(*form) : nullptr;
+    if (!form->KeyPreview() && !holdBack && !escapeButton)
         return false;
 
     auto formAlive = form->lifeToken();
@@ -156,8 +153,7 @@ bool KeyRouter::routeKeyPress(QObject* target, QKeyEvent& event)
     const QString originalText = event.text();
     const bool autoRepeat = event.isAutoRepeat();
     QWidget* replayTarget = widget;
-    app_.post([this, form, formAlive, textBox, boxAlive, code, typed, shift, holdBack, escapeButton, enterButton,
-               key, modifiers, originalText, autoRepeat, replayTarget]() mutable {
+    app_.post([this, form, formAlive, textBox, boxAlive, code, typed, shift, holdBack, escapeButton, key, modifiers, originalText, autoRepeat, replayTarget]() mutable {
         if (formAlive.expired() || !form->acceptsEvents())
             return;
         std::int16_t keyCodeArg = code;
@@ -171,8 +167,6 @@ bool KeyRouter::routeKeyPress(QObject* target, QKeyEvent& event)
         }
         if (escapeButton)
             escapeButton->click();
-        if (enterButton)
-            enterButton->click();
         if (!holdBack || boxAlive.expired() || ascii == 0)
             return;
         if (textBox->onKeyPress)
@@ -185,7 +179,7 @@ bool KeyRouter::routeKeyPress(QObject* target, QKeyEvent& event)
         QCoreApplication::sendEvent(replayTarget, &replay);
         replaying_ = false;
     });
-    return holdBack || escapeButton || enterButton;
+    return holdBack || escapeButton;
 }
 
 } // namespace forms

@@ -29,8 +29,6 @@ public:
     // The number of copies running now, this one included when registered.
     int usageCount() const;
 
-    const std::string& directory() const { return directory_; }
-
     // Removes the entry at `path` if it is still the file open as `fd`, and
     // says whether it did. A copy that starts under the process id of a dead
     // one puts its own, locked file under the same name, and must never be
