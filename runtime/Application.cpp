@@ -41,7 +41,7 @@ QCursor hiddenPointer()
 Application::Application(Clock& clock)
     : clock_(clock)
     , waiter_(std::make_unique<EventWaiter>())
-    , keyRouter_(std::make_unique<KeyRouter>(*this))
+    , keyRouter_(std::make_unique<KeyRouter>())
 {
     if (currentApplication)
         throw std::logic_error("only one forms run time may exist at a time");

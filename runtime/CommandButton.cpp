@@ -1,7 +1,7 @@
 #include "CommandButton.h"
 
-#include "Application.h"
 #include "internal/FontCatalog.h"
+#include "internal/PostIfAlive.h"
 #include "internal/widgets/ButtonWidget.h"
 
 namespace forms {
@@ -31,10 +31,9 @@ bool CommandButton::hasFocus() const { return nativeWidget()->hasFocus(); }
 
 void CommandButton::click()
 {
-    auto alive = lifeToken();
-    Application::current().post([this, alive] {
-        if (!alive.expired() && acceptsEvents() && onClick)
-            onClick();
+    postIfAlive(*this, [](CommandButton& button) {
+        if (button.onClick)
+            button.onClick();
     });
 }
 

@@ -5,6 +5,7 @@
 #include "internal/FrameExtents.h"
 #include "internal/HostWindow.h"
 #include "internal/InputGrab.h"
+#include "internal/PostIfAlive.h"
 #include "Screen.h"
 #include "internal/widgets/BlackoutWindow.h"
 #include "internal/widgets/FormWindow.h"
@@ -79,15 +80,13 @@ void Form::Hide() { setVisible(false); }
 
 void Form::requestClose()
 {
-    auto alive = lifeToken();
-    Application::current().post([this, alive] {
-        if (alive.expired() || !loaded_)
-            return;
+    // QueryUnload may itself unload the form or end its life.
+    postIfAlive(*this, [alive = lifeToken()](Form& form) {
         std::int16_t cancel = 0;
-        if (onQueryUnload)
-            onQueryUnload(cancel, FormControlMenu);
-        if (cancel == 0 && !alive.expired() && loaded_)
-            Unload();
+        if (form.onQueryUnload)
+            form.onQueryUnload(cancel, FormControlMenu);
+        if (cancel == 0 && !alive.expired())
+            form.Unload();
     });
 }
 

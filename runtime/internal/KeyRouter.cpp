@@ -1,9 +1,9 @@
 #include "internal/KeyRouter.h"
 
-#include "Application.h"
 #include "CommandButton.h"
 #include "Form.h"
 #include "TextBox.h"
+#include "internal/PostIfAlive.h"
 #include "internal/widgets/PointerEvents.h"
 
 #include <QCoreApplication>
@@ -61,7 +61,7 @@ Form* formOf(QObject* object)
     return control ? &control->form() : nullptr;
 }
 
-CommandButton* cancelButton(Form& form)
+CommandButton* findCancelButton(Form& form)
 {
     for (Control* control : form.controls()) {
         auto* button = dynamic_cast<CommandButton*>(control);
@@ -81,8 +81,7 @@ bool readsWithoutEditing(const QKeyEvent& event)
 
 } // namespace
 
-KeyRouter::KeyRouter(Application& app)
-    : app_(app)
+KeyRouter::KeyRouter()
 {
     if (QCoreApplication* core = QCoreApplication::instance())
         core->installEventFilter(this);
@@ -130,56 +129,94 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event)
     return routeKeyPress(watched, static_cast<QKeyEvent&>(*event));
 }
 
+// A key press held back until the program's turn: the form's preview sees it
+// first, then a Cancel button clicks, and last the text box gets the
+// character its own KeyPress left, as a replay of the original press.
+struct KeyRouter::HeldPress {
+    HeldPress(KeyRouter& router, const QKeyEvent& event, QWidget* target)
+        : router(router)
+        , stroke(strokeOf(event))
+        , replayTarget(target)
+        , key(event.key())
+        , modifiers(event.modifiers())
+        , text(event.text())
+        , autoRepeat(event.isAutoRepeat())
+    {
+    }
+
+    KeyRouter& router;
+    Stroke stroke;
+    QWidget* replayTarget;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+    bool autoRepeat;
+    CommandButton* cancelButton = nullptr;
+    // The text box waiting for the character, or null.
+    TextBox* textBox = nullptr;
+    std::weak_ptr<const bool> boxAlive;
+
+    void operator()(Form& form) const
+    {
+        std::int16_t ascii = preview(form, stroke);
+        if (cancelButton)
+            cancelButton->click();
+        if (!textBox || boxAlive.expired() || ascii == 0)
+            return;
+        if (textBox->onKeyPress)
+            textBox->onKeyPress(ascii);
+        if (ascii == 0)
+            return;
+        const QString replayText = ascii == stroke.keyAscii ? text : QString(QChar(static_cast<char16_t>(ascii)));
+        QKeyEvent replay(QEvent::KeyPress, key, modifiers, replayText, autoRepeat);
+        router.replaying_ = true;
+        QCoreApplication::sendEvent(replayTarget, &replay);
+        router.replaying_ = false;
+    }
+};
+
+KeyRouter::Stroke KeyRouter::strokeOf(const QKeyEvent& event)
+{
+    return Stroke{keyCode(event.key()), shiftState(event.modifiers()), keyAscii(event)};
+}
+
+std::int16_t KeyRouter::preview(Form& form, const Stroke& stroke)
+{
+    std::int16_t ascii = stroke.keyAscii;
+    if (!form.KeyPreview())
+        return ascii;
+    // KeyDown may change its arguments; the change reaches no one else.
+    std::int16_t code = stroke.keyCode;
+    std::int16_t shift = stroke.shift;
+    if (form.onKeyDown)
+        form.onKeyDown(code, shift);
+    if (ascii != 0 && form.onKeyPress)
+        form.onKeyPress(ascii);
+    return ascii;
+}
+
 bool KeyRouter::routeKeyPress(QObject* target, QKeyEvent& event)
 {
     Form* form = formOf(target);
     if (!form || !form->acceptsEvents())
         return false;
     auto* widget = static_cast<QWidget*>(target);
-    Control* focused = Control::of(widget);
-    auto* textBox = dynamic_cast<TextBox*>(focused);
-    const std::int16_t code = keyCode(event.key());
-    const std::int16_t typed = textBox && readsWithoutEditing(event) ? 0 : keyAscii(event);
-    const std::int16_t shift = shiftState(event.modifiers());
-    const bool holdBack = textBox && typed != 0;
-    CommandButton* escapeButton = code == KeyEscape ? cancelButton(*form) : nullptr;
-    if (!form->KeyPreview() && !holdBack && !escapeButton)
+    auto* textBox = dynamic_cast<TextBox*>(Control::of(widget));
+    HeldPress held(*this, event, widget);
+    if (textBox && readsWithoutEditing(event))
+        held.stroke.keyAscii = 0;
+    const bool holdBack = textBox && held.stroke.keyAscii != 0;
+    if (held.stroke.keyCode == KeyEscape)
+        held.cancelButton = findCancelButton(*form);
+    if (!form->KeyPreview() && !holdBack && !held.cancelButton)
         return false;
-
-    auto formAlive = form->lifeToken();
-    auto boxAlive = textBox ? textBox->lifeToken() : std::weak_ptr<const bool>();
-    const int key = event.key();
-    const Qt::KeyboardModifiers modifiers = event.modifiers();
-    const QString originalText = event.text();
-    const bool autoRepeat = event.isAutoRepeat();
-    QWidget* replayTarget = widget;
-    app_.post([this, form, formAlive, textBox, boxAlive, code, typed, shift, holdBack, escapeButton, key, modifiers, originalText, autoRepeat, replayTarget]() mutable {
-        if (formAlive.expired() || !form->acceptsEvents())
-            return;
-        std::int16_t keyCodeArg = code;
-        std::int16_t shiftArg = shift;
-        std::int16_t ascii = typed;
-        if (form->KeyPreview()) {
-            if (form->onKeyDown)
-                form->onKeyDown(keyCodeArg, shiftArg);
-            if (ascii != 0 && form->onKeyPress)
-                form->onKeyPress(ascii);
-        }
-        if (escapeButton)
-            escapeButton->click();
-        if (!holdBack || boxAlive.expired() || ascii == 0)
-            return;
-        if (textBox->onKeyPress)
-            textBox->onKeyPress(ascii);
-        if (ascii == 0)
-            return;
-        const QString text = ascii == typed ? originalText : QString(QChar(static_cast<char16_t>(ascii)));
-        QKeyEvent replay(QEvent::KeyPress, key, modifiers, text, autoRepeat);
-        replaying_ = true;
-        QCoreApplication::sendEvent(replayTarget, &replay);
-        replaying_ = false;
-    });
-    return holdBack || escapeButton;
+    if (holdBack) {
+        held.textBox = textBox;
+        held.boxAlive = textBox->lifeToken();
+    }
+    const bool consumed = holdBack || held.cancelButton;
+    postIfAlive(*form, std::move(held));
+    return consumed;
 }
 
 } // namespace forms

@@ -10,7 +10,6 @@ class QKeyEvent;
 
 namespace forms {
 
-class Application;
 class Form;
 
 // Delivers keys in the forms' order: a form with KeyPreview gets KeyDown and
@@ -20,21 +19,36 @@ class Form;
 class KeyRouter : public QObject {
     Q_OBJECT
 public:
-    explicit KeyRouter(Application& app);
+    // A key press as the forms' key events take it.
+    struct Stroke {
+        std::int16_t keyCode = 0;
+        std::int16_t shift = 0;
+        // The character it types, or 0.
+        std::int16_t keyAscii = 0;
+    };
+
+    KeyRouter();
     ~KeyRouter() override;
 
     // The key codes of the forms (those of the Windows virtual keys).
     static std::int16_t keyCode(int qtKey);
     // The character a key types, or 0 when it types none.
     static std::int16_t keyAscii(const QKeyEvent& event);
+    static Stroke strokeOf(const QKeyEvent& event);
+
+    // Gives a form with KeyPreview the key first: its KeyDown, then, for a
+    // key that types, its KeyPress. Returns the character that KeyPress left
+    // (0 when it discarded it), or the typed one when the form has no preview.
+    static std::int16_t preview(Form& form, const Stroke& stroke);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct HeldPress;
+
     bool routeKeyPress(QObject* target, QKeyEvent& event);
 
-    Application& app_;
     bool replaying_ = false;
 };
 

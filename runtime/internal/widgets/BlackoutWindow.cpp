@@ -1,8 +1,8 @@
 #include "internal/widgets/BlackoutWindow.h"
 
-#include "Application.h"
 #include "Form.h"
 #include "internal/KeyRouter.h"
+#include "internal/PostIfAlive.h"
 #include "Screen.h"
 #include "internal/widgets/FormWindow.h"
 #include "internal/widgets/PointerEvents.h"
@@ -55,22 +55,10 @@ void BlackoutWindow::mouseMoveEvent(QMouseEvent* event)
 void BlackoutWindow::keyPressEvent(QKeyEvent* event)
 {
     event->accept();
-    const std::int16_t code = KeyRouter::keyCode(event->key());
-    const std::int16_t typed = KeyRouter::keyAscii(*event);
-    const std::int16_t shift = shiftState(event->modifiers());
-    Form* form = &form_;
-    auto alive = form_.lifeToken();
-    Application::current().post([form, alive, code, typed, shift] {
-        if (alive.expired() || !form->acceptsEvents() || !form->KeyPreview())
-            return;
-        std::int16_t keyCode = code;
-        std::int16_t shiftArg = shift;
-        std::int16_t ascii = typed;
-        if (form->onKeyDown)
-            form->onKeyDown(keyCode, shiftArg);
-        if (ascii != 0 && form->onKeyPress)
-            form->onKeyPress(ascii);
-    });
+    // Only a form with KeyPreview sees keys typed here: there is no control
+    // on this screen to have the focus.
+    const KeyRouter::Stroke stroke = KeyRouter::strokeOf(*event);
+    postIfAlive(form_, [stroke](Form& form) { KeyRouter::preview(form, stroke); });
 }
 
 void BlackoutWindow::closeEvent(QCloseEvent* event)

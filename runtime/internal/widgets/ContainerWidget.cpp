@@ -1,6 +1,5 @@
 #include "internal/widgets/ContainerWidget.h"
 
-#include "Application.h"
 #include "PictureBox.h"
 #include "internal/widgets/PointerEvents.h"
 

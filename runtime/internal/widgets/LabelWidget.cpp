@@ -1,6 +1,5 @@
 #include "internal/widgets/LabelWidget.h"
 
-#include "Application.h"
 #include "internal/ColorConversion.h"
 #include "Label.h"
 #include "internal/widgets/PointerEvents.h"

@@ -2,7 +2,7 @@
 
 #include "internal/RunTimeOnly.h"
 
-#include "Application.h"
+#include "internal/PostIfAlive.h"
 
 #include <QMouseEvent>
 
@@ -27,11 +27,9 @@ std::int16_t shiftState(Qt::KeyboardModifiers modifiers);
 template <class C>
 void postMouseMove(C& control, const PointerArguments& args)
 {
-    C* target = &control;
-    auto alive = control.lifeToken();
-    Application::current().post([target, alive, args] {
-        if (!alive.expired() && target->acceptsEvents() && target->onMouseMove)
-            target->onMouseMove(args.button, args.shift, args.x, args.y);
+    postIfAlive(control, [args](C& target) {
+        if (target.onMouseMove)
+            target.onMouseMove(args.button, args.shift, args.x, args.y);
     });
 }
 

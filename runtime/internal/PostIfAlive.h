@@ -1,0 +1,25 @@
+#pragma once
+
+#include "internal/RunTimeOnly.h"
+
+#include "Application.h"
+
+#include <utility>
+
+namespace forms {
+
+// Queues `event` as a program event for `control`. When its turn comes it
+// runs, with the control as its argument, only if the control still exists
+// and its form is still loaded: input that arrives just before an Unload
+// must not reach a form that has gone.
+template <class C, class Event>
+void postIfAlive(C& control, Event event)
+{
+    C* target = &control;
+    Application::current().post([target, alive = control.lifeToken(), event = std::move(event)]() mutable {
+        if (!alive.expired() && target->acceptsEvents())
+            event(*target);
+    });
+}
+
+} // namespace forms
