@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "internal/DesktopCover.h"
 #include "internal/EndProgram.h"
 #include "internal/EventWaiter.h"
 #include "internal/HostWindow.h"
@@ -169,7 +170,7 @@ void Application::endWithoutForms()
     // here instead, as its own quit path would.
     if (!formsLoadedOnce_ || !loaded_.empty())
         return;
-    restoreDesktop();
+    DesktopCover::restoreDesktop();
     end(0);
 }
 
@@ -257,21 +258,11 @@ int Application::adjustPointerDisplayCount(int delta)
     return pointerCount_;
 }
 
-void Application::restoreDesktop()
-{
-    while (pointerCount_ < 0)
-        adjustPointerDisplayCount(1);
-    for (Form* form : forms_) {
-        if (form->isTopmost())
-            form->setTopmost(false);
-    }
-}
-
 void Application::watchTerminationSignals(Wiring)
 {
     termination_ = std::make_unique<TerminationWatch>([this] {
         post([this] {
-            restoreDesktop();
+            DesktopCover::restoreDesktop();
             end(0);
         });
     });

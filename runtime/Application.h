@@ -98,7 +98,6 @@ private:
     bool fireDueTimers();
     Micros nextDeadline() const;
     void pumpWindowSystem();
-    void restoreDesktop();
     void endWithoutForms();
     void finishWindowSystem();
     void collectUnloaded();

@@ -2,12 +2,10 @@
 
 #include "Application.h"
 #include "internal/ColorConversion.h"
+#include "internal/DesktopCover.h"
 #include "internal/FrameExtents.h"
-#include "internal/HostWindow.h"
-#include "internal/InputGrab.h"
 #include "internal/PostIfAlive.h"
 #include "Screen.h"
-#include "internal/widgets/BlackoutWindow.h"
 #include "internal/widgets/FormWindow.h"
 
 #include <QApplication>
@@ -26,6 +24,7 @@ namespace forms {
 
 Form::Form(std::string name)
     : Control(nullptr, std::move(name), this)
+    , cover_(std::make_unique<DesktopCover>(*this))
 {
     visible_ = false;
     window_ = new FormWindow(*this);
@@ -38,7 +37,7 @@ Form::Form(std::string name)
 
 Form::~Form()
 {
-    uncoverOtherScreens();
+    cover_->uncover();
     if (Application::exists())
         Application::current().formDestroyed(this, Application::Wiring());
 }
@@ -94,7 +93,7 @@ void Form::Unload()
 {
     if (!loaded_)
         return;
-    uncoverOtherScreens();
+    cover_->uncover();
     window_->hide();
     visible_ = false;
     loaded_ = false;
@@ -105,7 +104,7 @@ void Form::setVisible(bool visible)
 {
     visible_ = visible;
     if (!visible) {
-        uncoverOtherScreens();
+        cover_->uncover();
         window_->hide();
         report(Property::Visible, 0);
         return;
@@ -113,7 +112,7 @@ void Form::setVisible(bool visible)
     applyWindowFlags();
     applyGeometry();
     if (coversScreen()) {
-        showCoveringScreen();
+        cover_->cover();
     } else {
         if (windowState_ == WindowState::Maximized)
             window_->showMaximized();
@@ -134,9 +133,8 @@ void Form::announcePointer()
     // with one MouseMove, before the pointer has moved: the forms' pointer
     // watches take that first report as their starting point. X11 itself
     // reports nothing until the pointer moves.
-    QPointer<QWidget> window = window_;
-    Application::current().post([window] {
-        if (!window || !window->isVisible())
+    postIfAlive(*this, [](Form& form) {
+        if (!form.window_->isVisible())
             return;
         const QPoint global = QCursor::pos();
         QWidget* target = QApplication::widgetAt(global);
@@ -151,45 +149,6 @@ void Form::announcePointer()
 bool Form::coversScreen() const
 {
     return windowState_ == WindowState::Maximized && borderStyle_ == BorderStyle::None;
-}
-
-bool Form::hosted() const
-{
-    // The full-screen form belongs to the host from its Load on, before it is
-    // shown there: its stacking is the host's business, never ours.
-    const HostWindow* host = HostWindow::current();
-    return host && (host->embeds(window_) || coversScreen());
-}
-
-void Form::showCoveringScreen()
-{
-    if (HostWindow* host = HostWindow::current()) {
-        // The host owns the screen and the input; the form only draws.
-        host->embed(window_);
-        return;
-    }
-    window_->showFullScreen();
-    window_->raise();
-    window_->activateWindow();
-    if (blackouts_.empty()) {
-        QScreen* primary = QGuiApplication::primaryScreen();
-        for (QScreen* screen : QGuiApplication::screens()) {
-            if (screen == primary)
-                continue;
-            auto blackout = std::make_unique<BlackoutWindow>(*this, screen);
-            blackout->setTopmost(topmost_);
-            blackout->showFullScreen();
-            blackouts_.push_back(std::move(blackout));
-        }
-    }
-    if (topmost_ && !grab_)
-        grab_ = std::make_unique<InputGrab>(*window_);
-}
-
-void Form::uncoverOtherScreens()
-{
-    grab_.reset();
-    blackouts_.clear();
 }
 
 void Form::placeFocus()
@@ -213,7 +172,7 @@ void Form::learnFrame()
     // Asked before Load, so that Width and Height are the whole window's
     // there and a form that centres itself centres its frame too. A form
     // without a frame, or one whose frame is known, has nothing to ask.
-    if (borderStyle_ == BorderStyle::None || hosted() || frameWidth_ != 0 || frameHeight_ != 0)
+    if (borderStyle_ == BorderStyle::None || cover_->hosted() || frameWidth_ != 0 || frameHeight_ != 0)
         return;
     const std::optional<QMargins> frame = FrameExtents::request(*window_);
     if (!frame)
@@ -259,7 +218,7 @@ void Form::setWindowState(WindowState state)
 void Form::applyWindowFlags()
 {
     // A window inside a host keeps the flags the host's embedding gave it.
-    if (hosted())
+    if (cover_->hosted())
         return;
     Qt::WindowFlags flags = Qt::Window;
     switch (borderStyle_) {
@@ -274,7 +233,7 @@ void Form::applyWindowFlags()
     case BorderStyle::Sizable:
         break;
     }
-    if (topmost_)
+    if (cover_->isTopmost())
         flags |= Qt::WindowStaysOnTopHint;
     // Compared with what was last applied: once the window handle carries
     // the flags, the widget's own copy of them is out of date.
@@ -291,23 +250,9 @@ void Form::applyWindowFlags()
     window_->setWindowFlags(flags);
 }
 
-void Form::setTopmost(bool topmost)
-{
-    topmost_ = topmost;
-    applyWindowFlags();
-    for (const auto& blackout : blackouts_)
-        blackout->setTopmost(topmost);
-    if (hosted())
-        return;
-    if (topmost && window_->isVisible())
-        window_->raise();
-    // Leaving the band gives the desktop back, keyboard and pointer included;
-    // a full-screen form that enters it takes them.
-    if (!topmost)
-        grab_.reset();
-    else if (coversScreen() && window_->isVisible() && !grab_)
-        grab_ = std::make_unique<InputGrab>(*window_);
-}
+void Form::setTopmost(bool topmost) { cover_->setTopmost(topmost); }
+
+bool Form::isTopmost() const { return cover_->isTopmost(); }
 
 void Form::setBackColor(Color color)
 {
@@ -356,7 +301,7 @@ void Form::applyGeometry()
         return;
     if (windowState_ == WindowState::Maximized) {
         // A host places the window inside itself.
-        if (hosted())
+        if (cover_->hosted())
             return;
         const Screen::Metrics m = Screen::metrics();
         QRect area(0, 0, m.widthPixels, m.heightPixels);

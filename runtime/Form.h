@@ -12,9 +12,8 @@
 
 namespace forms {
 
+class DesktopCover;
 class FormWindow;
-class BlackoutWindow;
-class InputGrab;
 
 enum class BorderStyle { None = 0, FixedSingle = 1, Sizable = 2, FixedDialog = 3 };
 enum class WindowState { Normal = 0, Maximized = 2 };
@@ -61,7 +60,7 @@ public:
 
     // Puts the window into the topmost band or takes it out.
     void setTopmost(bool topmost);
-    bool isTopmost() const { return topmost_; }
+    bool isTopmost() const;
 
     void setLeft(double left) override;
     void setTop(double top) override;
@@ -95,23 +94,19 @@ protected:
 
 private:
     friend class Application;
+    friend class DesktopCover;
 
     void applyGeometry() override;
     void applyWindowFlags();
-    // A maximized borderless form covers the primary screen (or the host
-    // window it is drawn into); plain black windows cover the other screens.
+    // A maximized borderless form covers the desktop.
     bool coversScreen() const;
-    void showCoveringScreen();
-    void uncoverOtherScreens();
-    bool hosted() const;
     void placeFocus();
     void announcePointer();
     void learnFrame();
     void readFrame();
 
+    std::unique_ptr<DesktopCover> cover_;
     FormWindow* window_ = nullptr;
-    std::vector<std::unique_ptr<BlackoutWindow>> blackouts_;
-    std::unique_ptr<InputGrab> grab_;
     std::vector<Control*> controls_;
     BorderStyle borderStyle_ = BorderStyle::Sizable;
     WindowState windowState_ = WindowState::Normal;
@@ -120,7 +115,6 @@ private:
     std::string caption_;
     Font font_;
     bool loaded_ = false;
-    bool topmost_ = false;
     // The window flags last handed to the window system, as bits; -1 before the first.
     int appliedFlags_ = -1;
     std::int16_t handle_ = 0;

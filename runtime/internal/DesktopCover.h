@@ -1,0 +1,52 @@
+#pragma once
+
+#include "internal/RunTimeOnly.h"
+
+#include <memory>
+#include <vector>
+
+namespace forms {
+
+class BlackoutWindow;
+class Form;
+class InputGrab;
+
+// Covers the desktop for a form and gives it back. A covering form's window
+// fills the primary screen (or the host window that a screen saver host
+// gave), and plain black windows fill the other screens. In the topmost band
+// the form's window stays above every other program's, and a covering form
+// there also holds the keyboard and the pointer. Every form has one; only a
+// maximized borderless form ever covers.
+class DesktopCover {
+public:
+    explicit DesktopCover(Form& form);
+    ~DesktopCover();
+    DesktopCover(const DesktopCover&) = delete;
+    DesktopCover& operator=(const DesktopCover&) = delete;
+
+    // Shows the form's window over the screens.
+    void cover();
+    // Takes the black windows down and lets the keyboard and pointer go; the
+    // form hides its own window.
+    void uncover();
+
+    bool isTopmost() const { return topmost_; }
+    void setTopmost(bool topmost);
+    // Whether the form's window is drawn inside a host's window, which owns
+    // the screen, the stacking and the input.
+    bool hosted() const;
+
+    // Gives the whole desktop back, as the program's own quit path does: the
+    // pointer shown again and every form's window out of the topmost band.
+    static void restoreDesktop();
+
+private:
+    void grabInput();
+
+    Form& form_;
+    std::vector<std::unique_ptr<BlackoutWindow>> blackouts_;
+    std::unique_ptr<InputGrab> grab_;
+    bool topmost_ = false;
+};
+
+} // namespace forms
