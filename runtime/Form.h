@@ -81,9 +81,6 @@ public:
 
     FormWindow* window() const { return window_; }
 
-    // Controls register themselves here so the form can order their focus.
-    void addControl(Control* control);
-    void removeControl(Control* control);
     const std::vector<Control*>& controls() const { return controls_; }
 
 protected:
@@ -94,7 +91,12 @@ protected:
 
 private:
     friend class Application;
+    friend class Control;
     friend class DesktopCover;
+
+    // Controls register themselves here so the form can order their focus.
+    void addControl(Control* control);
+    void removeControl(Control* control);
 
     void applyGeometry() override;
     void applyWindowFlags();

@@ -39,10 +39,12 @@ public:
 
     std::function<void(std::int16_t& keyAscii)> onKeyPress;
 
+private:
+    friend class TextBoxWidget;
+
     // Keeps Text in step with what the user's editing left in the box.
     void takeEditedText(const std::string& text) { text_ = text; }
 
-private:
     std::string text_;
     bool multiLine_ = false;
     ScrollBars scrollBars_ = ScrollBars::None;

@@ -26,6 +26,12 @@ public:
     bool Enabled() const { return enabled_; }
     void setEnabled(bool enabled);
 
+    std::function<void()> onTimer;
+
+private:
+    // The run time's loop fires the timers.
+    friend class Application;
+
     // The end of the running period, or Clock::NoDeadline.
     Micros deadline() const;
     bool isDue(Micros now) const;
@@ -34,9 +40,6 @@ public:
     void fire(Micros now);
     Form& form() const { return form_; }
 
-    std::function<void()> onTimer;
-
-private:
     Form& form_;
     std::string name_;
     int interval_ = 0;
