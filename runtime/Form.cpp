@@ -5,6 +5,7 @@
 #include "internal/DesktopCover.h"
 #include "internal/FrameExtents.h"
 #include "internal/PostIfAlive.h"
+#include "internal/WindowSystem.h"
 #include "Screen.h"
 #include "internal/widgets/FormWindow.h"
 
@@ -132,11 +133,19 @@ void Form::announcePointer()
     // A window that appears under the pointer is told where the pointer is,
     // with one MouseMove, before the pointer has moved: the forms' pointer
     // watches take that first report as their starting point. X11 itself
-    // reports nothing until the pointer moves.
-    postIfAlive(*this, [](Form& form) {
+    // reports nothing until the pointer moves. On X11 the place is read
+    // as the window appears, not when the report runs: a movement that the
+    // window system delivers in between then differs from the report, so
+    // it still counts as a movement instead of becoming the starting point.
+    // Elsewhere the toolkit knows the pointer only once it has entered one
+    // of our surfaces, so the place is read when the report runs.
+    std::optional<QPoint> shownAt;
+    if (WindowSystem::isX11())
+        shownAt = QCursor::pos();
+    postIfAlive(*this, [shownAt](Form& form) {
         if (!form.window_->isVisible())
             return;
-        const QPoint global = QCursor::pos();
+        const QPoint global = shownAt.value_or(QCursor::pos());
         QWidget* target = QApplication::widgetAt(global);
         if (!target)
             return;
