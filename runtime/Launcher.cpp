@@ -25,6 +25,7 @@
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
 #define KAZAMI_SANITIZED 1
 #else
 #define KAZAMI_SANITIZED 0
@@ -188,17 +189,18 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
     const int status = app.run(main);
     app.setObserver(nullptr);
     log.reset();
-#if !KAZAMI_SANITIZED
     // End ends the process at once: what the window system was asked has
     // been sent, the change log is written line by line, and the copy's
     // registration goes now; tearing the toolkit down would only make the
-    // user wait. The sanitizer build returns normally so that its leak
-    // check runs at exit.
+    // user wait, and the Wayland platform's teardown can wait forever for
+    // its event thread. The sanitizer build takes the same way out and runs
+    // its leak check just before, while the toolkit still holds what it owns.
     UnregisterModule();
     std::fflush(nullptr);
-    std::_Exit(status);
+#if KAZAMI_SANITIZED
+    __lsan_do_leak_check();
 #endif
-    return status;
+    std::_Exit(status);
 }
 
 } // namespace forms
