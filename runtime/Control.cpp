@@ -20,8 +20,10 @@ Control::Control(Control* container, std::string name, Form* form)
 
 Control::~Control()
 {
-    if (container_)
+    if (container_) {
+        container_->childRemoved(*this);
         form_->removeControl(this);
+    }
     // Children are destroyed before their container, so each control takes
     // its own widget with it.
     delete widget_;
@@ -59,6 +61,17 @@ void Control::applyGeometry()
         return;
     widget_->setGeometry(Screen::toPixelsX(rect_.left), Screen::toPixelsY(rect_.top),
                          Screen::toPixelsX(rect_.width), Screen::toPixelsY(rect_.height));
+    notifyContainer();
+}
+
+void Control::childChanged(Control&) {}
+
+void Control::childRemoved(Control&) {}
+
+void Control::notifyContainer()
+{
+    if (container_)
+        container_->childChanged(*this);
 }
 
 void Control::setLeft(double left)
@@ -100,6 +113,7 @@ void Control::setVisible(bool visible)
     visible_ = visible;
     if (widget_)
         widget_->setVisible(visible);
+    notifyContainer();
     report(Property::Visible, visible ? 1 : 0);
 }
 

@@ -55,6 +55,11 @@ public:
     // belongs to that control), or nullptr.
     static Control* of(const QWidget* widget);
 
+    // A container that shows its children itself (on the X server) follows
+    // every change of one of them, and lets go of one that is destroyed.
+    virtual void childChanged(Control& child);
+    virtual void childRemoved(Control& child);
+
 protected:
     // A form passes nullptr and itself.
     Control(Control* container, std::string name, Form* form = nullptr);
@@ -63,6 +68,8 @@ protected:
     void attach(QWidget* widget);
     virtual void applyGeometry();
     void report(Property property, double number, const std::string& text = {}) const;
+    // Tells the container that this control's place, visibility or look changed.
+    void notifyContainer();
 
     Rect rect_;
     bool visible_ = true;

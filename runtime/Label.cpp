@@ -39,6 +39,7 @@ void Label::setCaption(const std::string& caption)
     caption_ = caption;
     fitToCaption();
     nativeWidget()->update();
+    notifyContainer();
     report(Property::Caption, 0, caption);
 }
 
@@ -46,18 +47,21 @@ void Label::setAutoSize(bool autoSize)
 {
     autoSize_ = autoSize;
     fitToCaption();
+    notifyContainer();
 }
 
 void Label::setAlignment(Alignment alignment)
 {
     alignment_ = alignment;
     nativeWidget()->update();
+    notifyContainer();
 }
 
 void Label::setForeColor(Color color)
 {
     foreColor_ = color;
     nativeWidget()->update();
+    notifyContainer();
     report(Property::ForeColor, color);
 }
 
@@ -65,6 +69,7 @@ void Label::setBackColor(Color color)
 {
     backColor_ = color;
     nativeWidget()->update();
+    notifyContainer();
     report(Property::BackColor, color);
 }
 
@@ -73,6 +78,7 @@ void Label::setFont(const Font& font)
     font_ = font;
     nativeWidget()->setFont(FontCatalog::toQFont(font));
     fitToCaption();
+    notifyContainer();
 }
 
 void Label::fitToCaption()

@@ -24,6 +24,10 @@ void PictureBox::setBackColor(Color color)
     report(Property::BackColor, color);
 }
 
+void PictureBox::childChanged(Control& child) { static_cast<ContainerWidget*>(nativeWidget())->followChild(child); }
+
+void PictureBox::childRemoved(Control& child) { static_cast<ContainerWidget*>(nativeWidget())->forgetChild(child); }
+
 void PictureBox::setBorderStyle(int style)
 {
     auto* frame = static_cast<ContainerWidget*>(nativeWidget());

@@ -17,6 +17,9 @@ public:
     void setBackColor(Color color);
     void setBorderStyle(int style);
 
+    void childChanged(Control& child) override;
+    void childRemoved(Control& child) override;
+
     std::function<void(std::int16_t button, std::int16_t shift, float x, float y)> onMouseMove;
 
 private:

@@ -138,6 +138,11 @@ Screen::Metrics HostWindow::screenMetrics() const
 
 bool HostWindow::embeds(const QWidget* window) const { return window && window == form_; }
 
+HostView* HostWindow::previewOf(const QWidget* formWindow) const
+{
+    return view_ && formWindow && view_->form() == formWindow ? view_.get() : nullptr;
+}
+
 void HostWindow::embed(QWidget* formWindow)
 {
     form_ = formWindow;
@@ -146,9 +151,10 @@ void HostWindow::embed(QWidget* formWindow)
     if (scaled()) {
         // The form is laid out at the VGA size off the screen, and a view
         // inside the host draws it scaled down.
+        // The view comes first, so that a stage the X server shows finds it
+        // when the form appears.
         formWindow->setAttribute(Qt::WA_DontShowOnScreen);
         formWindow->setGeometry(0, 0, screen_.width(), screen_.height());
-        formWindow->show();
         view_ = std::make_unique<HostView>(*formWindow);
         // Flags given before the window exists are announced once, with it.
         view_->setWindowFlags(passThrough);
@@ -156,6 +162,7 @@ void HostWindow::embed(QWidget* formWindow)
         view_->windowHandle()->setParent(foreign_);
         view_->setGeometry(QRect(QPoint(0, 0), logicalHostSize()));
         view_->show();
+        formWindow->show();
         return;
     }
     formWindow->setWindowFlags(passThrough);

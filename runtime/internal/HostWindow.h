@@ -51,6 +51,8 @@ public:
     // Shows a form's window inside the host, covering it.
     void embed(QWidget* formWindow);
     bool embeds(const QWidget* window) const;
+    // The view that shows a form scaled down, or null.
+    HostView* previewOf(const QWidget* formWindow) const;
 
 private:
     HostWindow(xcb_connection_t* watch, std::uint32_t id, QSize physical);

@@ -1,7 +1,18 @@
 #include "internal/widgets/ContainerWidget.h"
 
+#include "Application.h"
+#include "Form.h"
+#include "Image.h"
+#include "Label.h"
 #include "PictureBox.h"
+#include "internal/HostWindow.h"
+#include "internal/widgets/HostView.h"
+#include "internal/widgets/ImageWidget.h"
+#include "internal/widgets/LabelWidget.h"
 #include "internal/widgets/PointerEvents.h"
+#include "internal/x11/ServerStage.h"
+
+#include <QEvent>
 
 namespace forms {
 
@@ -14,10 +25,119 @@ ContainerWidget::ContainerWidget(PictureBox& box)
     setFocusPolicy(Qt::StrongFocus);
 }
 
+// The stage's windows go before the window they live in.
+ContainerWidget::~ContainerWidget() = default;
+
 void ContainerWidget::mouseMoveEvent(QMouseEvent* event)
 {
     event->accept();
     postMouseMove(box_, pointerArguments(*event));
+}
+
+void ContainerWidget::followChild(Control& child)
+{
+    if (stage_ && !stage_->follow(child))
+        stopStage();
+}
+
+void ContainerWidget::forgetChild(Control& child)
+{
+    if (stage_)
+        stage_->forget(child);
+}
+
+void ContainerWidget::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    startStage();
+}
+
+void ContainerWidget::hideEvent(QHideEvent* event)
+{
+    QFrame::hideEvent(event);
+    placeStage();
+}
+
+void ContainerWidget::moveEvent(QMoveEvent* event)
+{
+    QFrame::moveEvent(event);
+    placeStage();
+}
+
+void ContainerWidget::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    placeStage();
+}
+
+void ContainerWidget::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && stage_)
+        stage_->setBackColor(palette().color(QPalette::Window).rgb());
+}
+
+void ContainerWidget::startStage()
+{
+    ServerDisplay* display = ServerDisplay::instance();
+    // A frame is the toolkit's to draw.
+    if (!display || frameShape() != QFrame::NoFrame)
+        return;
+    QWidget* top = window();
+    ServerStage::Placement placement;
+    if (top->testAttribute(Qt::WA_DontShowOnScreen)) {
+        // A form drawn scaled into a preview: the stage lives in the preview's window.
+        HostWindow* host = HostWindow::current();
+        HostView* view = host ? host->previewOf(top) : nullptr;
+        if (!view || top->width() <= 0 || top->height() <= 0)
+            return;
+        const double ratio = view->devicePixelRatioF();
+        placement.parent = static_cast<std::uint32_t>(view->winId());
+        placement.scaleX = view->width() * ratio / top->width();
+        placement.scaleY = view->height() * ratio / top->height();
+        placement.drawingRatio = ratio;
+        placement.smooth = true;
+        view->setStageOnServer(true);
+        connect(view, &HostView::resized, this, &ContainerWidget::startStage, Qt::UniqueConnection);
+    } else {
+        placement.parent = static_cast<std::uint32_t>(top->winId());
+        placement.scaleX = placement.scaleY = placement.drawingRatio = top->devicePixelRatioF();
+    }
+    if (stage_ && stage_->placement() == placement) {
+        placeStage();
+        return;
+    }
+    stage_.reset();
+    stage_ = ServerStage::start(*display, box_, placement, palette().color(QPalette::Window).rgb());
+    if (!stage_) {
+        stopStage();
+        return;
+    }
+    placeStage();
+}
+
+void ContainerWidget::stopStage()
+{
+    stage_.reset();
+    if (HostWindow* host = HostWindow::current()) {
+        if (HostView* view = host->previewOf(window()))
+            view->setStageOnServer(false);
+    }
+    // The toolkit draws the children again.
+    for (Control* control : box_.form().controls()) {
+        if (control->container() != &box_)
+            continue;
+        if (auto* image = qobject_cast<ImageWidget*>(control->nativeWidget()))
+            image->setShownOnServer(false);
+        else if (auto* label = qobject_cast<LabelWidget*>(control->nativeWidget()))
+            label->setShownOnServer(false);
+    }
+}
+
+void ContainerWidget::placeStage()
+{
+    if (stage_)
+        stage_->place(QRect(mapTo(window(), QPoint(0, 0)), size()), isVisible());
 }
 
 } // namespace forms

@@ -14,6 +14,21 @@ HostView::HostView(QWidget& form)
     frames_.start(FrameIntervalMs);
 }
 
+void HostView::setStageOnServer(bool onServer)
+{
+    if (onServer)
+        frames_.stop();
+    else if (!frames_.isActive())
+        frames_.start(FrameIntervalMs);
+    update();
+}
+
+void HostView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    emit resized();
+}
+
 void HostView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -20,8 +20,18 @@ public:
 
     static constexpr int FrameIntervalMs = 40;
 
+    const QWidget* form() const { return form_; }
+    // While the X server shows the form's stage inside the view, the view's
+    // own picture of the form stays as it is and is drawn again only when
+    // the window system asks.
+    void setStageOnServer(bool onServer);
+
+signals:
+    void resized();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QPointer<QWidget> form_;

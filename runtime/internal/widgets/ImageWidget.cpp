@@ -13,6 +13,14 @@ ImageWidget::ImageWidget(Image& image)
     setFocusPolicy(Qt::NoFocus);
 }
 
+void ImageWidget::setShownOnServer(bool onServer)
+{
+    shownOnServer_ = onServer;
+    setVisible(image_.Visible());
+}
+
+void ImageWidget::setVisible(bool visible) { QWidget::setVisible(visible && !shownOnServer_); }
+
 void ImageWidget::paintEvent(QPaintEvent*)
 {
     if (image_.picture().isEmpty())

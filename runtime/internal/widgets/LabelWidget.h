@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace forms {
 
 class Label;
@@ -15,12 +17,19 @@ class LabelWidget : public QWidget {
 public:
     explicit LabelWidget(Label& label);
 
+    // Paints a label of the given size; the X server's copy of it is drawn the same way.
+    static void paintLabel(QPainter& painter, const Label& label, QSize size, const QFont& font,
+                           const QPalette& palette);
+    // While the X server shows the label, the widget only takes the pointer's events.
+    void setShownOnServer(bool onServer);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     Label& label_;
+    bool shownOnServer_ = false;
 };
 
 } // namespace forms

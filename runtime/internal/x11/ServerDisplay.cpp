@@ -1,0 +1,194 @@
+#include "internal/x11/ServerDisplay.h"
+
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace forms {
+namespace {
+
+constexpr std::uint8_t BitsPerPixel = 32;
+constexpr std::uint8_t BytesPerPixel = BitsPerPixel / 8;
+constexpr std::uint32_t RedMask = 0xFF0000;
+constexpr std::uint32_t GreenMask = 0x00FF00;
+constexpr std::uint32_t BlueMask = 0x0000FF;
+constexpr std::uint32_t OpaqueAlpha = 0xFF000000;
+constexpr std::uint32_t RequestUnitBytes = 4;
+// The fixed part of a PutImage request.
+constexpr std::uint32_t PutImageHeaderBytes = 24;
+// Pictures go up in strips of at most this size, so no single request holds
+// up the connection for long and no whole-picture copy is made on the way.
+constexpr std::uint32_t StripBytes = 256 * 1024;
+
+bool enabledByEnvironment()
+{
+    const char* value = std::getenv(ServerDisplay::ToolkitDrawingVariable);
+    return !value || !*value || std::strcmp(value, "0") == 0;
+}
+
+bool& enabledFlag()
+{
+    static bool enabled = enabledByEnvironment();
+    return enabled;
+}
+
+xcb_connection_t* toolkitConnection()
+{
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* app = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return app ? app->connection() : nullptr;
+}
+
+std::uint16_t atLeastOne(int length) { return static_cast<std::uint16_t>(std::max(1, length)); }
+
+} // namespace
+
+ServerDisplay::ServerDisplay(xcb_connection_t* connection)
+    : connection_(connection)
+    , maxRequestBytes_(xcb_get_maximum_request_length(connection) * RequestUnitBytes)
+{
+}
+
+ServerDisplay* ServerDisplay::instance()
+{
+    static std::unique_ptr<ServerDisplay> display;
+    if (!enabledFlag())
+        return nullptr;
+    xcb_connection_t* connection = toolkitConnection();
+    if (!connection || xcb_connection_has_error(connection))
+        return nullptr;
+    if (!display || display->connection_ != connection)
+        display.reset(new ServerDisplay(connection));
+    return display.get();
+}
+
+void ServerDisplay::setEnabled(bool enabled) { enabledFlag() = enabled; }
+
+bool ServerDisplay::layoutSupported(const Format& format) const
+{
+    const xcb_setup_t* setup = xcb_get_setup(connection_);
+    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+        return false;
+    bool pixelsFit = false;
+    for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it)) {
+        if (it.data->depth == format.depth)
+            pixelsFit = it.data->bits_per_pixel == BitsPerPixel && it.data->scanline_pad == BitsPerPixel;
+    }
+    if (!pixelsFit)
+        return false;
+    for (auto screen = xcb_setup_roots_iterator(setup); screen.rem; xcb_screen_next(&screen)) {
+        for (auto depth = xcb_screen_allowed_depths_iterator(screen.data); depth.rem; xcb_depth_next(&depth)) {
+            if (depth.data->depth != format.depth)
+                continue;
+            for (auto visual = xcb_depth_visuals_iterator(depth.data); visual.rem; xcb_visualtype_next(&visual)) {
+                const xcb_visualtype_t& v = *visual.data;
+                if (v.visual_id == format.visual)
+                    return v._class == XCB_VISUAL_CLASS_TRUE_COLOR && v.red_mask == RedMask
+                        && v.green_mask == GreenMask && v.blue_mask == BlueMask;
+            }
+        }
+    }
+    return false;
+}
+
+std::optional<ServerDisplay::Format> ServerDisplay::formatOf(std::uint32_t window)
+{
+    const xcb_get_window_attributes_cookie_t attributesAsked = xcb_get_window_attributes(connection_, window);
+    const xcb_get_geometry_cookie_t geometryAsked = xcb_get_geometry(connection_, window);
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(connection_, attributesAsked, nullptr), &std::free);
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(connection_, geometryAsked, nullptr), &std::free);
+    if (!attributes || !geometry)
+        return std::nullopt;
+    const Format format{geometry->depth, attributes->visual};
+    if (!layoutSupported(format))
+        return std::nullopt;
+    return format;
+}
+
+std::uint32_t ServerDisplay::createWindow(std::uint32_t parent, const QRect& rect, const Format& format,
+                                          std::uint32_t backPixel)
+{
+    const std::uint32_t id = xcb_generate_id(connection_);
+    // The window selects no events: pointer input passes on to the
+    // toolkit's window below it, as it does over a windowless control.
+    const std::uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK;
+    const std::uint32_t values[] = {backPixel, 0, 0};
+    xcb_create_window(connection_, format.depth, id, parent, static_cast<std::int16_t>(rect.x()),
+                      static_cast<std::int16_t>(rect.y()), atLeastOne(rect.width()), atLeastOne(rect.height()), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, format.visual, mask, values);
+    return id;
+}
+
+void ServerDisplay::destroyWindow(std::uint32_t window) { xcb_destroy_window(connection_, window); }
+
+void ServerDisplay::moveResize(std::uint32_t window, const QRect& rect)
+{
+    const std::uint16_t mask = XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+        | XCB_CONFIG_WINDOW_HEIGHT;
+    // Signed positions travel as 32-bit values of which the server reads 16 bits.
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(rect.x()), static_cast<std::uint32_t>(rect.y()),
+                                    atLeastOne(rect.width()), atLeastOne(rect.height())};
+    xcb_configure_window(connection_, window, mask, values);
+}
+
+void ServerDisplay::setMapped(std::uint32_t window, bool mapped)
+{
+    if (mapped)
+        xcb_map_window(connection_, window);
+    else
+        xcb_unmap_window(connection_, window);
+}
+
+void ServerDisplay::setBackgroundPixel(std::uint32_t window, std::uint32_t pixel)
+{
+    xcb_change_window_attributes(connection_, window, XCB_CW_BACK_PIXEL, &pixel);
+}
+
+void ServerDisplay::setBackgroundPixmap(std::uint32_t window, std::uint32_t pixmap)
+{
+    xcb_change_window_attributes(connection_, window, XCB_CW_BACK_PIXMAP, &pixmap);
+}
+
+void ServerDisplay::repaint(std::uint32_t window) { xcb_clear_area(connection_, 0, window, 0, 0, 0, 0); }
+
+std::uint32_t ServerDisplay::upload(const QImage& image, std::uint32_t drawable, const Format& format)
+{
+    const int width = image.width();
+    const int height = image.height();
+    const std::uint32_t pixmap = xcb_generate_id(connection_);
+    xcb_create_pixmap(connection_, format.depth, pixmap, drawable, atLeastOne(width), atLeastOne(height));
+    if (width <= 0 || height <= 0)
+        return pixmap;
+    const std::uint32_t gc = xcb_generate_id(connection_);
+    xcb_create_gc(connection_, gc, pixmap, 0, nullptr);
+    const std::uint32_t rowBytes = static_cast<std::uint32_t>(width) * BytesPerPixel;
+    const std::uint32_t room = std::min(StripBytes, maxRequestBytes_ - PutImageHeaderBytes);
+    const int rowsPerStrip = static_cast<int>(std::max<std::uint32_t>(1, room / rowBytes));
+    for (int top = 0; top < height; top += rowsPerStrip) {
+        const int rows = std::min(rowsPerStrip, height - top);
+        // One strip at a time in the server's layout: a copy of a few rows,
+        // never of the whole picture.
+        QImage strip = image.copy(0, top, width, rows).convertToFormat(QImage::Format_RGB32);
+        xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, static_cast<std::uint16_t>(width),
+                      static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(top), 0, format.depth,
+                      rowBytes * static_cast<std::uint32_t>(rows), strip.constBits());
+    }
+    xcb_free_gc(connection_, gc);
+    return pixmap;
+}
+
+void ServerDisplay::freePixmap(std::uint32_t pixmap) { xcb_free_pixmap(connection_, pixmap); }
+
+std::uint32_t ServerDisplay::pixelOf(std::uint32_t rgb) { return OpaqueAlpha | (rgb & 0xFFFFFF); }
+
+void ServerDisplay::flush() { xcb_flush(connection_); }
+
+} // namespace forms

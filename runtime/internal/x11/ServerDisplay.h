@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+
+#include <cstdint>
+#include <optional>
+
+struct xcb_connection_t;
+
+namespace forms {
+
+// The X server as a place that keeps pictures and shows them: the toolkit's
+// own connection, used for windows and pixmaps that the toolkit does not
+// draw. It exists only on X11 and only for pixel layouts it can write
+// directly (TrueColor, 8 bits a channel in 32-bit pixels, the client's byte
+// order); everywhere else the toolkit's drawing is the path.
+class ServerDisplay {
+public:
+    // The window layout that windows and pixmaps made for a parent share.
+    struct Format {
+        std::uint8_t depth = 0;
+        std::uint32_t visual = 0;
+    };
+
+    // The display, or null when the toolkit draws everything itself: not on
+    // X11, turned off by the environment variable below or by tests.
+    static ServerDisplay* instance();
+    // Tests draw the same scene both ways to compare them.
+    static void setEnabled(bool enabled);
+
+    static constexpr const char* ToolkitDrawingVariable = "KAZAMI_TOOLKIT_DRAWING";
+
+    // The format of a window's pixels, when it is one this code can write.
+    std::optional<Format> formatOf(std::uint32_t window);
+
+    std::uint32_t createWindow(std::uint32_t parent, const QRect& rect, const Format& format, std::uint32_t backPixel);
+    void destroyWindow(std::uint32_t window);
+    void moveResize(std::uint32_t window, const QRect& rect);
+    void setMapped(std::uint32_t window, bool mapped);
+    void setBackgroundPixel(std::uint32_t window, std::uint32_t pixel);
+    void setBackgroundPixmap(std::uint32_t window, std::uint32_t pixmap);
+    // Repaints a window with its background.
+    void repaint(std::uint32_t window);
+
+    // A pixmap with a copy of the picture; any QImage format is taken.
+    std::uint32_t upload(const QImage& image, std::uint32_t drawable, const Format& format);
+    void freePixmap(std::uint32_t pixmap);
+
+    // The pixel value of an opaque colour given as 0xRRGGBB.
+    static std::uint32_t pixelOf(std::uint32_t rgb);
+
+    // Sends what is queued, so a change is on the screen without waiting
+    // for the toolkit's next round.
+    void flush();
+
+private:
+    explicit ServerDisplay(xcb_connection_t* connection);
+
+    bool layoutSupported(const Format& format) const;
+
+    xcb_connection_t* connection_ = nullptr;
+    std::uint32_t maxRequestBytes_ = 0;
+};
+
+} // namespace forms
