@@ -101,8 +101,11 @@ void Application::doEvents()
         return;
     }
     endWithoutForms();
-    clock_.idleUntil(nextDeadline(), [this](Micros maxWait) { waiter_->waitFor(maxWait); });
-    pumpWindowSystem();
+    bool handled = false;
+    clock_.idleUntil(nextDeadline(), [this, &handled](Micros maxWait) { handled = waiter_->waitFor(maxWait) || handled; });
+    // A wait in the window system has handled what ended it already.
+    if (!handled)
+        pumpWindowSystem();
     dispatchPosted();
     fireDueTimers();
     seenActivity_ = activity_;

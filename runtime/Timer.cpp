@@ -21,11 +21,12 @@ Timer::~Timer()
         Application::current().removeTimer(this, Application::Wiring());
 }
 
+// A new period needs no extra round of events: the run time bounds its next
+// wait by the deadlines as they are when it begins to wait.
 void Timer::setInterval(int milliseconds)
 {
     interval_ = milliseconds;
     periodStart_ = Application::current().now();
-    Application::current().noteActivity(Application::Wiring());
 }
 
 void Timer::setEnabled(bool enabled)
@@ -33,7 +34,6 @@ void Timer::setEnabled(bool enabled)
     if (enabled && !enabled_)
         periodStart_ = Application::current().now();
     enabled_ = enabled;
-    Application::current().noteActivity(Application::Wiring());
 }
 
 Micros Timer::deadline() const

@@ -49,34 +49,38 @@ EventWaiter::~EventWaiter()
 
 void EventWaiter::drain()
 {
+    // One read takes every expiration so far and makes the timer quiet.
     std::uint64_t expirations = 0;
-    while (read(timerFd_, &expirations, sizeof expirations) > 0) {
-    }
+    if (read(timerFd_, &expirations, sizeof expirations) > 0)
+        expired_ = true;
 }
 
-void EventWaiter::waitFor(Micros maxWait)
+bool EventWaiter::waitFor(Micros maxWait)
 {
     if (maxWait == 0)
-        return;
+        return false;
     if (maxWait > 0 && timerFd_ < 0) {
         // Rounded up, so the wait never ends before the deadline it serves.
         const Micros millis = (maxWait + MicrosPerMilli - 1) / MicrosPerMilli;
         fallback_.start(static_cast<int>(std::min<Micros>(millis, std::numeric_limits<int>::max())));
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         fallback_.stop();
-        return;
+        return true;
     }
-    const bool bounded = maxWait > 0 && timerFd_ >= 0;
+    const bool bounded = maxWait > 0;
     if (bounded) {
+        expired_ = false;
         const itimerspec spec = relative(maxWait);
         timerfd_settime(timerFd_, 0, &spec, nullptr);
     }
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (bounded) {
+    // A timer that went off is spent already; one that did not is stopped.
+    if (bounded && !expired_) {
         const itimerspec off{};
         timerfd_settime(timerFd_, 0, &off, nullptr);
         drain();
     }
+    return true;
 }
 
 } // namespace forms

@@ -26,7 +26,8 @@ public:
     explicit EventWaiter(TimerSource makeTimer = kernelTimer);
     ~EventWaiter() override;
 
-    void waitFor(Micros maxWait);
+    // True when it waited, having handled the events that ended the wait.
+    bool waitFor(Micros maxWait);
     // Whether the wait is bounded by the kernel timer.
     bool precise() const { return timerFd_ >= 0; }
 
@@ -36,6 +37,7 @@ private:
     int timerFd_ = -1;
     QSocketNotifier* notifier_ = nullptr;
     QTimer fallback_;
+    bool expired_ = false;
 };
 
 } // namespace forms

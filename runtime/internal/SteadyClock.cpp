@@ -1,8 +1,18 @@
 #include "internal/SteadyClock.h"
 
+#include <sys/prctl.h>
+
 #include <chrono>
 
 namespace forms {
+namespace {
+
+// The smallest slack the kernel takes; 0 would mean the default again.
+constexpr unsigned long SmallestTimerSlackNs = 1;
+
+} // namespace
+
+SteadyClock::SteadyClock() { prctl(PR_SET_TIMERSLACK, SmallestTimerSlackNs); }
 
 Micros SteadyClock::now() const
 {

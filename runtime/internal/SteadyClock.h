@@ -10,6 +10,10 @@ namespace forms {
 // system's event wait, so a waiting program uses no processor time.
 class SteadyClock final : public Clock {
 public:
+    // The thread that waits is woken as close to its deadlines as the
+    // kernel allows, rather than within the default slack of 50 µs.
+    SteadyClock();
+
     Micros now() const override;
     void idleUntil(Micros deadline, const EventWait& waitForEvents) override;
 };
