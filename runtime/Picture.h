@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+class QImage;
 class QPixmap;
 
 namespace forms {
@@ -22,9 +23,13 @@ public:
     // The name it was loaded under, for observers.
     const std::string& name() const;
 
+    // The pixels as loaded (an 8-bit picture keeps its palette and a byte a
+    // pixel), and as the toolkit draws them, made the first time it asks.
+    const QImage& image() const;
     const QPixmap& pixmap() const;
 
     static Picture fromPixmap(const QPixmap& pixmap, std::string name);
+    static Picture fromImage(QImage image, std::string name);
 
 private:
     struct Data;

@@ -8,7 +8,6 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QPixmap>
 #include <QWidget>
 
 #include <algorithm>
@@ -151,9 +150,9 @@ bool ServerStage::follow(Control& child)
     if (auto* image = dynamic_cast<Image*>(&child)) {
         const Picture& picture = image->picture();
         shown = shown && !picture.isEmpty();
-        if (shown && (sprite->picture != &picture.pixmap() || sprite->pictureSize != rect.size())) {
+        if (shown && (sprite->picture != &picture.image() || sprite->pictureSize != rect.size())) {
             display_.setBackgroundPixmap(sprite->window, pixmapFor(picture, rect.size()));
-            sprite->picture = &picture.pixmap();
+            sprite->picture = &picture.image();
             sprite->pictureSize = rect.size();
             newBackground = true;
         }
@@ -187,10 +186,10 @@ bool ServerStage::follow(Control& child)
 std::uint32_t ServerStage::pixmapFor(const Picture& picture, QSize size)
 {
     for (const CachedPicture& cached : pictures_) {
-        if (&cached.picture.pixmap() == &picture.pixmap() && cached.size == size)
+        if (&cached.picture.image() == &picture.image() && cached.size == size)
             return cached.pixmap;
     }
-    QImage image = picture.pixmap().toImage();
+    QImage image = picture.image();
     if (image.size() != size) {
         image = image.convertToFormat(QImage::Format_RGB32)
                     .scaled(size, Qt::IgnoreAspectRatio,
