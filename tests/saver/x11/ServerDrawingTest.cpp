@@ -1,0 +1,196 @@
+#include "ChangeRecorder.h"
+#include "VirtualClock.h"
+#include "XvfbServer.h"
+
+#include "internal/x11/ServerDisplay.h"
+#include "internal/widgets/ContainerWidget.h"
+#include "runtime/Application.h"
+#include "runtime/Screen.h"
+#include "saver/Form1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+using forms::ControlChange;
+using forms::Property;
+using kazami::Form1;
+
+constexpr int ExposeTimeoutMs = 5000;
+// The poem stops with its last 280 pixel rows in view.
+constexpr int PoemRowsLeftInView = 280;
+
+// The screen as the X server holds it, read on a connection of the test's own.
+QImage grabScreen()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, screen->width_in_pixels,
+                      screen->height_in_pixels, ~0u),
+        nullptr);
+    QImage image;
+    if (reply) {
+        image = QImage(xcb_get_image_data(reply), screen->width_in_pixels, screen->height_in_pixels,
+                       QImage::Format_RGB32)
+                    .copy();
+        std::free(reply);
+    }
+    xcb_disconnect(connection);
+    return image;
+}
+
+// Lets the toolkit paint what is pending and waits until the server has
+// done everything asked of it so far.
+void settle(QWidget& window)
+{
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, ExposeTimeoutMs));
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    for (int round = 0; round < 2; ++round) {
+        QCoreApplication::processEvents();
+        std::free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
+    }
+}
+
+struct ShowFrames {
+    std::map<std::string, QImage> frames;
+    bool onServer = false;
+};
+
+// Plays the show from start-up to the end of the poem on the virtual clock
+// and takes the screen at chosen moments: the title, a photograph half
+// past the stage's left edge, the photograph in the middle with its
+// caption, a shot at rest, the poem at its end.
+ShowFrames playShow(bool serverDrawing)
+{
+    forms::ServerDisplay::setEnabled(serverDrawing);
+    kazami::testkit::VirtualClock clock;
+    kazami::testkit::ChangeRecorder recorder;
+    forms::Application app(clock);
+    app.setObserver(&recorder);
+    ShowFrames result;
+    Form1* form = nullptr;
+    int photoShowings = 0;
+    bool sawTitle3 = false;
+
+    const auto grabSoon = [&](const std::string& name) {
+        clock.at(clock.now(), [&, name] {
+            settle(*form->nativeWidget());
+            result.frames[name] = grabScreen();
+            result.onServer = static_cast<forms::ContainerWidget*>(form->Fbase.nativeWidget())->shownOnServer();
+            if (name == "poem")
+                forms::End();
+        });
+    };
+    recorder.onChange = [&](const ControlChange& c) {
+        if (!form || c.control != "photo")
+            return;
+        const forms::Image& photo = form->photo;
+        if (c.property == Property::Visible && c.number != 0)
+            ++photoShowings;
+        if (photoShowings == 1 && c.property == Property::Picture && c.text == "pictures/title3.bmp" && !sawTitle3) {
+            sawTitle3 = true;
+            grabSoon("title");
+        }
+        if (photoShowings == 2 && c.property == Property::Left) {
+            if (c.number == -photo.Width() / 2)
+                grabSoon("slide-clipped");
+            if (c.number == (form->Fbase.Width() - photo.Width()) / 2)
+                grabSoon("slide-middle");
+        }
+        if (photoShowings == 6 && c.property == Property::Top && c.number + photo.Height() == form->Fbase.Height() / 2)
+            grabSoon("shot");
+        if (photoShowings == 11 && c.property == Property::Top
+            && c.number == -photo.Height() + PoemRowsLeftInView * forms::Screen::TwipsPerPixelY())
+            grabSoon("poem");
+    };
+    app.run([&] {
+        form = &Form1::instance();
+        form->Show();
+    });
+    forms::ServerDisplay::setEnabled(true);
+    return result;
+}
+
+int differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if ((a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF))
+                ++count;
+        }
+    }
+    return count;
+}
+
+int litPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += (image.pixel(x, y) & 0xFFFFFF) != 0;
+    }
+    return count;
+}
+
+// The X server's drawing of the show and the toolkit's are the same, pixel
+// for pixel, at every chosen moment.
+TEST(ServerDrawingTest, TheServerShowsTheStageExactlyAsTheToolkitPaintsIt)
+{
+    const ShowFrames toolkit = playShow(false);
+    const ShowFrames server = playShow(true);
+    EXPECT_FALSE(toolkit.onServer);
+    ASSERT_TRUE(server.onServer) << "the X server did not take the stage";
+    const char* const moments[] = {"title", "slide-clipped", "slide-middle", "shot", "poem"};
+    for (const char* moment : moments) {
+        SCOPED_TRACE(moment);
+        ASSERT_EQ(toolkit.frames.count(moment), 1u);
+        ASSERT_EQ(server.frames.count(moment), 1u);
+        const QImage& expected = toolkit.frames.at(moment);
+        const QImage& actual = server.frames.at(moment);
+        EXPECT_GT(litPixels(expected), 0) << "nothing on the screen to compare";
+        const int differing = differingPixels(expected, actual);
+        if (differing != 0) {
+            const QString base = QDir::temp().filePath(QStringLiteral("server-drawing-%1").arg(moment));
+            expected.save(base + QStringLiteral("-toolkit.png"));
+            actual.save(base + QStringLiteral("-server.png"));
+        }
+        EXPECT_EQ(differing, 0) << "see " << QDir::tempPath().toStdString() << "/server-drawing-" << moment << "-*.png";
+    }
+}
+
+} // namespace
+
+// The cases need a real X server of their own; the screen size (and the
+// pixel ratio, through the toolkit's own variable) come from the test's
+// environment.
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    const char* size = std::getenv("KAZAMI_TEST_SCREEN");
+    kazami::e2e::XvfbServer server({size && *size ? size : "1024x768"});
+    if (!server.running()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    setenv("DISPLAY", server.display().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    QApplication toolkit(argc, argv);
+    return RUN_ALL_TESTS();
+}
