@@ -25,6 +25,8 @@ import sys
 import tempfile
 import time
 
+import sidebyside
+
 MICROS = 1_000_000
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -46,11 +48,13 @@ POEM_ROWS_LEFT = 280
 STAGE_HEIGHT_PX = 480
 
 # Targets.
-CPU_TARGET = 0.01
-SCENE_TOLERANCE = 0.01
+CPU_TARGET = 0.0025
+SCENE_CPU_TARGET = 0.0035
+X_CPU_TARGET = 0.005
+SCENE_TOLERANCE = 0.005
 FIRST_FRAME_TARGET_S = 0.150
 EXIT_TARGET_S = 0.020
-RSS_TARGET_KB = 40 * 1024
+RSS_TARGET_KB = 32 * 1024
 
 STARTS = 10
 # A start is left to settle into the show before it is ended.
@@ -385,14 +389,28 @@ def ms(seconds):
     return f"{seconds * 1000:.1f} ms"
 
 
-def report(result, scenes_ideal, exits, environment):
+def percent(fraction):
+    return f"{fraction * 100:.2f} %"
+
+
+def report(result, scenes_ideal, exits, side_by_side, environment):
     rows = []
     cpu_ok = result["cpu"] <= CPU_TARGET
-    rows.append(("processor time of the saver over the cycle", f"{result['cpu'] * 100:.2f} % of one core "
-                 f"({result['cpu_seconds']:.2f} s in {result['wall']:.1f} s)", f"≤ {CPU_TARGET * 100:.0f} %",
+    rows.append(("processor time of the saver over the cycle", f"{percent(result['cpu'])} of one core "
+                 f"({result['cpu_seconds']:.2f} s in {result['wall']:.1f} s)", f"≤ {percent(CPU_TARGET)}",
                  verdict(cpu_ok)))
-    rows.append(("processor time of the X server over the cycle", f"{result['x_cpu'] * 100:.2f} % of one core",
-                 "(reported)", ""))
+    scene_cpus = [(cpu, name) for cpu, (name, _, _) in zip(result["scene_cpu"], scenes_ideal) if cpu is not None]
+    heaviest_ok = False
+    if scene_cpus:
+        heaviest, heaviest_name = max(scene_cpus)
+        lightest = sidebyside.lightest_hack_cpu(side_by_side)
+        heaviest_ok = heaviest <= SCENE_CPU_TARGET and (lightest is None or heaviest < lightest)
+        beside = f", below the lightest hack beside it ({percent(lightest)})" if lightest is not None else ""
+        rows.append((f"processor time of the saver in its heaviest scene ({heaviest_name})", percent(heaviest),
+                     f"≤ {percent(SCENE_CPU_TARGET)}{beside}", verdict(heaviest_ok)))
+    x_ok = result["x_cpu"] <= X_CPU_TARGET
+    rows.append(("processor time of the X server over the cycle", f"{percent(result['x_cpu'])} of one core",
+                 f"≤ {percent(X_CPU_TARGET)}", verdict(x_ok)))
     rss_ok = result["rss_kb"] is not None and result["rss_kb"] <= RSS_TARGET_KB
     rows.append(("peak resident memory (VmHWM)", f"{result['rss_kb'] / 1024:.1f} MB",
                  f"≤ {RSS_TARGET_KB // 1024} MB", verdict(rss_ok)))
@@ -400,7 +418,7 @@ def report(result, scenes_ideal, exits, environment):
     rows.append(("exec to the first title frame", ms(first), ms(FIRST_FRAME_TARGET_S),
                  verdict(first <= FIRST_FRAME_TARGET_S)))
     measured = result["scenes"]
-    all_ok = cpu_ok and rss_ok and first <= FIRST_FRAME_TARGET_S
+    all_ok = cpu_ok and heaviest_ok and x_ok and rss_ok and first <= FIRST_FRAME_TARGET_S
     if len(measured) != len(scenes_ideal):
         rows.append(("scenes in the cycle", str(len(measured)), str(len(scenes_ideal)), verdict(False)))
         all_ok = False
@@ -412,13 +430,13 @@ def report(result, scenes_ideal, exits, environment):
         all_ok = all_ok and ok
         cpu_text = f"; processor {cpu * 100:.2f} %" if cpu is not None else ""
         rows.append((f"scene: {name} ({why})", f"{length:.3f} s ({off * 100:+.2f} %){cpu_text}",
-                     f"{ideal:.3f} s ± {SCENE_TOLERANCE * 100:.0f} %", verdict(ok)))
+                     f"{ideal:.3f} s ± {SCENE_TOLERANCE * 100:.1f} %", verdict(ok)))
     cycle_ideal = sum(s[1] for s in scenes_ideal)
     off = (result["cycle"] - cycle_ideal) / cycle_ideal
     ok = abs(off) <= SCENE_TOLERANCE
     all_ok = all_ok and ok
     rows.append(("whole cycle", f"{result['cycle']:.3f} s ({off * 100:+.2f} %)",
-                 f"{cycle_ideal:.3f} s ± {SCENE_TOLERANCE * 100:.0f} %", verdict(ok)))
+                 f"{cycle_ideal:.3f} s ± {SCENE_TOLERANCE * 100:.1f} %", verdict(ok)))
     for how, label in (("key", "key press"), ("mouse", "pointer movement")):
         times, processing, failures = exits[how]
         if times:
@@ -444,6 +462,10 @@ def report(result, scenes_ideal, exits, environment):
                  f"{result['first_us']} µs, read by the driver at {result['seen_us']} µs (one clock: "
                  f"{'yes' if result['exec_us'] <= result['first_us'] <= result['seen_us'] else 'NO'}); "
                  f"{result['changes']} control changes in the cycle.")
+    lines.append("")
+    lines.append("Side by side:")
+    lines.append("")
+    lines.append(sidebyside.table(side_by_side))
     return "\n".join(lines), all_ok
 
 
@@ -476,11 +498,13 @@ def main():
             sender.close()
     finally:
         xvfb.close()
+    print("bench: the saver side by side with other screen savers", flush=True)
+    side_by_side = sidebyside.measure(args.program, work_dir)
 
     uname = os.uname()
     environment = (f"Measured {time.strftime('%Y-%m-%d')} on {os.cpu_count()} processors, Linux {uname.release}, "
                    f"Xvfb {SCREEN}")
-    table, all_ok = report(result, scenes_ideal, exits, environment)
+    table, all_ok = report(result, scenes_ideal, exits, side_by_side, environment)
     with open(args.output, "w") as f:
         f.write(table + "\n")
     print(table)
