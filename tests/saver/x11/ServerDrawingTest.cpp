@@ -2,8 +2,10 @@
 #include "VirtualClock.h"
 #include "XvfbServer.h"
 
-#include "internal/x11/ServerDisplay.h"
+#include "internal/HostWindow.h"
 #include "internal/widgets/ContainerWidget.h"
+#include "internal/widgets/HostView.h"
+#include "internal/x11/ServerDisplay.h"
 #include "runtime/Application.h"
 #include "runtime/Screen.h"
 #include "saver/Form1.h"
@@ -17,6 +19,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -53,11 +56,51 @@ QImage grabScreen()
     return image;
 }
 
+// A host's window for a preview, made on a connection of the test's own.
+class PreviewWindow {
+public:
+    static constexpr int Left = 100;
+    static constexpr int Top = 80;
+    static constexpr int Width = 320;
+    static constexpr int Height = 240;
+
+    PreviewWindow()
+        : connection_(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        id_ = xcb_generate_id(connection_);
+        const std::uint32_t white = 0xFFFFFF;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, id_, screen->root, Left, Top, Width, Height, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &white);
+        xcb_map_window(connection_, id_);
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+    ~PreviewWindow()
+    {
+        xcb_destroy_window(connection_, id_);
+        xcb_disconnect(connection_);
+    }
+
+    std::uint32_t id() const { return id_; }
+
+private:
+    xcb_connection_t* connection_;
+    std::uint32_t id_ = 0;
+};
+
 // Lets the toolkit paint what is pending and waits until the server has
 // done everything asked of it so far.
 void settle(QWidget& window)
 {
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, ExposeTimeoutMs));
+    if (forms::HostWindow* host = forms::HostWindow::current()) {
+        // The preview takes a fresh picture of the form now, not at its next frame.
+        if (forms::HostView* view = host->previewOf(&window)) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(view, ExposeTimeoutMs));
+            view->repaint();
+        }
+    } else {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, ExposeTimeoutMs));
+    }
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     for (int round = 0; round < 2; ++round) {
         QCoreApplication::processEvents();
@@ -74,9 +117,22 @@ struct ShowFrames {
 // and takes the screen at chosen moments: the title, a photograph half
 // past the stage's left edge, the photograph in the middle with its
 // caption, a shot at rest, the poem at its end.
-ShowFrames playShow(bool serverDrawing)
+ShowFrames playShow(bool serverDrawing, const PreviewWindow* preview = nullptr)
 {
     forms::ServerDisplay::setEnabled(serverDrawing);
+    // The host outlives the run time, as in the program.
+    std::unique_ptr<forms::HostWindow> host;
+    if (preview) {
+        forms::HostSelection selection;
+        selection.kind = forms::HostSelection::Kind::Window;
+        selection.windowId = preview->id();
+        std::string error;
+        host = forms::HostWindow::open(selection, error);
+        EXPECT_TRUE(host) << error;
+        if (!host)
+            return {};
+        forms::Screen::setMetrics(host->screenMetrics());
+    }
     kazami::testkit::VirtualClock clock;
     kazami::testkit::ChangeRecorder recorder;
     forms::Application app(clock);
@@ -125,6 +181,8 @@ ShowFrames playShow(bool serverDrawing)
     return result;
 }
 
+const char* const Moments[] = {"title", "slide-clipped", "slide-middle", "shot", "poem"};
+
 int differingPixels(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size())
@@ -157,8 +215,7 @@ TEST(ServerDrawingTest, TheServerShowsTheStageExactlyAsTheToolkitPaintsIt)
     const ShowFrames server = playShow(true);
     EXPECT_FALSE(toolkit.onServer);
     ASSERT_TRUE(server.onServer) << "the X server did not take the stage";
-    const char* const moments[] = {"title", "slide-clipped", "slide-middle", "shot", "poem"};
-    for (const char* moment : moments) {
+    for (const char* moment : Moments) {
         SCOPED_TRACE(moment);
         ASSERT_EQ(toolkit.frames.count(moment), 1u);
         ASSERT_EQ(server.frames.count(moment), 1u);
@@ -172,6 +229,52 @@ TEST(ServerDrawingTest, TheServerShowsTheStageExactlyAsTheToolkitPaintsIt)
             actual.save(base + QStringLiteral("-server.png"));
         }
         EXPECT_EQ(differing, 0) << "see " << QDir::tempPath().toStdString() << "/server-drawing-" << moment << "-*.png";
+    }
+}
+
+// The mean difference of two pictures per colour channel, in levels of 255.
+double meanDifference(const QImage& a, const QImage& b, const QRect& area)
+{
+    double sum = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return sum / (3.0 * area.width() * area.height());
+}
+
+// In a preview smaller than the stage, both ways scale the same stage down
+// into the host's window: the same picture in the same place, the smoothing
+// aside.
+TEST(ServerDrawingTest, APreviewShowsTheStageScaledAsTheToolkitDrawsIt)
+{
+    // Smoothing differs in its arithmetic (under 2 levels on average over
+    // the preview), not in what is where: pictures two pixels off their
+    // place already make 3 to 7.
+    constexpr double MaxMeanDifference = 2.5;
+    PreviewWindow preview;
+    const ShowFrames toolkit = playShow(false, &preview);
+    const ShowFrames server = playShow(true, &preview);
+    forms::Screen::setMetrics(std::nullopt);
+    ASSERT_TRUE(server.onServer) << "the X server did not take the stage";
+    const QRect area(PreviewWindow::Left, PreviewWindow::Top, PreviewWindow::Width, PreviewWindow::Height);
+    for (const char* moment : Moments) {
+        SCOPED_TRACE(moment);
+        ASSERT_EQ(toolkit.frames.count(moment), 1u);
+        ASSERT_EQ(server.frames.count(moment), 1u);
+        const QImage expected = toolkit.frames.at(moment).copy(area);
+        const QImage actual = server.frames.at(moment).copy(area);
+        EXPECT_GT(litPixels(expected), 0) << "nothing in the preview to compare";
+        const double difference = meanDifference(expected, actual, actual.rect());
+        if (difference > MaxMeanDifference) {
+            const QString base = QDir::temp().filePath(QStringLiteral("server-preview-%1").arg(moment));
+            expected.save(base + QStringLiteral("-toolkit.png"));
+            actual.save(base + QStringLiteral("-server.png"));
+        }
+        EXPECT_LE(difference, MaxMeanDifference);
     }
 }
 
