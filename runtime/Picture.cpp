@@ -2,9 +2,34 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QResource>
 #include <QString>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
 namespace forms {
+namespace {
+
+// The encoded bytes of an embedded picture are read once, when it is
+// decoded; the pages that hold only them go back to the executable's file
+// instead of staying resident for the rest of the run.
+void releaseEncodedBytes(const QString& path)
+{
+    const QResource resource(path);
+    if (!resource.isValid() || resource.size() <= 0)
+        return;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(resource.data());
+    const std::uintptr_t first = (begin + page - 1) / page * page;
+    const std::uintptr_t last = (begin + static_cast<std::uintptr_t>(resource.size())) / page * page;
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
+} // namespace
 
 struct Picture::Data {
     QImage image;
@@ -61,9 +86,11 @@ Picture Picture::fromImage(QImage image, std::string name)
 
 Picture LoadPicture(const std::string& resourceName)
 {
-    QImage image(QStringLiteral(":/") + QString::fromStdString(resourceName));
+    const QString path = QStringLiteral(":/") + QString::fromStdString(resourceName);
+    QImage image(path);
     if (image.isNull())
         return Picture();
+    releaseEncodedBytes(path);
     return Picture::fromImage(std::move(image), resourceName);
 }
 

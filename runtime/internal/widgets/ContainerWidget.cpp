@@ -6,6 +6,7 @@
 #include "Label.h"
 #include "PictureBox.h"
 #include "internal/HostWindow.h"
+#include "internal/widgets/FormWindow.h"
 #include "internal/widgets/HostView.h"
 #include "internal/widgets/ImageWidget.h"
 #include "internal/widgets/LabelWidget.h"
@@ -114,11 +115,33 @@ void ContainerWidget::startStage()
         return;
     }
     placeStage();
+    if (!top->testAttribute(Qt::WA_DontShowOnScreen))
+        followFormBackground();
+}
+
+void ContainerWidget::followFormBackground()
+{
+    // A form whose every child is a box that the server shows needs nothing
+    // of the toolkit's drawing.
+    auto* form = qobject_cast<FormWindow*>(window());
+    if (!form)
+        return;
+    bool allOnServer = true;
+    for (const QObject* child : form->children()) {
+        const auto* widget = qobject_cast<const QWidget*>(child);
+        if (!widget || widget->isWindow())
+            continue;
+        const auto* box = qobject_cast<const ContainerWidget*>(widget);
+        allOnServer = allOnServer && box && box->shownOnServer();
+    }
+    form->setBackgroundOnServer(allOnServer);
 }
 
 void ContainerWidget::stopStage()
 {
     stage_.reset();
+    if (auto* form = qobject_cast<FormWindow*>(window()))
+        form->setBackgroundOnServer(false);
     if (HostWindow* host = HostWindow::current()) {
         if (HostView* view = host->previewOf(window()))
             view->setStageOnServer(false);

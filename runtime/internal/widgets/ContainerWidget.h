@@ -38,6 +38,7 @@ private:
     void startStage();
     void stopStage();
     void placeStage();
+    void followFormBackground();
 
     PictureBox& box_;
     std::unique_ptr<ServerStage> stage_;

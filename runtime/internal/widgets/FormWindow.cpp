@@ -3,6 +3,8 @@
 #include "Form.h"
 #include "internal/widgets/PointerEvents.h"
 
+#include "internal/x11/ServerDisplay.h"
+
 #include <QCloseEvent>
 
 namespace forms {
@@ -12,6 +14,39 @@ FormWindow::FormWindow(Form& form)
 {
     setMouseTracking(true);
     setAutoFillBackground(true);
+}
+
+bool FormWindow::setBackgroundOnServer(bool onServer)
+{
+    if (onServer == backgroundOnServer_)
+        return true;
+    if (onServer && !ServerDisplay::instance())
+        return false;
+    backgroundOnServer_ = onServer;
+    // With updates off the toolkit paints nothing and so never makes the
+    // window's backing store; the server paints the background on exposure.
+    setUpdatesEnabled(!onServer);
+    if (onServer)
+        sendBackground();
+    return true;
+}
+
+void FormWindow::sendBackground()
+{
+    ServerDisplay* display = ServerDisplay::instance();
+    if (!display)
+        return;
+    const auto window = static_cast<std::uint32_t>(winId());
+    display->setBackgroundPixel(window, ServerDisplay::pixelOf(palette().color(QPalette::Window).rgb()));
+    display->repaint(window);
+    display->flush();
+}
+
+void FormWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && backgroundOnServer_)
+        sendBackground();
 }
 
 void FormWindow::mouseMoveEvent(QMouseEvent* event)

@@ -18,12 +18,21 @@ public:
 
     Form& form() const { return form_; }
 
+    // While the X server shows everything on the form, it also fills the
+    // window with the form's back colour, and the toolkit keeps no picture
+    // of the window at all. False where there is no server to ask.
+    bool setBackgroundOnServer(bool onServer);
+
 protected:
+    void changeEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void sendBackground();
+
     Form& form_;
+    bool backgroundOnServer_ = false;
 };
 
 } // namespace forms

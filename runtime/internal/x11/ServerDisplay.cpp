@@ -172,14 +172,21 @@ std::uint32_t ServerDisplay::upload(const QImage& image, std::uint32_t drawable,
     const std::uint32_t rowBytes = static_cast<std::uint32_t>(width) * BytesPerPixel;
     const std::uint32_t room = std::min(StripBytes, maxRequestBytes_ - PutImageHeaderBytes);
     const int rowsPerStrip = static_cast<int>(std::max<std::uint32_t>(1, room / rowBytes));
+    // Pixels already in the server's layout go as they are; others one
+    // strip at a time, converted on the way, never as a whole copy.
+    const bool serverLayout = (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32)
+        && static_cast<std::uint32_t>(image.bytesPerLine()) == rowBytes;
     for (int top = 0; top < height; top += rowsPerStrip) {
         const int rows = std::min(rowsPerStrip, height - top);
-        // One strip at a time in the server's layout: a copy of a few rows,
-        // never of the whole picture.
-        QImage strip = image.copy(0, top, width, rows).convertToFormat(QImage::Format_RGB32);
+        QImage strip;
+        const uchar* bits = image.constScanLine(top);
+        if (!serverLayout) {
+            strip = image.copy(0, top, width, rows).convertToFormat(QImage::Format_RGB32);
+            bits = strip.constBits();
+        }
         xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, static_cast<std::uint16_t>(width),
                       static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(top), 0, format.depth,
-                      rowBytes * static_cast<std::uint32_t>(rows), strip.constBits());
+                      rowBytes * static_cast<std::uint32_t>(rows), bits);
     }
     xcb_free_gc(connection_, gc);
     return pixmap;
