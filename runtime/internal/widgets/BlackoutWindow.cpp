@@ -6,6 +6,7 @@
 #include "Screen.h"
 #include "internal/widgets/FormWindow.h"
 #include "internal/widgets/PointerEvents.h"
+#include "internal/x11/ServerDisplay.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -30,6 +31,14 @@ BlackoutWindow::BlackoutWindow(Form& form, QScreen* screen)
     winId();
     windowHandle()->setScreen(screen);
     setGeometry(screen->geometry());
+    // Where the X server can fill the window with black itself, the toolkit
+    // paints nothing and keeps no screen-sized picture of the window.
+    ServerDisplay* display = ServerDisplay::instance();
+    if (display && display->formatOf(static_cast<std::uint32_t>(winId()))) {
+        setUpdatesEnabled(false);
+        display->setBackgroundPixel(static_cast<std::uint32_t>(winId()), ServerDisplay::pixelOf(0));
+        display->flush();
+    }
 }
 
 void BlackoutWindow::setTopmost(bool topmost)

@@ -3,6 +3,7 @@
 #include "XvfbServer.h"
 
 #include "internal/HostWindow.h"
+#include "internal/widgets/BlackoutWindow.h"
 #include "internal/widgets/ContainerWidget.h"
 #include "internal/widgets/HostView.h"
 #include "internal/x11/ServerDisplay.h"
@@ -13,6 +14,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -23,7 +26,9 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,47 +40,61 @@ constexpr int ExposeTimeoutMs = 5000;
 // The poem stops with its last 280 pixel rows in view.
 constexpr int PoemRowsLeftInView = 280;
 
-// The screen as the X server holds it, read on a connection of the test's own.
-QImage grabScreen()
+// Every screen as the X server holds it, side by side, read on a connection
+// of the test's own.
+QImage grabScreens()
 {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, screen->width_in_pixels,
-                      screen->height_in_pixels, ~0u),
-        nullptr);
-    QImage image;
-    if (reply) {
-        image = QImage(xcb_get_image_data(reply), screen->width_in_pixels, screen->height_in_pixels,
-                       QImage::Format_RGB32)
-                    .copy();
+    std::vector<QImage> roots;
+    int width = 0;
+    int height = 0;
+    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem; xcb_screen_next(&it)) {
+        const xcb_screen_t* screen = it.data;
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(
+            connection,
+            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, screen->width_in_pixels,
+                          screen->height_in_pixels, ~0u),
+            nullptr);
+        if (!reply)
+            continue;
+        roots.push_back(QImage(xcb_get_image_data(reply), screen->width_in_pixels, screen->height_in_pixels,
+                               QImage::Format_RGB32)
+                            .copy());
         std::free(reply);
+        width += roots.back().width();
+        height = std::max(height, roots.back().height());
     }
     xcb_disconnect(connection);
-    return image;
+    QImage all(width, height, QImage::Format_RGB32);
+    all.fill(Qt::white);
+    QPainter painter(&all);
+    int left = 0;
+    for (const QImage& root : roots) {
+        painter.drawImage(left, 0, root);
+        left += root.width();
+    }
+    return all;
 }
 
-// A host's window for a preview, made on a connection of the test's own.
-class PreviewWindow {
-public:
-    static constexpr int Left = 100;
-    static constexpr int Top = 80;
-    static constexpr int Width = 320;
-    static constexpr int Height = 240;
+constexpr std::uint32_t White = 0xFFFFFF;
 
-    PreviewWindow()
+// A white window of another client (a host's window for a preview, or
+// something on the desktop), made on a connection of the test's own.
+class WhiteWindow {
+public:
+    explicit WhiteWindow(const QRect& rect)
         : connection_(xcb_connect(nullptr, nullptr))
     {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
         id_ = xcb_generate_id(connection_);
-        const std::uint32_t white = 0xFFFFFF;
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, id_, screen->root, Left, Top, Width, Height, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &white);
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, id_, screen->root, static_cast<std::int16_t>(rect.x()),
+                          static_cast<std::int16_t>(rect.y()), static_cast<std::uint16_t>(rect.width()),
+                          static_cast<std::uint16_t>(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_BACK_PIXEL, &White);
         xcb_map_window(connection_, id_);
         std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
     }
-    ~PreviewWindow()
+    ~WhiteWindow()
     {
         xcb_destroy_window(connection_, id_);
         xcb_disconnect(connection_);
@@ -117,7 +136,7 @@ struct ShowFrames {
 // and takes the screen at chosen moments: the title, a photograph half
 // past the stage's left edge, the photograph in the middle with its
 // caption, a shot at rest, the poem at its end.
-ShowFrames playShow(bool serverDrawing, const PreviewWindow* preview = nullptr)
+ShowFrames playShow(bool serverDrawing, const WhiteWindow* preview = nullptr)
 {
     forms::ServerDisplay::setEnabled(serverDrawing);
     // The host outlives the run time, as in the program.
@@ -145,7 +164,7 @@ ShowFrames playShow(bool serverDrawing, const PreviewWindow* preview = nullptr)
     const auto grabSoon = [&](const std::string& name) {
         clock.at(clock.now(), [&, name] {
             settle(*form->nativeWidget());
-            result.frames[name] = grabScreen();
+            result.frames[name] = grabScreens();
             result.onServer = static_cast<forms::ContainerWidget*>(form->Fbase.nativeWidget())->shownOnServer();
             if (name == "poem")
                 forms::End();
@@ -255,12 +274,12 @@ TEST(ServerDrawingTest, APreviewShowsTheStageScaledAsTheToolkitDrawsIt)
     // the preview), not in what is where: pictures two pixels off their
     // place already make 3 to 7.
     constexpr double MaxMeanDifference = 2.5;
-    PreviewWindow preview;
+    const QRect area(100, 80, 320, 240);
+    WhiteWindow preview(area);
     const ShowFrames toolkit = playShow(false, &preview);
     const ShowFrames server = playShow(true, &preview);
     forms::Screen::setMetrics(std::nullopt);
     ASSERT_TRUE(server.onServer) << "the X server did not take the stage";
-    const QRect area(PreviewWindow::Left, PreviewWindow::Top, PreviewWindow::Width, PreviewWindow::Height);
     for (const char* moment : Moments) {
         SCOPED_TRACE(moment);
         ASSERT_EQ(toolkit.frames.count(moment), 1u);
@@ -278,16 +297,43 @@ TEST(ServerDrawingTest, APreviewShowsTheStageScaledAsTheToolkitDrawsIt)
     }
 }
 
+// The black cover of another screen, put here over the only screen there is:
+// it hides what was there and shows pure black either way.
+TEST(ServerDrawingTest, ABlackCoverHidesTheDesktopOnBothPaths)
+{
+    for (const bool serverDrawing : {false, true}) {
+        SCOPED_TRACE(serverDrawing ? "drawn by the server" : "painted by the toolkit");
+        forms::ServerDisplay::setEnabled(serverDrawing);
+        kazami::testkit::VirtualClock clock;
+        forms::Application app(clock);
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect device(screen->geometry().topLeft(), screen->geometry().size() * screen->devicePixelRatio());
+        WhiteWindow desktop(device);
+        {
+            forms::BlackoutWindow cover(Form1::instance(), screen);
+            cover.showFullScreen();
+            settle(cover);
+            const QImage shot = grabScreens();
+            EXPECT_EQ(litPixels(shot), 0);
+        }
+        forms::ServerDisplay::setEnabled(true);
+    }
+}
+
 } // namespace
 
-// The cases need a real X server of their own; the screen size (and the
-// pixel ratio, through the toolkit's own variable) come from the test's
-// environment.
+// The cases need a real X server of their own; the screen sizes (several,
+// separated by commas, make one desktop) and the pixel ratio, through the
+// toolkit's own variable, come from the test's environment.
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    const char* size = std::getenv("KAZAMI_TEST_SCREEN");
-    kazami::e2e::XvfbServer server({size && *size ? size : "1024x768"});
+    const char* sizes = std::getenv("KAZAMI_TEST_SCREENS");
+    std::vector<std::string> screens;
+    std::istringstream list(sizes && *sizes ? sizes : "1024x768");
+    for (std::string size; std::getline(list, size, ',');)
+        screens.push_back(size);
+    kazami::e2e::XvfbServer server(screens, screens.size() > 1);
     if (!server.running()) {
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
