@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QResource>
+#include <QSize>
 #include <QString>
 
 #include <sys/mman.h>
@@ -13,7 +14,7 @@
 namespace forms {
 namespace {
 
-// The encoded bytes of an embedded picture are read once, when it is
+// The encoded bytes of an embedded picture are read only while it is
 // decoded; the pages that hold only them go back to the executable's file
 // instead of staying resident for the rest of the run.
 void releaseEncodedBytes(const QString& path)
@@ -29,10 +30,20 @@ void releaseEncodedBytes(const QString& path)
         madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
+QImage decode(const QString& path)
+{
+    QImage image(path);
+    releaseEncodedBytes(path);
+    return image;
+}
+
 } // namespace
 
 struct Picture::Data {
+    // A picture made from pixels in memory keeps them; an embedded one keeps its name in the resources.
     QImage image;
+    QString resource;
+    QSize size;
     std::string name;
     mutable QPixmap pixmap;
 };
@@ -42,9 +53,9 @@ Picture::~Picture() = default;
 Picture::Picture(const Picture&) = default;
 Picture& Picture::operator=(const Picture&) = default;
 
-bool Picture::isEmpty() const { return !data_ || data_->image.isNull(); }
-int Picture::pixelWidth() const { return data_ ? data_->image.width() : 0; }
-int Picture::pixelHeight() const { return data_ ? data_->image.height() : 0; }
+bool Picture::isEmpty() const { return !data_ || data_->size.isEmpty(); }
+int Picture::pixelWidth() const { return data_ ? data_->size.width() : 0; }
+int Picture::pixelHeight() const { return data_ ? data_->size.height() : 0; }
 
 const std::string& Picture::name() const
 {
@@ -52,10 +63,13 @@ const std::string& Picture::name() const
     return data_ ? data_->name : none;
 }
 
-const QImage& Picture::image() const
+QImage Picture::image() const
 {
-    static const QImage none;
-    return data_ ? data_->image : none;
+    if (!data_)
+        return QImage();
+    if (!data_->image.isNull() || data_->resource.isEmpty())
+        return data_->image;
+    return decode(data_->resource);
 }
 
 const QPixmap& Picture::pixmap() const
@@ -65,33 +79,39 @@ const QPixmap& Picture::pixmap() const
         return none;
     // Where the X server shows the pictures, the toolkit's copy in the
     // screen's pixel format is never made.
-    if (data_->pixmap.isNull() && !data_->image.isNull())
-        data_->pixmap = QPixmap::fromImage(data_->image);
+    if (data_->pixmap.isNull() && !isEmpty())
+        data_->pixmap = QPixmap::fromImage(image());
     return data_->pixmap;
 }
 
 Picture Picture::fromPixmap(const QPixmap& pixmap, std::string name)
 {
     Picture picture;
-    picture.data_ = std::make_shared<const Data>(Data{pixmap.toImage(), std::move(name), pixmap});
+    QImage image = pixmap.toImage();
+    const QSize size = image.size();
+    picture.data_ = std::make_shared<const Data>(Data{std::move(image), QString(), size, std::move(name), pixmap});
     return picture;
 }
 
 Picture Picture::fromImage(QImage image, std::string name)
 {
     Picture picture;
-    picture.data_ = std::make_shared<const Data>(Data{std::move(image), std::move(name), QPixmap()});
+    const QSize size = image.size();
+    picture.data_ = std::make_shared<const Data>(Data{std::move(image), QString(), size, std::move(name), QPixmap()});
     return picture;
 }
 
 Picture LoadPicture(const std::string& resourceName)
 {
+    // Decoded once here, so that a picture that cannot be read loads as an
+    // empty one; only its size stays.
     const QString path = QStringLiteral(":/") + QString::fromStdString(resourceName);
-    QImage image(path);
+    const QImage image = decode(path);
     if (image.isNull())
         return Picture();
-    releaseEncodedBytes(path);
-    return Picture::fromImage(std::move(image), resourceName);
+    Picture picture;
+    picture.data_ = std::make_shared<const Picture::Data>(Picture::Data{QImage(), path, image.size(), resourceName, QPixmap()});
+    return picture;
 }
 
 } // namespace forms

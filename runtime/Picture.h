@@ -9,7 +9,10 @@ class QPixmap;
 namespace forms {
 
 // A loaded picture. Copies share the same pixels, so assigning a picture from
-// one control to another converts nothing.
+// one control to another converts nothing. An embedded picture keeps only
+// its size once it has been read: its pixels are decoded again whenever
+// they are asked for, so that where the X server holds the pictures the
+// program does not hold them too.
 class Picture {
 public:
     Picture();
@@ -24,12 +27,17 @@ public:
     const std::string& name() const;
 
     // The pixels as loaded (an 8-bit picture keeps its palette and a byte a
-    // pixel), and as the toolkit draws them, made the first time it asks.
-    const QImage& image() const;
+    // pixel), and as the toolkit draws them, made the first time it asks
+    // and kept from then on.
+    QImage image() const;
     const QPixmap& pixmap() const;
+    // The same for every copy of this picture, and different for any other.
+    const void* identity() const { return data_.get(); }
 
     static Picture fromPixmap(const QPixmap& pixmap, std::string name);
     static Picture fromImage(QImage image, std::string name);
+
+    friend Picture LoadPicture(const std::string& resourceName);
 
 private:
     struct Data;

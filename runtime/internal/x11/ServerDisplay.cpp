@@ -23,7 +23,7 @@ constexpr std::uint32_t RequestUnitBytes = 4;
 constexpr std::uint32_t PutImageHeaderBytes = 24;
 // Pictures go up in strips of at most this size, so no single request holds
 // up the connection for long and no whole-picture copy is made on the way.
-constexpr std::uint32_t StripBytes = 256 * 1024;
+constexpr std::uint32_t StripBytes = 64 * 1024;
 
 bool enabledByEnvironment()
 {

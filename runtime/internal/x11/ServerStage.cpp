@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace forms {
 namespace {
 
@@ -150,9 +154,9 @@ bool ServerStage::follow(Control& child)
     if (auto* image = dynamic_cast<Image*>(&child)) {
         const Picture& picture = image->picture();
         shown = shown && !picture.isEmpty();
-        if (shown && (sprite->picture != &picture.image() || sprite->pictureSize != rect.size())) {
+        if (shown && (sprite->picture != picture.identity() || sprite->pictureSize != rect.size())) {
             display_.setBackgroundPixmap(sprite->window, pixmapFor(picture, rect.size()));
-            sprite->picture = &picture.image();
+            sprite->picture = picture.identity();
             sprite->pictureSize = rect.size();
             newBackground = true;
         }
@@ -186,7 +190,7 @@ bool ServerStage::follow(Control& child)
 std::uint32_t ServerStage::pixmapFor(const Picture& picture, QSize size)
 {
     for (const CachedPicture& cached : pictures_) {
-        if (&cached.picture.image() == &picture.image() && cached.size == size)
+        if (cached.picture.identity() == picture.identity() && cached.size == size)
             return cached.pixmap;
     }
     QImage image = picture.image();
@@ -214,7 +218,15 @@ std::uint32_t ServerStage::drawLabel(const Label& label, QSize size)
     }
     if (image.size() != size)
         image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return display_.upload(image, window_, format_);
+    const std::uint32_t pixmap = display_.upload(image, window_, format_);
+#if defined(__GLIBC__)
+    // Laying out and drawing a caption leaves free heap behind (the text's
+    // layout, the glyphs' outlines, the picture); it goes back to the system
+    // now instead of staying with the saver for the rest of its run.
+    image = QImage();
+    malloc_trim(0);
+#endif
+    return pixmap;
 }
 
 } // namespace forms
