@@ -102,7 +102,8 @@ void Application::doEvents()
     }
     endWithoutForms();
     bool handled = false;
-    clock_.idleUntil(nextDeadline(), [this, &handled](Micros maxWait) { handled = waiter_->waitFor(maxWait) || handled; });
+    clock_.idleUntil(nextDeadline(),
+                     [this, &handled](Micros maxWait) { handled = waiter_->waitFor(maxWait) || handled; });
     // A wait in the window system has handled what ended it already.
     if (!handled)
         pumpWindowSystem();

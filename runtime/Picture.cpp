@@ -110,7 +110,8 @@ Picture LoadPicture(const std::string& resourceName)
     if (image.isNull())
         return Picture();
     Picture picture;
-    picture.data_ = std::make_shared<const Picture::Data>(Picture::Data{QImage(), path, image.size(), resourceName, QPixmap()});
+    picture.data_ =
+        std::make_shared<const Picture::Data>(Picture::Data{QImage(), path, image.size(), resourceName, QPixmap()});
     return picture;
 }
 

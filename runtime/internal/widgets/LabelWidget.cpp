@@ -48,7 +48,8 @@ void LabelWidget::paintLabel(QPainter& painter, const Label& label, QSize size, 
         const QString text = QString::fromStdString(line);
         int height = metrics.height();
         if (wrap && !text.isEmpty())
-            height = std::max(height, metrics.boundingRect(QRect(0, 0, size.width(), QWIDGETSIZE_MAX), flags, text).height());
+            height = std::max(height,
+                              metrics.boundingRect(QRect(0, 0, size.width(), QWIDGETSIZE_MAX), flags, text).height());
         painter.drawText(QRect(0, top, size.width(), height), flags, text);
         top += height;
         if (top >= size.height())

@@ -89,8 +89,8 @@ bool ServerDisplay::layoutSupported(const Format& format) const
             for (auto visual = xcb_depth_visuals_iterator(depth.data); visual.rem; xcb_visualtype_next(&visual)) {
                 const xcb_visualtype_t& v = *visual.data;
                 if (v.visual_id == format.visual)
-                    return v._class == XCB_VISUAL_CLASS_TRUE_COLOR && v.red_mask == RedMask
-                        && v.green_mask == GreenMask && v.blue_mask == BlueMask;
+                    return v._class == XCB_VISUAL_CLASS_TRUE_COLOR && v.red_mask == RedMask && v.green_mask == GreenMask
+                        && v.blue_mask == BlueMask;
             }
         }
     }
@@ -131,8 +131,8 @@ void ServerDisplay::destroyWindow(std::uint32_t window) { xcb_destroy_window(con
 
 void ServerDisplay::moveResize(std::uint32_t window, const QRect& rect)
 {
-    const std::uint16_t mask = XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
-        | XCB_CONFIG_WINDOW_HEIGHT;
+    const std::uint16_t mask =
+        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
     // Signed positions travel as 32-bit values of which the server reads 16 bits.
     const std::uint32_t values[] = {static_cast<std::uint32_t>(rect.x()), static_cast<std::uint32_t>(rect.y()),
                                     atLeastOne(rect.width()), atLeastOne(rect.height())};

@@ -1,8 +1,8 @@
 #include "internal/x11/ServerStage.h"
 
+#include "Form.h"
 #include "Image.h"
 #include "PictureBox.h"
-#include "Form.h"
 #include "internal/widgets/ImageWidget.h"
 #include "internal/widgets/LabelWidget.h"
 
@@ -39,7 +39,8 @@ std::unique_ptr<ServerStage> ServerStage::start(ServerDisplay& display, PictureB
     if (!format)
         return nullptr;
     std::unique_ptr<ServerStage> stage(new ServerStage(display, placement, *format));
-    stage->window_ = display.createWindow(placement.parent, QRect(0, 0, 1, 1), *format, ServerDisplay::pixelOf(backRgb));
+    stage->window_ =
+        display.createWindow(placement.parent, QRect(0, 0, 1, 1), *format, ServerDisplay::pixelOf(backRgb));
     // The children in the order they were made, each above the one before,
     // as the toolkit stacks them.
     for (Control* child : children)
@@ -162,8 +163,8 @@ bool ServerStage::follow(Control& child)
         }
     } else if (shown) {
         const auto& label = static_cast<const Label&>(child);
-        LabelLook look{label.Caption(), label.ForeColor(), label.BackColor(), label.alignment(), label.AutoSize(),
-                       widget->font(), rect.size()};
+        LabelLook look{label.Caption(),  label.ForeColor(), label.BackColor(), label.alignment(),
+                       label.AutoSize(), widget->font(),    rect.size()};
         if (!sprite->look || !(*sprite->look == look)) {
             const std::uint32_t pixmap = drawLabel(label, rect.size());
             display_.setBackgroundPixmap(sprite->window, pixmap);

@@ -76,9 +76,8 @@ private:
         QSize size;
         bool operator==(const LabelLook& other) const
         {
-            return caption == other.caption && fore == other.fore && back == other.back
-                && alignment == other.alignment && autoSize == other.autoSize && font == other.font
-                && size == other.size;
+            return caption == other.caption && fore == other.fore && back == other.back && alignment == other.alignment
+                && autoSize == other.autoSize && font == other.font && size == other.size;
         }
     };
 

@@ -50,16 +50,16 @@ QImage grabScreens()
     int height = 0;
     for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem; xcb_screen_next(&it)) {
         const xcb_screen_t* screen = it.data;
-        xcb_get_image_reply_t* reply = xcb_get_image_reply(
-            connection,
-            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, screen->width_in_pixels,
-                          screen->height_in_pixels, ~0u),
-            nullptr);
+        xcb_get_image_reply_t* reply =
+            xcb_get_image_reply(connection,
+                                xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
+                                              screen->width_in_pixels, screen->height_in_pixels, ~0u),
+                                nullptr);
         if (!reply)
             continue;
-        roots.push_back(QImage(xcb_get_image_data(reply), screen->width_in_pixels, screen->height_in_pixels,
-                               QImage::Format_RGB32)
-                            .copy());
+        roots.push_back(
+            QImage(xcb_get_image_data(reply), screen->width_in_pixels, screen->height_in_pixels, QImage::Format_RGB32)
+                .copy());
         std::free(reply);
         width += roots.back().width();
         height = std::max(height, roots.back().height());
