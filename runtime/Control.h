@@ -39,8 +39,10 @@ public:
     int TabIndex() const { return tabIndex_; }
     void setTabIndex(int index) { tabIndex_ = index; }
 
-    // The form this control lives on (a form is its own).
+    // The form this control lives on (a form is its own), and the control
+    // that holds it (none for a form).
     Form& form() const { return *form_; }
+    Control* container() const { return container_; }
 
     // The Qt widget behind the control, for the run time and for tests that
     // drive it as a person would. Program code never needs it.

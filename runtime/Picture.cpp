@@ -93,14 +93,6 @@ Picture Picture::fromPixmap(const QPixmap& pixmap, std::string name)
     return picture;
 }
 
-Picture Picture::fromImage(QImage image, std::string name)
-{
-    Picture picture;
-    const QSize size = image.size();
-    picture.data_ = std::make_shared<const Data>(Data{std::move(image), QString(), size, std::move(name), QPixmap()});
-    return picture;
-}
-
 Picture LoadPicture(const std::string& resourceName)
 {
     // Decoded once here, so that a picture that cannot be read loads as an

@@ -27,15 +27,15 @@ public:
     const std::string& name() const;
 
     // The pixels as loaded (an 8-bit picture keeps its palette and a byte a
-    // pixel), and as the toolkit draws them, made the first time it asks
-    // and kept from then on.
+    // pixel), decoded for each call.
     QImage image() const;
+    // The pixels as the toolkit draws them, made the first time it asks and
+    // kept from then on.
     const QPixmap& pixmap() const;
     // The same for every copy of this picture, and different for any other.
     const void* identity() const { return data_.get(); }
 
     static Picture fromPixmap(const QPixmap& pixmap, std::string name);
-    static Picture fromImage(QImage image, std::string name);
 
     friend Picture LoadPicture(const std::string& resourceName);
 
