@@ -37,7 +37,7 @@ BlackoutWindow::BlackoutWindow(Form& form, QScreen* screen)
     if (display && display->formatOf(static_cast<std::uint32_t>(winId()))) {
         setUpdatesEnabled(false);
         display->setBackgroundPixel(static_cast<std::uint32_t>(winId()), ServerDisplay::pixelOf(0));
-        display->flush();
+        display->flushSoon();
     }
 }
 

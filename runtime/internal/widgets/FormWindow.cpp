@@ -39,7 +39,7 @@ void FormWindow::sendBackground()
     const auto window = static_cast<std::uint32_t>(winId());
     display->setBackgroundPixel(window, ServerDisplay::pixelOf(palette().color(QPalette::Window).rgb()));
     display->repaint(window);
-    display->flush();
+    display->flushSoon();
 }
 
 void FormWindow::changeEvent(QEvent* event)

@@ -1,6 +1,7 @@
 #include "internal/x11/ServerDisplay.h"
 
 #include <QGuiApplication>
+#include <QMetaObject>
 
 #include <xcb/xcb.h>
 
@@ -196,6 +197,24 @@ void ServerDisplay::freePixmap(std::uint32_t pixmap) { xcb_free_pixmap(connectio
 
 std::uint32_t ServerDisplay::pixelOf(std::uint32_t rgb) { return OpaqueAlpha | (rgb & 0xFFFFFF); }
 
-void ServerDisplay::flush() { xcb_flush(connection_); }
+void ServerDisplay::flush()
+{
+    flushPending_ = false;
+    xcb_flush(connection_);
+}
+
+void ServerDisplay::flushSoon()
+{
+    if (flushPending_)
+        return;
+    flushPending_ = true;
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            if (ServerDisplay* display = instance(); display && display->flushPending_)
+                display->flush();
+        },
+        Qt::QueuedConnection);
+}
 
 } // namespace forms

@@ -50,9 +50,13 @@ public:
     // The pixel value of an opaque colour given as 0xRRGGBB.
     static std::uint32_t pixelOf(std::uint32_t rgb);
 
-    // Sends what is queued, so a change is on the screen without waiting
-    // for the toolkit's next round.
+    // Sends what is queued now.
     void flush();
+    // Sends what is queued in the toolkit's next round of events, together
+    // with every other change made until then: as with the toolkit's own
+    // painting, the screen never shows a state half-way through a run of
+    // the program's statements.
+    void flushSoon();
 
 private:
     explicit ServerDisplay(xcb_connection_t* connection);
@@ -61,6 +65,7 @@ private:
 
     xcb_connection_t* connection_ = nullptr;
     std::uint32_t maxRequestBytes_ = 0;
+    bool flushPending_ = false;
 };
 
 } // namespace forms

@@ -116,14 +116,14 @@ void ServerStage::place(const QRect& rectInForm, bool shown)
         mapped_ = shown;
         display_.setMapped(window_, shown);
     }
-    display_.flush();
+    display_.flushSoon();
 }
 
 void ServerStage::setBackColor(std::uint32_t rgb)
 {
     display_.setBackgroundPixel(window_, ServerDisplay::pixelOf(rgb));
     display_.repaint(window_);
-    display_.flush();
+    display_.flushSoon();
 }
 
 void ServerStage::forget(const Control& child)
@@ -133,7 +133,7 @@ void ServerStage::forget(const Control& child)
     if (it == sprites_.end())
         return;
     display_.destroyWindow(it->window);
-    display_.flush();
+    display_.flushSoon();
     sprites_.erase(it);
 }
 
@@ -184,7 +184,7 @@ bool ServerStage::follow(Control& child)
     } else if (newBackground && shown) {
         display_.repaint(sprite->window);
     }
-    display_.flush();
+    display_.flushSoon();
     return true;
 }
 
