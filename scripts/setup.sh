@@ -12,7 +12,7 @@ packages=(
   xscreensaver xscreensaver-data xscreensaver-data-extra xsecurelock
   openbox
   qt6-wayland sway grim wtype libwayland-dev
-  lintian desktop-file-utils dpkg-dev fakeroot
+  lintian desktop-file-utils dpkg-dev fakeroot man-db
   python3
 )
 

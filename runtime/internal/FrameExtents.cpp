@@ -1,5 +1,7 @@
 #include "internal/FrameExtents.h"
 
+#include "internal/WindowSystem.h"
+
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -18,14 +20,6 @@ namespace {
 constexpr int FrameSides = 4;
 constexpr int AskAgainMs = 2;
 constexpr std::uint32_t MaxSupportedAtoms = 4096;
-
-xcb_connection_t* x11Connection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return app ? app->connection() : nullptr;
-}
 
 xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 {
@@ -90,7 +84,7 @@ xcb_window_t defaultRoot(xcb_connection_t* connection)
 
 std::optional<QMargins> FrameExtents::request(QWidget& window)
 {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = WindowSystem::x11Connection();
     if (!connection)
         return std::nullopt;
     const xcb_window_t root = defaultRoot(connection);

@@ -1,6 +1,7 @@
 #include "internal/HostWindow.h"
 
 #include "Application.h"
+#include "internal/WindowSystem.h"
 #include "internal/widgets/HostView.h"
 
 #include <QGuiApplication>
@@ -41,7 +42,7 @@ double devicePixelRatio()
 
 std::unique_ptr<HostWindow> HostWindow::open(const HostSelection& selection, std::string& error)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+    if (!WindowSystem::isX11()) {
         error = "drawing into another program's window needs an X11 display";
         return nullptr;
     }

@@ -12,16 +12,6 @@
 namespace forms {
 namespace {
 
-xcb_connection_t* x11Connection()
-{
-    // Elsewhere (Wayland, the headless platform) there is no display to grab:
-    // a Wayland compositor hands the input to the focused surface itself.
-    if (!WindowSystem::isX11())
-        return nullptr;
-    auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return app ? app->connection() : nullptr;
-}
-
 constexpr std::uint16_t PointerEvents = XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_BUTTON_PRESS
     | XCB_EVENT_MASK_BUTTON_RELEASE;
 
@@ -30,7 +20,9 @@ constexpr std::uint16_t PointerEvents = XCB_EVENT_MASK_POINTER_MOTION | XCB_EVEN
 InputGrab::InputGrab(QWidget& window)
     : window_(&window)
 {
-    if (!x11Connection())
+    // Elsewhere (Wayland, the headless platform) there is no display to grab:
+    // a Wayland compositor hands the input to the focused surface itself.
+    if (!WindowSystem::x11Connection())
         return;
     retry_.setInterval(RetryIntervalMs);
     connect(&retry_, &QTimer::timeout, this, &InputGrab::tryGrab);
@@ -39,7 +31,7 @@ InputGrab::InputGrab(QWidget& window)
 
 InputGrab::~InputGrab()
 {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = WindowSystem::x11Connection();
     if (!connection)
         return;
     if (keyboard_)
@@ -51,7 +43,7 @@ InputGrab::~InputGrab()
 
 void InputGrab::tryGrab()
 {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = WindowSystem::x11Connection();
     if (!window_ || !connection) {
         retry_.stop();
         return;

@@ -1,5 +1,7 @@
 #include "internal/x11/ServerDisplay.h"
 
+#include "internal/WindowSystem.h"
+
 #include <QGuiApplication>
 #include <QMetaObject>
 
@@ -38,14 +40,6 @@ bool& enabledFlag()
     return enabled;
 }
 
-xcb_connection_t* toolkitConnection()
-{
-    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* app = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return app ? app->connection() : nullptr;
-}
-
 std::uint16_t atLeastOne(int length) { return static_cast<std::uint16_t>(std::max(1, length)); }
 
 } // namespace
@@ -61,7 +55,7 @@ ServerDisplay* ServerDisplay::instance()
     static std::unique_ptr<ServerDisplay> display;
     if (!enabledFlag())
         return nullptr;
-    xcb_connection_t* connection = toolkitConnection();
+    xcb_connection_t* connection = WindowSystem::x11Connection();
     if (!connection || xcb_connection_has_error(connection))
         return nullptr;
     if (!display || display->connection_ != connection)
