@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "internal/DesktopCover.h"
+#include "internal/DisplayConnection.h"
 #include "internal/EndProgram.h"
 #include "internal/EventWaiter.h"
 #include "internal/HostWindow.h"
@@ -104,6 +105,8 @@ void Application::doEvents()
     bool handled = false;
     clock_.idleUntil(nextDeadline(),
                      [this, &handled](Micros maxWait) { handled = waiter_->waitFor(maxWait) || handled; });
+    if (display_)
+        display_->endIfLost();
     // A wait in the window system has handled what ended it already.
     if (!handled)
         pumpWindowSystem();
@@ -114,6 +117,8 @@ void Application::doEvents()
 
 void Application::pumpWindowSystem()
 {
+    if (display_)
+        display_->endIfLost();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
@@ -189,6 +194,8 @@ void Application::finishWindowSystem()
     // What the program last asked of the window system (the pointer shown,
     // the stacking order restored) is sent before the process goes.
     posted_.clear();
+    if (display_)
+        display_->endIfLost();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

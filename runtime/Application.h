@@ -13,6 +13,7 @@
 namespace forms {
 
 class Control;
+class DisplayConnection;
 class Form;
 class Launcher;
 class Timer;
@@ -87,6 +88,8 @@ public:
     // SIGTERM, SIGINT and SIGHUP end the program as its own quit path does:
     // the pointer shown again, every window out of the topmost band, End.
     void watchTerminationSignals(Wiring);
+    // Every round of events first makes sure the display is still there.
+    void watchDisplay(const DisplayConnection* display, Wiring) { display_ = display; }
 
     // The pointer display count of ShowCursor; the pointer is hidden over all
     // of the program's windows while it is below 0.
@@ -110,6 +113,7 @@ private:
     std::vector<Form*> loaded_;
     std::vector<std::unique_ptr<Form>> unloaded_;
     ControlObserver* observer_ = nullptr;
+    const DisplayConnection* display_ = nullptr;
     std::unique_ptr<EventWaiter> waiter_;
     std::unique_ptr<KeyRouter> keyRouter_;
     std::unique_ptr<TerminationWatch> termination_;

@@ -153,8 +153,12 @@ protected:
 private:
     static std::unique_ptr<F>& slot()
     {
-        static std::unique_ptr<F> form;
-        return form;
+        // Never destroyed at exit: should anything end the process through
+        // exit (the toolkit does, on a broken display), a form destroyed then
+        // would send its windows' last requests over a connection that is
+        // already closed. The run time's own ways out unload forms first.
+        static auto* form = new std::unique_ptr<F>();
+        return *form;
     }
 };
 

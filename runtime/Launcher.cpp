@@ -1,13 +1,14 @@
 #include "Launcher.h"
 
 #include "Application.h"
+#include "Screen.h"
+#include "SystemRoutines.h"
 #include "internal/ChangeLog.h"
+#include "internal/DisplayConnection.h"
 #include "internal/HostSelection.h"
 #include "internal/HostWindow.h"
-#include "Screen.h"
 #include "internal/SteadyClock.h"
 #include "internal/WindowSystem.h"
-#include "SystemRoutines.h"
 
 #include <QApplication>
 
@@ -17,10 +18,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -89,24 +90,51 @@ bool waylandReachable(const std::string& program)
     return ok;
 }
 
+// The toolkit speaks up before it gives up on a broken connection (and then
+// leaves through exit, past the program's own way out): the display's owner
+// looks first, and ends the program its own way when the display is gone.
+void noticeDisplayLoss(const QString& message)
+{
+    if (const DisplayConnection* display = DisplayConnection::current())
+        display->endIfLostAfterToolkitMessage(message.toStdString());
+}
+
+// The toolkit gives up (the display went away while it connected, say) by
+// aborting; the user gets its line and a plain failure instead of a core
+// dump, and the copy stops counting.
+[[noreturn]] void giveUp()
+{
+    UnregisterModule();
+    std::fflush(nullptr);
+    std::_Exit(NoDisplayStatus);
+}
+
 // A screen saver's standard error ends up in the desktop session's log; the
 // toolkit's debugging chatter stays out of it unless asked for.
 void keepSeriousMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        noticeDisplayLoss(message);
     if (type == QtCriticalMsg || type == QtFatalMsg)
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-    // The toolkit gives up (the display went away while it connected, say)
-    // by aborting; the user gets the line above and a plain failure instead
-    // of a core dump.
     if (type == QtFatalMsg)
-        std::_Exit(NoDisplayStatus);
+        giveUp();
 }
 
 void passAllMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        noticeDisplayLoss(message);
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     if (type == QtFatalMsg)
-        std::_Exit(NoDisplayStatus);
+        giveUp();
+}
+
+// The display the window system names, as the user would recognise it.
+std::string displayName(WindowSystem::Kind kind)
+{
+    const char* name = std::getenv(kind == WindowSystem::Kind::Wayland ? "WAYLAND_DISPLAY" : "DISPLAY");
+    return name ? name : "";
 }
 
 } // namespace
@@ -149,9 +177,12 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
     }
     // A guard that cannot count must not stop the show, nor fail unseen.
     if (std::string problem; !RegisterModule(identity.moduleName, {}, &problem))
-        std::fprintf(stderr, "%s: cannot count the running copies (%s); running anyway\n",
-                     identity.moduleName.c_str(), problem.c_str());
+        std::fprintf(stderr, "%s: cannot count the running copies (%s); running anyway\n", identity.moduleName.c_str(),
+                     problem.c_str());
 
+    std::unique_ptr<DisplayConnection> display;
+    if (windowSystem != WindowSystem::Kind::Other)
+        display = std::make_unique<DisplayConnection>(identity.moduleName, windowSystem, displayName(windowSystem));
     qInstallMessageHandler(std::getenv(VerboseVariable) ? passAllMessages : keepSeriousMessages);
 
     int qtArgc = 1;
@@ -160,6 +191,8 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
     if (probe.connection)
         xcb_disconnect(probe.connection);
     probe.connection = nullptr;
+    if (display)
+        display->attachToolkit();
     QApplication::setApplicationName(QString::fromStdString(identity.moduleName));
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -179,6 +212,7 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
     Application app(clock);
     app.setCommandLine(command);
     app.watchTerminationSignals(Application::Wiring());
+    app.watchDisplay(display.get(), Application::Wiring());
 
     std::unique_ptr<ChangeLog> log;
     if (const char* path = std::getenv(ChangeLogVariable); path && *path) {

@@ -151,7 +151,9 @@ SwayCompositor::SwayCompositor(std::vector<std::string> outputs)
     ready_ = true;
 }
 
-SwayCompositor::~SwayCompositor()
+SwayCompositor::~SwayCompositor() { stop(); }
+
+void SwayCompositor::stop()
 {
     pointer_.reset();
     keyboard_.reset();
@@ -159,6 +161,8 @@ SwayCompositor::~SwayCompositor()
         sway_->signal(SIGTERM);
         sway_->waitForExit(StopTimeoutMs);
     }
+    sway_.reset();
+    ready_ = false;
 }
 
 bool SwayCompositor::waitForSockets()

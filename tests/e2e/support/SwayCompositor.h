@@ -33,6 +33,8 @@ public:
 
     // Up, with every output painted.
     bool running() const { return ready_; }
+    // Ends the compositor now, as a crash or a session's end does.
+    void stop();
     // What a client puts in WAYLAND_DISPLAY: the socket's full path, so that
     // the client may keep a runtime directory of its own.
     const std::string& socketPath() const { return socketPath_; }

@@ -55,13 +55,16 @@ XvfbServer::XvfbServer(std::vector<std::string> screens, bool xinerama)
         display_ = ":" + number;
 }
 
-XvfbServer::~XvfbServer()
+XvfbServer::~XvfbServer() { stop(); }
+
+void XvfbServer::stop()
 {
     if (pid_ <= 0)
         return;
     kill(pid_, SIGTERM);
     int status = 0;
     waitpid(pid_, &status, 0);
+    pid_ = -1;
 }
 
 } // namespace kazami::e2e

@@ -19,6 +19,9 @@ public:
     bool running() const { return pid_ > 0 && !display_.empty(); }
     // For example ":93".
     const std::string& display() const { return display_; }
+    // Ends the server now, as a session's end or a crash takes a display
+    // away from its clients.
+    void stop();
 
 private:
     pid_t pid_ = -1;
