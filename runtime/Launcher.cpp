@@ -52,25 +52,28 @@ struct DisplayProbe {
     }
 };
 
-bool displayReachable(const std::string& program, DisplayProbe& probe)
+// Opens the X display into `probe`. Empty when it answers, else what is wrong.
+std::string openX(DisplayProbe& probe)
 {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        std::fprintf(stderr, "%s: cannot open the display: %s\n", program.c_str(),
-                     wayland && *wayland ? "DISPLAY is not set" : "neither DISPLAY nor WAYLAND_DISPLAY is set");
-        return false;
+        return std::string("cannot open the display: ")
+            + (wayland && *wayland ? "DISPLAY is not set" : "neither DISPLAY nor WAYLAND_DISPLAY is set");
     }
+    if (probe.connection && xcb_connection_has_error(probe.connection) == 0)
+        return {};
+    if (probe.connection)
+        xcb_disconnect(probe.connection);
     probe.connection = xcb_connect(nullptr, nullptr);
-    const bool ok = probe.connection && xcb_connection_has_error(probe.connection) == 0;
-    if (!ok)
-        std::fprintf(stderr, "%s: cannot open the display \"%s\"\n", program.c_str(), display);
-    return ok;
+    if (probe.connection && xcb_connection_has_error(probe.connection) == 0)
+        return {};
+    return std::string("cannot open the display \"") + display + "\"";
 }
 
 // The same for a Wayland display: its socket must accept a connection. A
 // compositor keeps running without clients, so the probe need not stay open.
-bool waylandReachable(const std::string& program)
+std::string openWayland()
 {
     const char* name = std::getenv("WAYLAND_DISPLAY");
     const std::string path = WindowSystem::waylandSocketPath(name, std::getenv("XDG_RUNTIME_DIR"));
@@ -84,10 +87,10 @@ bool waylandReachable(const std::string& program)
         if (probe >= 0)
             close(probe);
     }
-    if (!ok)
-        std::fprintf(stderr, "%s: cannot open the Wayland display \"%s\"\n", program.c_str(),
-                     name && *name ? name : WindowSystem::DefaultWaylandDisplay);
-    return ok;
+    if (ok)
+        return {};
+    return std::string("cannot open the Wayland display \"")
+        + (name && *name ? name : WindowSystem::DefaultWaylandDisplay) + "\"";
 }
 
 // The toolkit speaks up before it gives up on a broken connection (and then
@@ -153,14 +156,21 @@ std::string Launcher::commandLine(int argc, char** argv)
 int Launcher::run(int argc, char** argv, const Identity& identity, const std::function<void()>& main)
 {
     const WindowSystem::Environment environment = WindowSystem::fromProcess();
-    const WindowSystem::Kind windowSystem = WindowSystem::choose(environment);
-    if (!environment.platform || !*environment.platform)
-        setenv("QT_QPA_PLATFORM", WindowSystem::toolkitPlatform(windowSystem), 1);
     DisplayProbe probe;
-    if (windowSystem == WindowSystem::Kind::X11 && !displayReachable(identity.moduleName, probe))
-        return NoDisplayStatus;
-    if (windowSystem == WindowSystem::Kind::Wayland && !waylandReachable(identity.moduleName))
-        return NoDisplayStatus;
+    const auto problemWith = [&probe](WindowSystem::Kind kind) {
+        return kind == WindowSystem::Kind::Wayland ? openWayland() : openX(probe);
+    };
+    const WindowSystem::Choice choice = WindowSystem::choose(
+        environment, [&problemWith](WindowSystem::Kind kind) { return problemWith(kind).empty(); });
+    const WindowSystem::Kind windowSystem = choice.kind;
+    if (!choice.platform.empty())
+        setenv("QT_QPA_PLATFORM", choice.platform.c_str(), 1);
+    if (windowSystem != WindowSystem::Kind::Other) {
+        if (const std::string problem = problemWith(windowSystem); !problem.empty()) {
+            std::fprintf(stderr, "%s: %s\n", identity.moduleName.c_str(), problem.c_str());
+            return NoDisplayStatus;
+        }
+    }
 
     const std::string command = commandLine(argc, argv);
     const HostSelection host =

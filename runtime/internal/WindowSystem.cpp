@@ -2,11 +2,15 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace forms {
 namespace {
+
+constexpr char PlatformSeparator = ';';
 
 bool isSet(const char* value) { return value && *value; }
 
@@ -28,14 +32,33 @@ WindowSystem::Environment WindowSystem::fromProcess()
     return {std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")};
 }
 
-WindowSystem::Kind WindowSystem::choose(const Environment& environment)
+WindowSystem::Choice WindowSystem::choose(const Environment& environment, const Reachable& reachable)
 {
-    if (isSet(environment.platform))
-        return kindOfPlatform(environment.platform);
-    // With neither display the X11 path runs, and says that DISPLAY is missing.
-    if (isSet(environment.display) || !isSet(environment.waylandDisplay))
-        return Kind::X11;
-    return Kind::Wayland;
+    if (!isSet(environment.platform)) {
+        // With neither display the X11 path runs, and says that DISPLAY is missing.
+        const Kind kind = isSet(environment.display) || !isSet(environment.waylandDisplay) ? Kind::X11 : Kind::Wayland;
+        return {kind, toolkitPlatform(kind)};
+    }
+    const std::string list = environment.platform;
+    std::vector<std::string> entries;
+    for (size_t start = 0; start <= list.size();) {
+        const size_t end = std::min(list.find(PlatformSeparator, start), list.size());
+        if (end > start)
+            entries.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    if (entries.size() <= 1)
+        return {kindOfPlatform(list.c_str()), entries.empty() ? std::string() : entries.front()};
+    for (const std::string& entry : entries) {
+        const Kind kind = kindOfPlatform(entry.c_str());
+        // A platform that the run time cannot look for is the toolkit's to
+        // try, and the list stays as it is for it to go on from there.
+        if (kind == Kind::Other)
+            return {kind, {}};
+        if (reachable(kind))
+            return {kind, entry};
+    }
+    return {kindOfPlatform(entries.front().c_str()), entries.front()};
 }
 
 const char* WindowSystem::toolkitPlatform(Kind kind)

@@ -2,6 +2,7 @@
 
 #include "internal/RunTimeOnly.h"
 
+#include <functional>
 #include <string>
 
 struct xcb_connection_t;
@@ -17,7 +18,9 @@ namespace forms {
 // only X11 lets a window stay above panels and docks, hold the keyboard and
 // the pointer, and draw inside the window of a screen saver host. Without an
 // X display, a Wayland display is taken when there is one. QT_QPA_PLATFORM,
-// when set, decides instead.
+// when set, decides instead; as for the toolkit, it may be a list of
+// platforms separated by semicolons, of which the first that can be reached
+// is taken.
 class WindowSystem {
 public:
     enum class Kind { X11, Wayland, Other };
@@ -28,8 +31,20 @@ public:
         const char* waylandDisplay = nullptr; // WAYLAND_DISPLAY
     };
 
+    struct Choice {
+        Kind kind = Kind::Other;
+        // What QT_QPA_PLATFORM is to hold for the toolkit; empty to leave
+        // it as it is.
+        std::string platform;
+    };
+    // Whether a display of that kind can be opened now.
+    using Reachable = std::function<bool(Kind)>;
+
     static Environment fromProcess();
-    static Kind choose(const Environment& environment);
+    // `reachable` is asked only where a list leaves a choice. With no entry
+    // that can be reached the first entry is taken, so that the user hears
+    // what is wrong with the display asked for first.
+    static Choice choose(const Environment& environment, const Reachable& reachable);
     // The toolkit platform to ask for; empty for Other (the one the
     // environment names is used as it stands).
     static const char* toolkitPlatform(Kind kind);
