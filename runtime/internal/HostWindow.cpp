@@ -1,6 +1,7 @@
 #include "internal/HostWindow.h"
 
 #include "Application.h"
+#include "internal/DisplayConnection.h"
 #include "internal/WindowSystem.h"
 #include "internal/widgets/HostView.h"
 
@@ -89,8 +90,8 @@ HostWindow::HostWindow(xcb_connection_t* watch, std::uint32_t id, QSize physical
 {
     currentHost = this;
     const QSize logical = logicalHostSize();
-    scale_ = std::min({1.0, double(logical.width()) / MinimumScreenWidth,
-                       double(logical.height()) / MinimumScreenHeight});
+    scale_ =
+        std::min({1.0, double(logical.width()) / MinimumScreenWidth, double(logical.height()) / MinimumScreenHeight});
     // A scaled screen keeps the host's shape, so the scaled form fills the
     // host exactly and the stage lands in its middle.
     screen_ = scaled() ? QSize(int(std::lround(logical.width() / scale_)), int(std::lround(logical.height() / scale_)))
@@ -147,8 +148,8 @@ HostView* HostWindow::previewOf(const QWidget* formWindow) const
 void HostWindow::embed(QWidget* formWindow)
 {
     form_ = formWindow;
-    const Qt::WindowFlags passThrough = Qt::Window | Qt::FramelessWindowHint | Qt::WindowTransparentForInput
-        | Qt::WindowDoesNotAcceptFocus;
+    const Qt::WindowFlags passThrough =
+        Qt::Window | Qt::FramelessWindowHint | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus;
     if (scaled()) {
         // The form is laid out at the VGA size off the screen, and a view
         // inside the host draws it scaled down.
@@ -186,8 +187,17 @@ void HostWindow::readHostEvents()
         }
         std::free(event);
     }
-    if (xcb_connection_has_error(watch_))
+    // A server that shuts down destroys every window first, the host's
+    // among them, and closes the connections after: one round trip tells a
+    // host that closed its window from a display that went away, which ends
+    // the program as a lost display.
+    if (gone_ && !xcb_connection_has_error(watch_))
+        std::free(xcb_get_input_focus_reply(watch_, xcb_get_input_focus(watch_), nullptr));
+    if (xcb_connection_has_error(watch_)) {
+        if (const DisplayConnection* display = DisplayConnection::current())
+            display->lost();
         gone_ = true;
+    }
     if (gone_) {
         // With nothing left to draw on, the saver ends as a host's SIGTERM
         // would end it. The run time does it as a program event, outside
