@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Form.h"
 #include "Screen.h"
+#include "internal/surfaces/ChildState.h"
 
 #include <QVariant>
 #include <QWidget>
@@ -63,6 +64,19 @@ void Control::applyGeometry()
                          Screen::toPixelsX(rect_.width), Screen::toPixelsY(rect_.height));
     notifyContainer();
 }
+
+ChildState Control::state() const
+{
+    ChildState state;
+    state.key = this;
+    state.rect = QRect(Screen::toPixelsX(rect_.left), Screen::toPixelsY(rect_.top), Screen::toPixelsX(rect_.width),
+                       Screen::toPixelsY(rect_.height));
+    state.visible = visible_;
+    describeLook(state);
+    return state;
+}
+
+void Control::describeLook(ChildState&) const {}
 
 void Control::childChanged(Control&) {}
 

@@ -11,6 +11,7 @@ class QWidget;
 namespace forms {
 
 class Form;
+struct ChildState;
 
 // What every visible control has: a name, a rectangle in twips relative to its
 // container, visibility and a place in the focus order. The rectangle is kept
@@ -61,6 +62,11 @@ public:
     // every change of one of them, and lets go of one that is destroyed.
     virtual void childChanged(Control& child);
     virtual void childRemoved(Control& child);
+    // What a container's drawing needs to know of this control: where it
+    // is, whether it shows, and its look, for a kind of control whose look
+    // the container can draw; other kinds leave the look empty.
+    ChildState state() const;
+    virtual void describeLook(ChildState& state) const;
 
 protected:
     // A form passes nullptr and itself.

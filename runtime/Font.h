@@ -12,6 +12,8 @@ struct Font {
     bool bold = false;
     bool italic = false;
     bool underline = false;
+
+    bool operator==(const Font&) const = default;
 };
 
 } // namespace forms

@@ -1,28 +1,31 @@
 #include "Image.h"
 
 #include "Screen.h"
+#include "internal/surfaces/ChildState.h"
 #include "internal/widgets/ImageWidget.h"
 
 namespace forms {
 
 Image::Image(Control& container, std::string name)
     : Control(&container, std::move(name))
+    , widget_(new ImageWidget)
 {
-    attach(new ImageWidget(*this));
+    attach(widget_);
 }
 
 void Image::setPicture(const Picture& picture)
 {
-    picture_ = picture;
+    look_.picture = picture;
     rect_.width = picture.pixelWidth() * Screen::TwipsPerPixelX();
     rect_.height = picture.pixelHeight() * Screen::TwipsPerPixelY();
+    widget_->showLook(look_);
     applyGeometry();
-    if (QWidget* widget = nativeWidget())
-        widget->update();
     report(Property::Picture, 0, picture.name());
     report(Property::Width, rect_.width);
     report(Property::Height, rect_.height);
 }
+
+void Image::describeLook(ChildState& state) const { state.look = look_; }
 
 void Image::Move(double left) { setLeft(left); }
 

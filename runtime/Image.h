@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Control.h"
-#include "Picture.h"
+#include "ImageLook.h"
 
 namespace forms {
+
+class ImageWidget;
 
 // An image control without stretching: it always takes the size of the
 // picture it holds. It answers no pointer events; they reach its container.
@@ -11,14 +13,18 @@ class Image : public Control {
 public:
     Image(Control& container, std::string name);
 
-    const Picture& picture() const { return picture_; }
+    const Picture& picture() const { return look_.picture; }
     void setPicture(const Picture& picture);
+
+    const ImageLook& look() const { return look_; }
+    void describeLook(ChildState& state) const override;
 
     void Move(double left);
     void Move(double left, double top);
 
 private:
-    Picture picture_;
+    ImageLook look_;
+    ImageWidget* widget_ = nullptr;
 };
 
 } // namespace forms

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "Color.h"
 #include "Control.h"
-#include "Font.h"
+#include "LabelLook.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace forms {
 
-enum class Alignment { Left = 0, Right = 1, Center = 2 };
+class LabelWidget;
 
 // A label paints its caption; a carriage return starts a new line. With
 // AutoSize its Width and Height follow the caption while Left and Top stay;
@@ -21,18 +21,21 @@ class Label : public Control {
 public:
     Label(Control& container, std::string name);
 
-    const std::string& Caption() const { return caption_; }
+    const std::string& Caption() const { return look_.caption; }
     void setCaption(const std::string& caption);
-    bool AutoSize() const { return autoSize_; }
+    bool AutoSize() const { return look_.autoSize; }
     void setAutoSize(bool autoSize);
-    Alignment alignment() const { return alignment_; }
+    Alignment alignment() const { return look_.alignment; }
     void setAlignment(Alignment alignment);
-    Color ForeColor() const { return foreColor_; }
+    Color ForeColor() const { return look_.foreColor; }
     void setForeColor(Color color);
-    Color BackColor() const { return backColor_; }
+    Color BackColor() const { return look_.backColor; }
     void setBackColor(Color color);
-    const Font& font() const { return font_; }
+    const Font& font() const { return look_.font; }
     void setFont(const Font& font);
+
+    const LabelLook& look() const { return look_; }
+    void describeLook(ChildState& state) const override;
 
     // The caption's lines, split at carriage returns (a line feed that
     // follows a carriage return belongs to the same break).
@@ -41,14 +44,15 @@ public:
     std::function<void(std::int16_t button, std::int16_t shift, float x, float y)> onMouseMove;
 
 private:
+    // Every setter ends here: the label takes its caption's size when it
+    // sizes itself, the new look goes to the screen, and the change is
+    // recorded. AutoSize, Alignment and the font are set with the design
+    // and change nothing an observer follows, so they pass no property.
+    void showLook(std::optional<Property> recorded, double number = 0, const std::string& text = {});
     void fitToCaption();
 
-    std::string caption_;
-    bool autoSize_ = false;
-    Alignment alignment_ = Alignment::Left;
-    Color foreColor_ = SystemWindowText;
-    Color backColor_ = LightGrey;
-    Font font_;
+    LabelLook look_;
+    LabelWidget* widget_ = nullptr;
 };
 
 } // namespace forms

@@ -34,6 +34,8 @@ public:
     const QPixmap& pixmap() const;
     // The same for every copy of this picture, and different for any other.
     const void* identity() const { return data_.get(); }
+    // Two pictures are the same when they share their pixels.
+    bool operator==(const Picture& other) const { return identity() == other.identity(); }
 
     static Picture fromPixmap(const QPixmap& pixmap, std::string name);
 

@@ -1,7 +1,10 @@
 #include "PictureBox.h"
 
+#include "Form.h"
 #include "internal/ColorConversion.h"
+#include "internal/surfaces/ChildState.h"
 #include "internal/widgets/ContainerWidget.h"
+#include "internal/widgets/PointerEvents.h"
 
 #include <QFrame>
 
@@ -9,8 +12,19 @@ namespace forms {
 
 PictureBox::PictureBox(Control& container, std::string name)
     : Control(&container, std::move(name))
+    , widget_(new ContainerWidget)
 {
-    attach(new ContainerWidget(*this));
+    widget_->onPointerMove = forwardPointerMoves(*this);
+    // The children in the order they were made, as the toolkit stacks them.
+    widget_->childStates = [this] {
+        std::vector<ChildState> states;
+        for (const Control* control : form().controls()) {
+            if (control->container() == this)
+                states.push_back(control->state());
+        }
+        return states;
+    };
+    attach(widget_);
     setBackColor(backColor_);
 }
 
@@ -24,14 +38,10 @@ void PictureBox::setBackColor(Color color)
     report(Property::BackColor, color);
 }
 
-void PictureBox::childChanged(Control& child) { static_cast<ContainerWidget*>(nativeWidget())->followChild(child); }
+void PictureBox::childChanged(Control& child) { widget_->followChild(child.state()); }
 
-void PictureBox::childRemoved(Control& child) { static_cast<ContainerWidget*>(nativeWidget())->forgetChild(child); }
+void PictureBox::childRemoved(Control& child) { widget_->forgetChild(&child); }
 
-void PictureBox::setBorderStyle(int style)
-{
-    auto* frame = static_cast<ContainerWidget*>(nativeWidget());
-    frame->setFrameShape(style == 0 ? QFrame::NoFrame : QFrame::Box);
-}
+void PictureBox::setBorderStyle(int style) { widget_->setFrameShape(style == 0 ? QFrame::NoFrame : QFrame::Box); }
 
 } // namespace forms

@@ -8,6 +8,8 @@
 
 namespace forms {
 
+class ContainerWidget;
+
 // A container that clips what it holds to its own rectangle.
 class PictureBox : public Control {
 public:
@@ -24,6 +26,7 @@ public:
 
 private:
     Color backColor_ = LightGrey;
+    ContainerWidget* widget_ = nullptr;
 };
 
 } // namespace forms

@@ -1,24 +1,17 @@
 #include "internal/widgets/ContainerWidget.h"
 
-#include "Application.h"
-#include "Form.h"
-#include "Image.h"
-#include "Label.h"
-#include "PictureBox.h"
 #include "internal/HostWindow.h"
+#include "internal/surfaces/DrawnByServer.h"
 #include "internal/widgets/FormWindow.h"
 #include "internal/widgets/HostView.h"
-#include "internal/widgets/ImageWidget.h"
-#include "internal/widgets/LabelWidget.h"
-#include "internal/widgets/PointerEvents.h"
 #include "internal/x11/ServerStage.h"
 
+#include <QChildEvent>
 #include <QEvent>
 
 namespace forms {
 
-ContainerWidget::ContainerWidget(PictureBox& box)
-    : box_(box)
+ContainerWidget::ContainerWidget()
 {
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
@@ -32,19 +25,20 @@ ContainerWidget::~ContainerWidget() = default;
 void ContainerWidget::mouseMoveEvent(QMouseEvent* event)
 {
     event->accept();
-    postMouseMove(box_, pointerArguments(*event));
+    if (onPointerMove)
+        onPointerMove(pointerArguments(*event));
 }
 
-void ContainerWidget::followChild(Control& child)
+void ContainerWidget::followChild(const ChildState& child)
 {
     if (stage_ && !stage_->follow(child))
         stopStage();
 }
 
-void ContainerWidget::forgetChild(Control& child)
+void ContainerWidget::forgetChild(const void* key)
 {
     if (stage_)
-        stage_->forget(child);
+        stage_->forget(key);
 }
 
 void ContainerWidget::showEvent(QShowEvent* event)
@@ -78,6 +72,16 @@ void ContainerWidget::changeEvent(QEvent* event)
         stage_->setBackColor(palette().color(QPalette::Window).rgb());
 }
 
+void ContainerWidget::childEvent(QChildEvent* event)
+{
+    QFrame::childEvent(event);
+    // A control made while the X server shows the box is shown there too.
+    if (event->added() && stage_) {
+        if (auto* drawn = dynamic_cast<DrawnByServer*>(event->child()))
+            drawn->setShownOnServer(true);
+    }
+}
+
 void ContainerWidget::startStage()
 {
     ServerDisplay* display = ServerDisplay::instance();
@@ -109,11 +113,13 @@ void ContainerWidget::startStage()
         return;
     }
     stage_.reset();
-    stage_ = ServerStage::start(*display, box_, placement, palette().color(QPalette::Window).rgb());
+    stage_ = ServerStage::start(*display, childStates ? childStates() : std::vector<ChildState>(), placement,
+                                palette().color(QPalette::Window).rgb());
     if (!stage_) {
         stopStage();
         return;
     }
+    showChildrenOnServer(true);
     placeStage();
     if (!top->testAttribute(Qt::WA_DontShowOnScreen))
         followFormBackground();
@@ -147,13 +153,14 @@ void ContainerWidget::stopStage()
             view->setStageOnServer(false);
     }
     // The toolkit draws the children again.
-    for (Control* control : box_.form().controls()) {
-        if (control->container() != &box_)
-            continue;
-        if (auto* image = qobject_cast<ImageWidget*>(control->nativeWidget()))
-            image->setShownOnServer(false);
-        else if (auto* label = qobject_cast<LabelWidget*>(control->nativeWidget()))
-            label->setShownOnServer(false);
+    showChildrenOnServer(false);
+}
+
+void ContainerWidget::showChildrenOnServer(bool onServer)
+{
+    for (QObject* child : children()) {
+        if (auto* drawn = dynamic_cast<DrawnByServer*>(child))
+            drawn->setShownOnServer(onServer);
     }
 }
 

@@ -2,14 +2,17 @@
 
 #include "internal/RunTimeOnly.h"
 
+#include "internal/surfaces/ChildState.h"
+#include "internal/widgets/PointerEvents.h"
+
 #include <QFrame>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace forms {
 
-class Control;
-class PictureBox;
 class ServerStage;
 
 // Shows a picture box: a background, and children clipped to its rectangle.
@@ -18,13 +21,17 @@ class ServerStage;
 class ContainerWidget : public QFrame {
     Q_OBJECT
 public:
-    explicit ContainerWidget(PictureBox& box);
+    ContainerWidget();
     ~ContainerWidget() override;
 
-    void followChild(Control& child);
-    void forgetChild(Control& child);
+    void followChild(const ChildState& child);
+    void forgetChild(const void* key);
     // Whether the X server shows the box now.
     bool shownOnServer() const { return stage_ != nullptr; }
+
+    // The box's children as they are now, in the order they were made.
+    std::function<std::vector<ChildState>()> childStates;
+    PointerMoved onPointerMove;
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -33,14 +40,15 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void childEvent(QChildEvent* event) override;
 
 private:
     void startStage();
     void stopStage();
     void placeStage();
     void followFormBackground();
+    void showChildrenOnServer(bool onServer);
 
-    PictureBox& box_;
     std::unique_ptr<ServerStage> stage_;
 };
 

@@ -1,32 +1,40 @@
 #include "internal/widgets/ImageWidget.h"
 
-#include "Image.h"
-
 #include <QPainter>
+#include <QPixmap>
 
 namespace forms {
 
-ImageWidget::ImageWidget(Image& image)
-    : image_(image)
+ImageWidget::ImageWidget()
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
 }
 
+void ImageWidget::showLook(const ImageLook& look)
+{
+    look_ = look;
+    update();
+}
+
 void ImageWidget::setShownOnServer(bool onServer)
 {
     shownOnServer_ = onServer;
-    setVisible(image_.Visible());
+    setVisible(wanted_);
 }
 
-void ImageWidget::setVisible(bool visible) { QWidget::setVisible(visible && !shownOnServer_); }
+void ImageWidget::setVisible(bool visible)
+{
+    wanted_ = visible;
+    QWidget::setVisible(visible && !shownOnServer_);
+}
 
 void ImageWidget::paintEvent(QPaintEvent*)
 {
-    if (image_.picture().isEmpty())
+    if (look_.picture.isEmpty())
         return;
     QPainter painter(this);
-    painter.drawPixmap(0, 0, image_.picture().pixmap());
+    painter.drawPixmap(0, 0, look_.picture.pixmap());
 }
 
 } // namespace forms

@@ -1,20 +1,27 @@
 #include "internal/widgets/LabelWidget.h"
 
-#include "internal/ColorConversion.h"
-#include "Label.h"
-#include "internal/widgets/PointerEvents.h"
+#include "internal/CaptionPainter.h"
 
 #include <QPainter>
 
-#include <algorithm>
-
 namespace forms {
 
-LabelWidget::LabelWidget(Label& label)
-    : label_(label)
+LabelWidget::LabelWidget()
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
+    setFont(CaptionPainter::fontFor(look_.font));
+}
+
+void LabelWidget::showLook(const LabelLook& look)
+{
+    if (look == look_)
+        return;
+    // The widget carries the font it draws in, as any of the toolkit's would.
+    if (!(look.font == look_.font) || font() != CaptionPainter::fontFor(look.font))
+        setFont(CaptionPainter::fontFor(look.font));
+    look_ = look;
+    update();
 }
 
 void LabelWidget::paintEvent(QPaintEvent*)
@@ -22,39 +29,7 @@ void LabelWidget::paintEvent(QPaintEvent*)
     if (shownOnServer_)
         return;
     QPainter painter(this);
-    paintLabel(painter, label_, size(), font(), palette());
-}
-
-void LabelWidget::paintLabel(QPainter& painter, const Label& label, QSize size, const QFont& font,
-                             const QPalette& palette)
-{
-    const QRect area(QPoint(0, 0), size);
-    painter.fillRect(area, toQColor(label.BackColor()));
-    painter.setPen(toQColor(label.ForeColor(), palette));
-    painter.setFont(font);
-    const QFontMetrics metrics(font);
-    // An auto-sized label is as wide as its longest line; a label of fixed
-    // size wraps a line that is too wide at a word boundary (between any two
-    // full-width characters) and clips what does not fit below it.
-    const bool wrap = !label.AutoSize();
-    int flags = Qt::AlignTop | (wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
-    switch (label.alignment()) {
-    case Alignment::Left: flags |= Qt::AlignLeft; break;
-    case Alignment::Right: flags |= Qt::AlignRight; break;
-    case Alignment::Center: flags |= Qt::AlignHCenter; break;
-    }
-    int top = 0;
-    for (const std::string& line : label.lines()) {
-        const QString text = QString::fromStdString(line);
-        int height = metrics.height();
-        if (wrap && !text.isEmpty())
-            height = std::max(height,
-                              metrics.boundingRect(QRect(0, 0, size.width(), QWIDGETSIZE_MAX), flags, text).height());
-        painter.drawText(QRect(0, top, size.width(), height), flags, text);
-        top += height;
-        if (top >= size.height())
-            break;
-    }
+    CaptionPainter::paint(painter, look_, size(), palette());
 }
 
 void LabelWidget::setShownOnServer(bool onServer)
@@ -66,7 +41,8 @@ void LabelWidget::setShownOnServer(bool onServer)
 void LabelWidget::mouseMoveEvent(QMouseEvent* event)
 {
     event->accept();
-    postMouseMove(label_, pointerArguments(*event));
+    if (onPointerMove)
+        onPointerMove(pointerArguments(*event));
 }
 
 } // namespace forms

@@ -2,33 +2,33 @@
 
 #include "internal/RunTimeOnly.h"
 
-#include <QWidget>
+#include "LabelLook.h"
+#include "internal/surfaces/DrawnByServer.h"
+#include "internal/widgets/PointerEvents.h"
 
-class QPainter;
+#include <QWidget>
 
 namespace forms {
 
-class Label;
-
-// Paints a label: its background, then each line of its caption aligned as
-// the label asks.
-class LabelWidget : public QWidget {
+// Shows a label's look with the toolkit, and sends the pointer's movements
+// over it out through onPointerMove.
+class LabelWidget : public QWidget, public DrawnByServer {
     Q_OBJECT
 public:
-    explicit LabelWidget(Label& label);
+    LabelWidget();
 
-    // Paints a label of the given size; the X server's copy of it is drawn the same way.
-    static void paintLabel(QPainter& painter, const Label& label, QSize size, const QFont& font,
-                           const QPalette& palette);
+    void showLook(const LabelLook& look);
     // While the X server shows the label, the widget only takes the pointer's events.
-    void setShownOnServer(bool onServer);
+    void setShownOnServer(bool onServer) override;
+
+    PointerMoved onPointerMove;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    Label& label_;
+    LabelLook look_;
     bool shownOnServer_ = false;
 };
 

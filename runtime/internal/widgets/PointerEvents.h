@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 
 #include <cstdint>
+#include <functional>
 
 namespace forms {
 
@@ -18,6 +19,9 @@ struct PointerArguments {
     float x = 0;
     float y = 0;
 };
+
+// Where a widget sends the pointer's movements: out to whoever made it.
+using PointerMoved = std::function<void(const PointerArguments&)>;
 
 PointerArguments pointerArguments(const QMouseEvent& event);
 std::int16_t shiftState(Qt::KeyboardModifiers modifiers);
@@ -31,6 +35,13 @@ void postMouseMove(C& control, const PointerArguments& args)
         if (target.onMouseMove)
             target.onMouseMove(args.button, args.shift, args.x, args.y);
     });
+}
+
+// What a control gives its widget to send the pointer's movements to.
+template <class C>
+PointerMoved forwardPointerMoves(C& control)
+{
+    return [&control](const PointerArguments& args) { postMouseMove(control, args); };
 }
 
 } // namespace forms

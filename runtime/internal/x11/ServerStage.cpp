@@ -1,14 +1,11 @@
 #include "internal/x11/ServerStage.h"
 
-#include "Form.h"
-#include "Image.h"
-#include "PictureBox.h"
-#include "internal/widgets/ImageWidget.h"
-#include "internal/widgets/LabelWidget.h"
+#include "internal/CaptionPainter.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QWidget>
+#include <QPalette>
 
 #include <algorithm>
 #include <cmath>
@@ -24,17 +21,11 @@ int scaled(int logical, double scale) { return static_cast<int>(std::lround(logi
 
 } // namespace
 
-std::unique_ptr<ServerStage> ServerStage::start(ServerDisplay& display, PictureBox& box, const Placement& placement,
-                                                std::uint32_t backRgb)
+std::unique_ptr<ServerStage> ServerStage::start(ServerDisplay& display, const std::vector<ChildState>& children,
+                                                const Placement& placement, std::uint32_t backRgb)
 {
-    std::vector<Control*> children;
-    for (Control* control : box.form().controls()) {
-        if (control->container() != &box)
-            continue;
-        if (!showable(*control))
-            return nullptr;
-        children.push_back(control);
-    }
+    if (!std::all_of(children.begin(), children.end(), showable))
+        return nullptr;
     const std::optional<ServerDisplay::Format> format = display.formatOf(placement.parent);
     if (!format)
         return nullptr;
@@ -43,8 +34,8 @@ std::unique_ptr<ServerStage> ServerStage::start(ServerDisplay& display, PictureB
         display.createWindow(placement.parent, QRect(0, 0, 1, 1), *format, ServerDisplay::pixelOf(backRgb));
     // The children in the order they were made, each above the one before,
     // as the toolkit stacks them.
-    for (Control* child : children)
-        stage->add(*child);
+    for (const ChildState& child : children)
+        stage->add(child);
     return stage;
 }
 
@@ -65,29 +56,21 @@ ServerStage::~ServerStage()
     display_.flush();
 }
 
-bool ServerStage::showable(const Control& child)
-{
-    return dynamic_cast<const Image*>(&child) || dynamic_cast<const Label*>(&child);
-}
+bool ServerStage::showable(const ChildState& child) { return !std::holds_alternative<std::monostate>(child.look); }
 
-void ServerStage::add(Control& child)
+void ServerStage::add(const ChildState& child)
 {
-    const bool image = dynamic_cast<Image*>(&child) != nullptr;
     Sprite sprite;
-    sprite.control = &child;
+    sprite.key = child.key;
     sprite.window = display_.createWindow(window_, QRect(0, 0, 1, 1), format_, ServerDisplay::pixelOf(0));
     sprites_.push_back(std::move(sprite));
-    if (image)
-        static_cast<ImageWidget*>(child.nativeWidget())->setShownOnServer(true);
-    else
-        static_cast<LabelWidget*>(child.nativeWidget())->setShownOnServer(true);
     follow(child);
 }
 
-ServerStage::Sprite* ServerStage::find(const Control& child)
+ServerStage::Sprite* ServerStage::find(const void* key)
 {
     for (Sprite& sprite : sprites_) {
-        if (sprite.control == &child)
+        if (sprite.key == key)
             return &sprite;
     }
     return nullptr;
@@ -126,10 +109,10 @@ void ServerStage::setBackColor(std::uint32_t rgb)
     display_.flushSoon();
 }
 
-void ServerStage::forget(const Control& child)
+void ServerStage::forget(const void* key)
 {
-    const auto it = std::find_if(sprites_.begin(), sprites_.end(),
-                                 [&child](const Sprite& sprite) { return sprite.control == &child; });
+    const auto it =
+        std::find_if(sprites_.begin(), sprites_.end(), [key](const Sprite& sprite) { return sprite.key == key; });
     if (it == sprites_.end())
         return;
     display_.destroyWindow(it->window);
@@ -137,9 +120,9 @@ void ServerStage::forget(const Control& child)
     sprites_.erase(it);
 }
 
-bool ServerStage::follow(Control& child)
+bool ServerStage::follow(const ChildState& child)
 {
-    Sprite* sprite = find(child);
+    Sprite* sprite = find(child.key);
     if (!sprite) {
         // A control made after the stage started goes on top, as in the toolkit.
         if (!showable(child))
@@ -147,13 +130,12 @@ bool ServerStage::follow(Control& child)
         add(child);
         return true;
     }
-    const QWidget* widget = child.nativeWidget();
-    const QRect rect = toDevice(widget->geometry());
-    bool shown = child.Visible() && !rect.isEmpty();
+    const QRect rect = toDevice(child.rect);
+    bool shown = child.visible && !rect.isEmpty();
     bool newBackground = false;
     // The picture or the caption is brought up to date only while it shows.
-    if (auto* image = dynamic_cast<Image*>(&child)) {
-        const Picture& picture = image->picture();
+    if (const auto* image = std::get_if<ImageLook>(&child.look)) {
+        const Picture& picture = image->picture;
         shown = shown && !picture.isEmpty();
         if (shown && (sprite->picture != picture.identity() || sprite->pictureSize != rect.size())) {
             display_.setBackgroundPixmap(sprite->window, pixmapFor(picture, rect.size()));
@@ -161,16 +143,14 @@ bool ServerStage::follow(Control& child)
             sprite->pictureSize = rect.size();
             newBackground = true;
         }
-    } else if (shown) {
-        const auto& label = static_cast<const Label&>(child);
-        LabelLook look{label.Caption(),  label.ForeColor(), label.BackColor(), label.alignment(),
-                       label.AutoSize(), widget->font(),    rect.size()};
-        if (!sprite->look || !(*sprite->look == look)) {
-            const std::uint32_t pixmap = drawLabel(label, rect.size());
+    } else if (const auto* label = std::get_if<LabelLook>(&child.look); label && shown) {
+        if (!sprite->label || !(*sprite->label == *label) || sprite->labelSize != rect.size()) {
+            const std::uint32_t pixmap = drawLabel(*label, child.rect.size(), rect.size());
             display_.setBackgroundPixmap(sprite->window, pixmap);
             // The window holds on to its background; the name can go now.
             display_.freePixmap(pixmap);
-            sprite->look = std::make_unique<LabelLook>(std::move(look));
+            sprite->label = *label;
+            sprite->labelSize = rect.size();
             newBackground = true;
         }
     }
@@ -205,17 +185,15 @@ std::uint32_t ServerStage::pixmapFor(const Picture& picture, QSize size)
     return pixmap;
 }
 
-std::uint32_t ServerStage::drawLabel(const Label& label, QSize size)
+std::uint32_t ServerStage::drawLabel(const LabelLook& look, QSize logical, QSize size)
 {
     // Drawn as the toolkit draws it at the form's pixel ratio.
-    const QWidget* widget = label.nativeWidget();
     const double ratio = placement_.drawingRatio;
-    const QSize logical = widget->size();
     QImage image(QSize(scaled(logical.width(), ratio), scaled(logical.height(), ratio)), QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
     {
         QPainter painter(&image);
-        LabelWidget::paintLabel(painter, label, logical, widget->font(), widget->palette());
+        CaptionPainter::paint(painter, look, logical, QGuiApplication::palette());
     }
     if (image.size() != size)
         image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

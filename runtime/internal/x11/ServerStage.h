@@ -1,23 +1,19 @@
 #pragma once
 
-#include "Color.h"
-#include "Label.h"
-#include "Picture.h"
+#include "internal/RunTimeOnly.h"
+
+#include "internal/surfaces/ChildState.h"
 #include "internal/x11/ServerDisplay.h"
 
-#include <QFont>
 #include <QRect>
 #include <QSize>
 
 #include <cstdint>
 #include <memory>
-#include <string>
+#include <optional>
 #include <vector>
 
 namespace forms {
-
-class Control;
-class PictureBox;
 
 // A picture box whose images and labels the X server shows: the box is a
 // window with its back colour as background, every image and label a child
@@ -46,10 +42,11 @@ public:
         }
     };
 
-    // Starts showing the children of `box`, or returns null when one of them
-    // is not an image or a label, or the parent's pixels are not writable.
-    static std::unique_ptr<ServerStage> start(ServerDisplay& display, PictureBox& box, const Placement& placement,
-                                              std::uint32_t backRgb);
+    // Starts showing a box's children, given in the order they were made, or
+    // returns null when one of them has no look the stage can draw (it is
+    // not an image or a label), or the parent's pixels are not writable.
+    static std::unique_ptr<ServerStage> start(ServerDisplay& display, const std::vector<ChildState>& children,
+                                              const Placement& placement, std::uint32_t backRgb);
     ~ServerStage();
     ServerStage(const ServerStage&) = delete;
     ServerStage& operator=(const ServerStage&) = delete;
@@ -61,35 +58,22 @@ public:
     void setBackColor(std::uint32_t rgb);
     // Brings the server's copy of a child up to date (place, visibility,
     // picture, caption). False when the child is one the stage cannot show.
-    bool follow(Control& child);
-    void forget(const Control& child);
+    bool follow(const ChildState& child);
+    void forget(const void* key);
 
 private:
-    // What a label looks like: the stage draws it again only when this changes.
-    struct LabelLook {
-        std::string caption;
-        Color fore = 0;
-        Color back = 0;
-        Alignment alignment = Alignment::Left;
-        bool autoSize = false;
-        QFont font;
-        QSize size;
-        bool operator==(const LabelLook& other) const
-        {
-            return caption == other.caption && fore == other.fore && back == other.back && alignment == other.alignment
-                && autoSize == other.autoSize && font == other.font && size == other.size;
-        }
-    };
-
     struct Sprite {
-        Control* control = nullptr;
+        const void* key = nullptr;
         std::uint32_t window = 0;
         QRect rect;
         bool mapped = false;
         // The picture the window shows, by the identity of its pixels, and at what size.
         const void* picture = nullptr;
         QSize pictureSize;
-        std::unique_ptr<LabelLook> look;
+        // The label the window shows, and at what size: it is drawn again
+        // only when either changes.
+        std::optional<LabelLook> label;
+        QSize labelSize;
     };
 
     struct CachedPicture {
@@ -100,12 +84,12 @@ private:
 
     ServerStage(ServerDisplay& display, const Placement& placement, const ServerDisplay::Format& format);
 
-    static bool showable(const Control& child);
-    void add(Control& child);
-    Sprite* find(const Control& child);
+    static bool showable(const ChildState& child);
+    void add(const ChildState& child);
+    Sprite* find(const void* key);
     QRect toDevice(const QRect& logical) const;
     std::uint32_t pixmapFor(const Picture& picture, QSize size);
-    std::uint32_t drawLabel(const Label& label, QSize size);
+    std::uint32_t drawLabel(const LabelLook& look, QSize logical, QSize size);
 
     ServerDisplay& display_;
     Placement placement_;
