@@ -81,8 +81,9 @@ void ContainerWidget::changeEvent(QEvent* event)
 void ContainerWidget::startStage()
 {
     ServerDisplay* display = ServerDisplay::instance();
-    // A frame is the toolkit's to draw.
-    if (!display || frameShape() != QFrame::NoFrame)
+    // A frame is the toolkit's to draw, and so is a box the server once
+    // failed: trying again at every show would fail again the same way.
+    if (!display || frameShape() != QFrame::NoFrame || toolkitOnly_)
         return;
     QWidget* top = window();
     ServerStage::Placement placement;
@@ -140,6 +141,7 @@ void ContainerWidget::followFormBackground()
 void ContainerWidget::stopStage()
 {
     stage_.reset();
+    toolkitOnly_ = true;
     if (auto* form = qobject_cast<FormWindow*>(window()))
         form->setBackgroundOnServer(false);
     if (HostWindow* host = HostWindow::current()) {

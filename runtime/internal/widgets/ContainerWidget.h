@@ -42,6 +42,8 @@ private:
 
     PictureBox& box_;
     std::unique_ptr<ServerStage> stage_;
+    // Set once the server has given the box back to the toolkit.
+    bool toolkitOnly_ = false;
 };
 
 } // namespace forms

@@ -6,12 +6,14 @@
 #include "internal/widgets/ImageWidget.h"
 #include "internal/widgets/LabelWidget.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -21,6 +23,18 @@ namespace forms {
 namespace {
 
 int scaled(int logical, double scale) { return static_cast<int>(std::lround(logical * scale)); }
+
+// The stage goes back to the toolkit's drawing, which looks the same; the
+// line tells why the server does less than it could, once.
+void sayRefused()
+{
+    static bool said = false;
+    if (said)
+        return;
+    said = true;
+    std::fprintf(stderr, "%s: the X server could not hold a picture; the stage is drawn by the toolkit instead\n",
+                 QCoreApplication::applicationName().toUtf8().constData());
+}
 
 } // namespace
 
@@ -43,8 +57,10 @@ std::unique_ptr<ServerStage> ServerStage::start(ServerDisplay& display, PictureB
         display.createWindow(placement.parent, QRect(0, 0, 1, 1), *format, ServerDisplay::pixelOf(backRgb));
     // The children in the order they were made, each above the one before,
     // as the toolkit stacks them.
-    for (Control* child : children)
-        stage->add(*child);
+    for (Control* child : children) {
+        if (!stage->add(*child))
+            return nullptr;
+    }
     return stage;
 }
 
@@ -70,7 +86,7 @@ bool ServerStage::showable(const Control& child)
     return dynamic_cast<const Image*>(&child) || dynamic_cast<const Label*>(&child);
 }
 
-void ServerStage::add(Control& child)
+bool ServerStage::add(Control& child)
 {
     const bool image = dynamic_cast<Image*>(&child) != nullptr;
     Sprite sprite;
@@ -81,7 +97,7 @@ void ServerStage::add(Control& child)
         static_cast<ImageWidget*>(child.nativeWidget())->setShownOnServer(true);
     else
         static_cast<LabelWidget*>(child.nativeWidget())->setShownOnServer(true);
-    follow(child);
+    return follow(child);
 }
 
 ServerStage::Sprite* ServerStage::find(const Control& child)
@@ -144,8 +160,7 @@ bool ServerStage::follow(Control& child)
         // A control made after the stage started goes on top, as in the toolkit.
         if (!showable(child))
             return false;
-        add(child);
-        return true;
+        return add(child);
     }
     const QWidget* widget = child.nativeWidget();
     const QRect rect = toDevice(widget->geometry());
@@ -156,7 +171,10 @@ bool ServerStage::follow(Control& child)
         const Picture& picture = image->picture();
         shown = shown && !picture.isEmpty();
         if (shown && (sprite->picture != picture.identity() || sprite->pictureSize != rect.size())) {
-            display_.setBackgroundPixmap(sprite->window, pixmapFor(picture, rect.size()));
+            const std::optional<std::uint32_t> pixmap = pixmapFor(picture, rect.size());
+            if (!pixmap)
+                return false;
+            display_.setBackgroundPixmap(sprite->window, *pixmap);
             sprite->picture = picture.identity();
             sprite->pictureSize = rect.size();
             newBackground = true;
@@ -166,10 +184,12 @@ bool ServerStage::follow(Control& child)
         LabelLook look{label.Caption(),  label.ForeColor(), label.BackColor(), label.alignment(),
                        label.AutoSize(), widget->font(),    rect.size()};
         if (!sprite->look || !(*sprite->look == look)) {
-            const std::uint32_t pixmap = drawLabel(label, rect.size());
-            display_.setBackgroundPixmap(sprite->window, pixmap);
+            const std::optional<std::uint32_t> pixmap = drawLabel(label, rect.size());
+            if (!pixmap)
+                return false;
+            display_.setBackgroundPixmap(sprite->window, *pixmap);
             // The window holds on to its background; the name can go now.
-            display_.freePixmap(pixmap);
+            display_.freePixmap(*pixmap);
             sprite->look = std::make_unique<LabelLook>(std::move(look));
             newBackground = true;
         }
@@ -188,7 +208,7 @@ bool ServerStage::follow(Control& child)
     return true;
 }
 
-std::uint32_t ServerStage::pixmapFor(const Picture& picture, QSize size)
+std::optional<std::uint32_t> ServerStage::pixmapFor(const Picture& picture, QSize size)
 {
     for (const CachedPicture& cached : pictures_) {
         if (cached.picture.identity() == picture.identity() && cached.size == size)
@@ -200,12 +220,17 @@ std::uint32_t ServerStage::pixmapFor(const Picture& picture, QSize size)
                     .scaled(size, Qt::IgnoreAspectRatio,
                             placement_.smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
     }
-    const std::uint32_t pixmap = display_.upload(image, window_, format_);
-    pictures_.push_back(CachedPicture{picture, size, pixmap});
+    // Only a picture the server holds is kept: a refused one is asked for
+    // again, not shown as the black of a pixmap that is not there.
+    const std::optional<std::uint32_t> pixmap = display_.upload(image, window_, format_);
+    if (pixmap)
+        pictures_.push_back(CachedPicture{picture, size, *pixmap});
+    else
+        sayRefused();
     return pixmap;
 }
 
-std::uint32_t ServerStage::drawLabel(const Label& label, QSize size)
+std::optional<std::uint32_t> ServerStage::drawLabel(const Label& label, QSize size)
 {
     // Drawn as the toolkit draws it at the form's pixel ratio.
     const QWidget* widget = label.nativeWidget();
@@ -219,7 +244,9 @@ std::uint32_t ServerStage::drawLabel(const Label& label, QSize size)
     }
     if (image.size() != size)
         image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const std::uint32_t pixmap = display_.upload(image, window_, format_);
+    const std::optional<std::uint32_t> pixmap = display_.upload(image, window_, format_);
+    if (!pixmap)
+        sayRefused();
 #if defined(__GLIBC__)
     // Laying out and drawing a caption leaves free heap behind (the text's
     // layout, the glyphs' outlines, the picture); it goes back to the system

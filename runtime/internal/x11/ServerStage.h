@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,8 @@ public:
     };
 
     // Starts showing the children of `box`, or returns null when one of them
-    // is not an image or a label, or the parent's pixels are not writable.
+    // is not an image or a label, the parent's pixels are not writable, or
+    // the server could not take a picture.
     static std::unique_ptr<ServerStage> start(ServerDisplay& display, PictureBox& box, const Placement& placement,
                                               std::uint32_t backRgb);
     ~ServerStage();
@@ -60,7 +62,8 @@ public:
     void place(const QRect& rectInForm, bool shown);
     void setBackColor(std::uint32_t rgb);
     // Brings the server's copy of a child up to date (place, visibility,
-    // picture, caption). False when the child is one the stage cannot show.
+    // picture, caption). False when the child is one the stage cannot show,
+    // or the server could not take its picture.
     bool follow(Control& child);
     void forget(const Control& child);
 
@@ -101,11 +104,11 @@ private:
     ServerStage(ServerDisplay& display, const Placement& placement, const ServerDisplay::Format& format);
 
     static bool showable(const Control& child);
-    void add(Control& child);
+    bool add(Control& child);
     Sprite* find(const Control& child);
     QRect toDevice(const QRect& logical) const;
-    std::uint32_t pixmapFor(const Picture& picture, QSize size);
-    std::uint32_t drawLabel(const Label& label, QSize size);
+    std::optional<std::uint32_t> pixmapFor(const Picture& picture, QSize size);
+    std::optional<std::uint32_t> drawLabel(const Label& label, QSize size);
 
     ServerDisplay& display_;
     Placement placement_;
