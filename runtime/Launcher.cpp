@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "internal/ChangeLog.h"
+#include "internal/ClipboardHandOver.h"
 #include "internal/HostSelection.h"
 #include "internal/HostWindow.h"
 #include "Screen.h"
@@ -189,6 +190,7 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
     const int status = app.run(main);
     app.setObserver(nullptr);
     log.reset();
+    ClipboardHandOver::beforeLeaving();
     // End ends the process at once: what the window system was asked has
     // been sent, the change log is written line by line, and the copy's
     // registration goes now; tearing the toolkit down would only make the
