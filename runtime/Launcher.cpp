@@ -4,6 +4,7 @@
 #include "Screen.h"
 #include "SystemRoutines.h"
 #include "internal/ChangeLog.h"
+#include "internal/ClipboardHandOver.h"
 #include "internal/DisplayConnection.h"
 #include "internal/HostSelection.h"
 #include "internal/HostWindow.h"
@@ -233,6 +234,7 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
     const int status = app.run(main);
     app.setObserver(nullptr);
     log.reset();
+    ClipboardHandOver::beforeLeaving();
     // End ends the process at once: what the window system was asked has
     // been sent, the change log is written line by line, and the copy's
     // registration goes now; tearing the toolkit down would only make the

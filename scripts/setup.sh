@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libxcb-xtest0-dev libxcb-xfixes0-dev
   libgtest-dev
   fonts-ipafont-mincho fonts-liberation2
-  xvfb xauth xdotool x11-utils xclip
+  xvfb xauth xdotool x11-utils x11-xserver-utils xclip
   xscreensaver xscreensaver-data xscreensaver-data-extra xsecurelock
   openbox
   qt6-wayland sway grim wtype libwayland-dev

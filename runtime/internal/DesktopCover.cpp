@@ -55,16 +55,16 @@ void DesktopCover::cover()
     window->showFullScreen();
     window->raise();
     window->activateWindow();
-    if (blackouts_.empty()) {
-        QScreen* primary = QGuiApplication::primaryScreen();
-        for (QScreen* screen : QGuiApplication::screens()) {
-            if (screen == primary)
-                continue;
-            auto blackout = std::make_unique<BlackoutWindow>(form_, screen);
-            blackout->setTopmost(topmost_);
-            blackout->showFullScreen();
-            blackouts_.push_back(std::move(blackout));
-        }
+    for (QScreen* screen : QGuiApplication::screens())
+        coverScreen(screen);
+    // A monitor plugged in while the form covers the desktop is covered at
+    // once, and the cover of one unplugged goes with it: the toolkit would
+    // otherwise move that black window onto a screen that remains.
+    if (!screenAdded_) {
+        screenAdded_ = QObject::connect(qApp, &QGuiApplication::screenAdded, qApp,
+                                        [this](QScreen* screen) { coverScreen(screen); });
+        screenRemoved_ = QObject::connect(qApp, &QGuiApplication::screenRemoved, qApp,
+                                          [this](QScreen* screen) { uncoverScreen(screen); });
     }
     if (topmost_)
         grabInput();
@@ -72,16 +72,41 @@ void DesktopCover::cover()
 
 void DesktopCover::uncover()
 {
+    QObject::disconnect(screenAdded_);
+    QObject::disconnect(screenRemoved_);
+    screenAdded_ = screenRemoved_ = QMetaObject::Connection();
     grab_.reset();
     blackouts_.clear();
+}
+
+void DesktopCover::coverScreen(QScreen* screen)
+{
+    // The form itself covers the primary screen.
+    if (screen == QGuiApplication::primaryScreen())
+        return;
+    for (const ScreenCover& cover : blackouts_) {
+        if (cover.screen == screen)
+            return;
+    }
+    auto blackout = std::make_unique<BlackoutWindow>(form_, screen);
+    blackout->setTopmost(topmost_);
+    blackout->showFullScreen();
+    blackouts_.push_back(ScreenCover{screen, std::move(blackout)});
+}
+
+void DesktopCover::uncoverScreen(QScreen* screen)
+{
+    blackouts_.erase(std::remove_if(blackouts_.begin(), blackouts_.end(),
+                                    [screen](const ScreenCover& cover) { return cover.screen == screen; }),
+                     blackouts_.end());
 }
 
 void DesktopCover::setTopmost(bool topmost)
 {
     topmost_ = topmost;
     form_.applyWindowFlags();
-    for (const auto& blackout : blackouts_)
-        blackout->setTopmost(topmost);
+    for (const ScreenCover& cover : blackouts_)
+        cover.blackout->setTopmost(topmost);
     if (hosted())
         return;
     FormWindow* window = form_.window();
@@ -98,7 +123,7 @@ void DesktopCover::setTopmost(bool topmost)
 void DesktopCover::grabInput()
 {
     if (!grab_)
-        grab_ = std::make_unique<InputGrab>(*form_.window());
+        grab_ = std::make_unique<InputGrab>(form_);
 }
 
 void DesktopCover::restoreDesktop()

@@ -2,8 +2,12 @@
 
 #include "internal/RunTimeOnly.h"
 
+#include <QMetaObject>
+
 #include <memory>
 #include <vector>
+
+class QScreen;
 
 namespace forms {
 
@@ -13,7 +17,8 @@ class InputGrab;
 
 // Covers the desktop for a form and gives it back. A covering form's window
 // fills the primary screen (or the host window that a screen saver host
-// gave), and plain black windows fill the other screens. In the topmost band
+// gave), and plain black windows fill the other screens, those that come
+// and go while it covers included. In the topmost band
 // the form's window stays above every other program's, and a covering form
 // there also holds the keyboard and the pointer. Every form has one; only a
 // maximized borderless form ever covers.
@@ -41,10 +46,20 @@ public:
     static void restoreDesktop();
 
 private:
+    // The black window over one screen other than the primary.
+    struct ScreenCover {
+        QScreen* screen = nullptr;
+        std::unique_ptr<BlackoutWindow> blackout;
+    };
+
     void grabInput();
+    void coverScreen(QScreen* screen);
+    void uncoverScreen(QScreen* screen);
 
     Form& form_;
-    std::vector<std::unique_ptr<BlackoutWindow>> blackouts_;
+    std::vector<ScreenCover> blackouts_;
+    QMetaObject::Connection screenAdded_;
+    QMetaObject::Connection screenRemoved_;
     std::unique_ptr<InputGrab> grab_;
     bool topmost_ = false;
 };

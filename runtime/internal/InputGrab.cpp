@@ -1,31 +1,35 @@
 #include "internal/InputGrab.h"
 
+#include "Form.h"
+#include "Timer.h"
 #include "internal/WindowSystem.h"
+#include "internal/widgets/FormWindow.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <xcb/xcb.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace forms {
 namespace {
 
-constexpr std::uint16_t PointerEvents = XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_BUTTON_PRESS
-    | XCB_EVENT_MASK_BUTTON_RELEASE;
+constexpr std::uint16_t PointerEvents =
+    XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE;
 
 } // namespace
 
-InputGrab::InputGrab(QWidget& window)
-    : window_(&window)
+InputGrab::InputGrab(Form& form)
+    : window_(form.window())
 {
     // Elsewhere (Wayland, the headless platform) there is no display to grab:
     // a Wayland compositor hands the input to the focused surface itself.
     if (!WindowSystem::x11Connection())
         return;
-    retry_.setInterval(RetryIntervalMs);
-    connect(&retry_, &QTimer::timeout, this, &InputGrab::tryGrab);
+    retry_ = std::make_unique<Timer>(form, "InputGrab", RetryIntervalMs, false);
+    retry_->onTimer = [this] { tryGrab(); };
     tryGrab();
 }
 
@@ -45,7 +49,7 @@ void InputGrab::tryGrab()
 {
     xcb_connection_t* connection = WindowSystem::x11Connection();
     if (!window_ || !connection) {
-        retry_.stop();
+        retry_->setEnabled(false);
         return;
     }
     const xcb_window_t window = static_cast<xcb_window_t>(window_->winId());
@@ -59,18 +63,28 @@ void InputGrab::tryGrab()
         std::free(reply);
     }
     if (!pointer_) {
-        xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(
-            connection,
-            xcb_grab_pointer(connection, 1, window, PointerEvents, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
-                             XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-            nullptr);
+        xcb_grab_pointer_reply_t* reply =
+            xcb_grab_pointer_reply(connection,
+                                   xcb_grab_pointer(connection, 1, window, PointerEvents, XCB_GRAB_MODE_ASYNC,
+                                                    XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                                   nullptr);
         pointer_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
         std::free(reply);
     }
-    if ((keyboard_ && pointer_) || ++attempts_ >= MaximumAttempts)
-        retry_.stop();
-    else if (!retry_.isActive())
-        retry_.start();
+    if (keyboard_ && pointer_) {
+        retry_->setEnabled(false);
+        return;
+    }
+    if (++attempts_ == QuickAttempts) {
+        // Without the grab, keys typed while another window has the focus
+        // do not reach the show; the pointer still ends it wherever it moves
+        // over the show's windows.
+        std::fprintf(stderr, "%s: another program holds the %s; the show runs without the grab and keeps trying\n",
+                     QCoreApplication::applicationName().toUtf8().constData(),
+                     keyboard_ ? "pointer" : (pointer_ ? "keyboard" : "keyboard and the pointer"));
+        retry_->setInterval(SlowRetryIntervalMs);
+    }
+    retry_->setEnabled(true);
 }
 
 } // namespace forms

@@ -2,37 +2,47 @@
 
 #include "internal/RunTimeOnly.h"
 
-#include <QObject>
 #include <QPointer>
-#include <QTimer>
+
+#include <memory>
 
 class QWidget;
 
 namespace forms {
 
+class Form;
+class Timer;
+
 // Holds the display's keyboard and pointer for a full-screen window while it
 // is up, so that keys reach it whichever window had the focus and no other
 // program takes the pointer. The pointer grab lets events over our own
 // windows arrive as they would anyway, so each control still gets its own
-// MouseMove. A window that is not on the screen yet cannot be grabbed; the
-// grab is tried again until it is. Released when the object goes.
-class InputGrab : public QObject {
-    Q_OBJECT
+// MouseMove. A window that is not on the screen yet cannot be grabbed, and
+// another program may hold the grab for a while (a menu that is open, say):
+// the grab is tried again, often at first and then at a slower pace for as
+// long as the form is up, on the run time's own timers. Released when the
+// object goes.
+class InputGrab {
 public:
-    explicit InputGrab(QWidget& window);
-    ~InputGrab() override;
+    explicit InputGrab(Form& form);
+    ~InputGrab();
+    InputGrab(const InputGrab&) = delete;
+    InputGrab& operator=(const InputGrab&) = delete;
 
     bool holdsKeyboard() const { return keyboard_; }
     bool holdsPointer() const { return pointer_; }
 
     static constexpr int RetryIntervalMs = 20;
-    static constexpr int MaximumAttempts = 100;
+    // After this many quick tries (two seconds) the grab is left to another
+    // program for now, and standard error says so once.
+    static constexpr int QuickAttempts = 100;
+    static constexpr int SlowRetryIntervalMs = 1000;
 
 private:
     void tryGrab();
 
     QPointer<QWidget> window_;
-    QTimer retry_;
+    std::unique_ptr<Timer> retry_;
     int attempts_ = 0;
     bool keyboard_ = false;
     bool pointer_ = false;

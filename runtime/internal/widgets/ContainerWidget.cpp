@@ -85,8 +85,9 @@ void ContainerWidget::childEvent(QChildEvent* event)
 void ContainerWidget::startStage()
 {
     ServerDisplay* display = ServerDisplay::instance();
-    // A frame is the toolkit's to draw.
-    if (!display || frameShape() != QFrame::NoFrame)
+    // A frame is the toolkit's to draw, and so is a box the server once
+    // failed: trying again at every show would fail again the same way.
+    if (!display || frameShape() != QFrame::NoFrame || toolkitOnly_)
         return;
     QWidget* top = window();
     ServerStage::Placement placement;
@@ -146,6 +147,7 @@ void ContainerWidget::followFormBackground()
 void ContainerWidget::stopStage()
 {
     stage_.reset();
+    toolkitOnly_ = true;
     if (auto* form = qobject_cast<FormWindow*>(window()))
         form->setBackgroundOnServer(false);
     if (HostWindow* host = HostWindow::current()) {

@@ -50,6 +50,8 @@ private:
     void showChildrenOnServer(bool onServer);
 
     std::unique_ptr<ServerStage> stage_;
+    // Set once the server has given the box back to the toolkit.
+    bool toolkitOnly_ = false;
 };
 
 } // namespace forms

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace forms {
 namespace {
@@ -27,6 +28,8 @@ constexpr std::uint32_t PutImageHeaderBytes = 24;
 // Pictures go up in strips of at most this size, so no single request holds
 // up the connection for long and no whole-picture copy is made on the way.
 constexpr std::uint32_t StripBytes = 64 * 1024;
+// No drawable has this depth, so a pixmap asked for at it is refused.
+constexpr std::uint8_t RefusedDepth = 0;
 
 bool enabledByEnvironment()
 {
@@ -64,6 +67,8 @@ ServerDisplay* ServerDisplay::instance()
 }
 
 void ServerDisplay::setEnabled(bool enabled) { enabledFlag() = enabled; }
+
+void ServerDisplay::refuseUploads(int count) { refusedUploads_ = count; }
 
 bool ServerDisplay::layoutSupported(const Format& format) const
 {
@@ -154,37 +159,63 @@ void ServerDisplay::setBackgroundPixmap(std::uint32_t window, std::uint32_t pixm
 
 void ServerDisplay::repaint(std::uint32_t window) { xcb_clear_area(connection_, 0, window, 0, 0, 0, 0); }
 
-std::uint32_t ServerDisplay::upload(const QImage& image, std::uint32_t drawable, const Format& format)
+std::optional<std::uint32_t> ServerDisplay::upload(const QImage& image, std::uint32_t drawable, const Format& format)
 {
     const int width = image.width();
     const int height = image.height();
     const std::uint32_t pixmap = xcb_generate_id(connection_);
-    xcb_create_pixmap(connection_, format.depth, pixmap, drawable, atLeastOne(width), atLeastOne(height));
-    if (width <= 0 || height <= 0)
-        return pixmap;
-    const std::uint32_t gc = xcb_generate_id(connection_);
-    xcb_create_gc(connection_, gc, pixmap, 0, nullptr);
-    const std::uint32_t rowBytes = static_cast<std::uint32_t>(width) * BytesPerPixel;
-    const std::uint32_t room = std::min(StripBytes, maxRequestBytes_ - PutImageHeaderBytes);
-    const int rowsPerStrip = static_cast<int>(std::max<std::uint32_t>(1, room / rowBytes));
-    // Pixels already in the server's layout go as they are; others one
-    // strip at a time, converted on the way, never as a whole copy.
-    const bool serverLayout = (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32)
-        && static_cast<std::uint32_t>(image.bytesPerLine()) == rowBytes;
-    for (int top = 0; top < height; top += rowsPerStrip) {
-        const int rows = std::min(rowsPerStrip, height - top);
-        QImage strip;
-        const uchar* bits = image.constScanLine(top);
-        if (!serverLayout) {
-            strip = image.copy(0, top, width, rows).convertToFormat(QImage::Format_RGB32);
-            bits = strip.constBits();
+    // A refusal asked for by a test is a depth that no drawable has, which
+    // the server answers with an error just as it answers a lack of memory.
+    const bool refuse = refusedUploads_ > 0;
+    if (refuse)
+        --refusedUploads_;
+    const std::uint8_t depth = refuse ? RefusedDepth : format.depth;
+    // Every request that can fail is checked: a pixmap the server could not
+    // make (BadAlloc when it is out of memory) must not be shown as if it held the picture.
+    std::vector<xcb_void_cookie_t> checks;
+    checks.push_back(
+        xcb_create_pixmap_checked(connection_, depth, pixmap, drawable, atLeastOne(width), atLeastOne(height)));
+    if (width > 0 && height > 0) {
+        const std::uint32_t gc = xcb_generate_id(connection_);
+        checks.push_back(xcb_create_gc_checked(connection_, gc, pixmap, 0, nullptr));
+        const std::uint32_t rowBytes = static_cast<std::uint32_t>(width) * BytesPerPixel;
+        const std::uint32_t room = std::min(StripBytes, maxRequestBytes_ - PutImageHeaderBytes);
+        const int rowsPerStrip = static_cast<int>(std::max<std::uint32_t>(1, room / rowBytes));
+        // Pixels already in the server's layout go as they are; others one
+        // strip at a time, converted on the way, never as a whole copy.
+        const bool serverLayout = (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32)
+            && static_cast<std::uint32_t>(image.bytesPerLine()) == rowBytes;
+        for (int top = 0; top < height; top += rowsPerStrip) {
+            const int rows = std::min(rowsPerStrip, height - top);
+            QImage strip;
+            const uchar* bits = image.constScanLine(top);
+            if (!serverLayout) {
+                strip = image.copy(0, top, width, rows).convertToFormat(QImage::Format_RGB32);
+                bits = strip.constBits();
+            }
+            checks.push_back(xcb_put_image_checked(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc,
+                                                   static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(rows),
+                                                   0, static_cast<std::int16_t>(top), 0, format.depth,
+                                                   rowBytes * static_cast<std::uint32_t>(rows), bits));
         }
-        xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, static_cast<std::uint16_t>(width),
-                      static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(top), 0, format.depth,
-                      rowBytes * static_cast<std::uint32_t>(rows), bits);
+        checks.push_back(xcb_free_gc_checked(connection_, gc));
     }
-    xcb_free_gc(connection_, gc);
-    return pixmap;
+    // One round trip answers them all: the first check waits for the
+    // server, the others are answered by then.
+    bool created = true;
+    bool complete = true;
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        if (xcb_generic_error_t* error = xcb_request_check(connection_, checks[i])) {
+            std::free(error);
+            complete = false;
+            created = created && i != 0;
+        }
+    }
+    if (complete)
+        return pixmap;
+    if (created)
+        xcb_free_pixmap(connection_, pixmap);
+    return std::nullopt;
 }
 
 void ServerDisplay::freePixmap(std::uint32_t pixmap) { xcb_free_pixmap(connection_, pixmap); }

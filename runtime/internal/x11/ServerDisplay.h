@@ -44,7 +44,11 @@ public:
     void repaint(std::uint32_t window);
 
     // A pixmap with a copy of the picture; any QImage format is taken.
-    std::uint32_t upload(const QImage& image, std::uint32_t drawable, const Format& format);
+    // Nothing when the server could not make or fill it (out of memory, say).
+    std::optional<std::uint32_t> upload(const QImage& image, std::uint32_t drawable, const Format& format);
+    // Tests make the server refuse the next `count` pictures, as a server
+    // out of memory refuses them.
+    void refuseUploads(int count);
     void freePixmap(std::uint32_t pixmap);
 
     // The pixel value of an opaque colour given as 0xRRGGBB.
@@ -66,6 +70,7 @@ private:
     xcb_connection_t* connection_ = nullptr;
     std::uint32_t maxRequestBytes_ = 0;
     bool flushPending_ = false;
+    int refusedUploads_ = 0;
 };
 
 } // namespace forms

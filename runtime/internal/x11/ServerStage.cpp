@@ -2,6 +2,7 @@
 
 #include "internal/CaptionPainter.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -18,6 +20,18 @@ namespace forms {
 namespace {
 
 int scaled(int logical, double scale) { return static_cast<int>(std::lround(logical * scale)); }
+
+// The stage goes back to the toolkit's drawing, which looks the same; the
+// line tells why the server does less than it could, once.
+void sayRefused()
+{
+    static bool said = false;
+    if (said)
+        return;
+    said = true;
+    std::fprintf(stderr, "%s: the X server could not hold a picture; the stage is drawn by the toolkit instead\n",
+                 QCoreApplication::applicationName().toUtf8().constData());
+}
 
 } // namespace
 
@@ -34,8 +48,10 @@ std::unique_ptr<ServerStage> ServerStage::start(ServerDisplay& display, const st
         display.createWindow(placement.parent, QRect(0, 0, 1, 1), *format, ServerDisplay::pixelOf(backRgb));
     // The children in the order they were made, each above the one before,
     // as the toolkit stacks them.
-    for (const ChildState& child : children)
-        stage->add(child);
+    for (const ChildState& child : children) {
+        if (!stage->add(child))
+            return nullptr;
+    }
     return stage;
 }
 
@@ -58,13 +74,13 @@ ServerStage::~ServerStage()
 
 bool ServerStage::showable(const ChildState& child) { return !std::holds_alternative<std::monostate>(child.look); }
 
-void ServerStage::add(const ChildState& child)
+bool ServerStage::add(const ChildState& child)
 {
     Sprite sprite;
     sprite.key = child.key;
     sprite.window = display_.createWindow(window_, QRect(0, 0, 1, 1), format_, ServerDisplay::pixelOf(0));
     sprites_.push_back(std::move(sprite));
-    follow(child);
+    return follow(child);
 }
 
 ServerStage::Sprite* ServerStage::find(const void* key)
@@ -127,8 +143,7 @@ bool ServerStage::follow(const ChildState& child)
         // A control made after the stage started goes on top, as in the toolkit.
         if (!showable(child))
             return false;
-        add(child);
-        return true;
+        return add(child);
     }
     const QRect rect = toDevice(child.rect);
     bool shown = child.visible && !rect.isEmpty();
@@ -138,17 +153,22 @@ bool ServerStage::follow(const ChildState& child)
         const Picture& picture = image->picture;
         shown = shown && !picture.isEmpty();
         if (shown && (sprite->picture != picture.identity() || sprite->pictureSize != rect.size())) {
-            display_.setBackgroundPixmap(sprite->window, pixmapFor(picture, rect.size()));
+            const std::optional<std::uint32_t> pixmap = pixmapFor(picture, rect.size());
+            if (!pixmap)
+                return false;
+            display_.setBackgroundPixmap(sprite->window, *pixmap);
             sprite->picture = picture.identity();
             sprite->pictureSize = rect.size();
             newBackground = true;
         }
     } else if (const auto* label = std::get_if<LabelLook>(&child.look); label && shown) {
         if (!sprite->label || !(*sprite->label == *label) || sprite->labelSize != rect.size()) {
-            const std::uint32_t pixmap = drawLabel(*label, child.rect.size(), rect.size());
-            display_.setBackgroundPixmap(sprite->window, pixmap);
+            const std::optional<std::uint32_t> pixmap = drawLabel(*label, child.rect.size(), rect.size());
+            if (!pixmap)
+                return false;
+            display_.setBackgroundPixmap(sprite->window, *pixmap);
             // The window holds on to its background; the name can go now.
-            display_.freePixmap(pixmap);
+            display_.freePixmap(*pixmap);
             sprite->label = *label;
             sprite->labelSize = rect.size();
             newBackground = true;
@@ -168,7 +188,7 @@ bool ServerStage::follow(const ChildState& child)
     return true;
 }
 
-std::uint32_t ServerStage::pixmapFor(const Picture& picture, QSize size)
+std::optional<std::uint32_t> ServerStage::pixmapFor(const Picture& picture, QSize size)
 {
     for (const CachedPicture& cached : pictures_) {
         if (cached.picture.identity() == picture.identity() && cached.size == size)
@@ -180,12 +200,17 @@ std::uint32_t ServerStage::pixmapFor(const Picture& picture, QSize size)
                     .scaled(size, Qt::IgnoreAspectRatio,
                             placement_.smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
     }
-    const std::uint32_t pixmap = display_.upload(image, window_, format_);
-    pictures_.push_back(CachedPicture{picture, size, pixmap});
+    // Only a picture the server holds is kept: a refused one is asked for
+    // again, not shown as the black of a pixmap that is not there.
+    const std::optional<std::uint32_t> pixmap = display_.upload(image, window_, format_);
+    if (pixmap)
+        pictures_.push_back(CachedPicture{picture, size, *pixmap});
+    else
+        sayRefused();
     return pixmap;
 }
 
-std::uint32_t ServerStage::drawLabel(const LabelLook& look, QSize logical, QSize size)
+std::optional<std::uint32_t> ServerStage::drawLabel(const LabelLook& look, QSize logical, QSize size)
 {
     // Drawn as the toolkit draws it at the form's pixel ratio.
     const double ratio = placement_.drawingRatio;
@@ -197,7 +222,9 @@ std::uint32_t ServerStage::drawLabel(const LabelLook& look, QSize logical, QSize
     }
     if (image.size() != size)
         image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const std::uint32_t pixmap = display_.upload(image, window_, format_);
+    const std::optional<std::uint32_t> pixmap = display_.upload(image, window_, format_);
+    if (!pixmap)
+        sayRefused();
 #if defined(__GLIBC__)
     // Laying out and drawing a caption leaves free heap behind (the text's
     // layout, the glyphs' outlines, the picture); it goes back to the system

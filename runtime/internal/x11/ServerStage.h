@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace forms {
@@ -44,7 +45,8 @@ public:
 
     // Starts showing a box's children, given in the order they were made, or
     // returns null when one of them has no look the stage can draw (it is
-    // not an image or a label), or the parent's pixels are not writable.
+    // not an image or a label), the parent's pixels are not writable, or
+    // the server could not take a picture.
     static std::unique_ptr<ServerStage> start(ServerDisplay& display, const std::vector<ChildState>& children,
                                               const Placement& placement, std::uint32_t backRgb);
     ~ServerStage();
@@ -57,7 +59,8 @@ public:
     void place(const QRect& rectInForm, bool shown);
     void setBackColor(std::uint32_t rgb);
     // Brings the server's copy of a child up to date (place, visibility,
-    // picture, caption). False when the child is one the stage cannot show.
+    // picture, caption). False when the child is one the stage cannot show,
+    // or the server could not take its picture.
     bool follow(const ChildState& child);
     void forget(const void* key);
 
@@ -85,11 +88,11 @@ private:
     ServerStage(ServerDisplay& display, const Placement& placement, const ServerDisplay::Format& format);
 
     static bool showable(const ChildState& child);
-    void add(const ChildState& child);
+    bool add(const ChildState& child);
     Sprite* find(const void* key);
     QRect toDevice(const QRect& logical) const;
-    std::uint32_t pixmapFor(const Picture& picture, QSize size);
-    std::uint32_t drawLabel(const LabelLook& look, QSize logical, QSize size);
+    std::optional<std::uint32_t> pixmapFor(const Picture& picture, QSize size);
+    std::optional<std::uint32_t> drawLabel(const LabelLook& look, QSize logical, QSize size);
 
     ServerDisplay& display_;
     Placement placement_;

@@ -1,8 +1,10 @@
 #include "ChildProcess.h"
+#include "ClipboardManager.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -223,6 +225,41 @@ TEST_F(DialogDriveTest, SelectAllAndCopyInTheViewerGiveTheDocumentToOtherProgram
     ASSERT_TRUE(goneWithin(IntroductionCaption, GoneTimeoutMs));
     clickAt(dialog, OkButton);
     EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), 0) << saver.standardError();
+}
+
+} // namespace
+
+namespace {
+
+// With a clipboard manager on the desktop, what was copied in the viewer
+// stays on the clipboard after the program ends: on its way out the program
+// asks the manager to save it, and the manager gets the document's text.
+TEST_F(DialogDriveTest, ACopyInTheViewerIsHandedToTheClipboardManagerWhenTheProgramEnds)
+{
+    kazami::e2e::ClipboardManager manager(server.display());
+    ASSERT_TRUE(manager.running());
+    kazami::e2e::ChildProcess saver(
+        kazami::e2e::saverPath(), {"/c"},
+        {{"DISPLAY", server.display()}, {"QT_QPA_PLATFORM", ""}, {"XDG_RUNTIME_DIR", copies}});
+    const std::string dialog = windowNamed(DialogCaption);
+    ASSERT_FALSE(dialog.empty()) << saver.standardError();
+    pressKeys(dialog, "Tab Return");
+    const std::string introduction = windowNamed(IntroductionCaption);
+    ASSERT_FALSE(introduction.empty());
+    const std::string expected = viewerText("introduction.txt");
+    pressKeys(introduction, "ctrl+a ctrl+c");
+    ASSERT_TRUE(clipboardBecomes(expected));
+    EXPECT_EQ(manager.saveRequests(), 0) << "the clipboard was handed over before the program ended";
+
+    pressKeys(introduction, "Escape");
+    ASSERT_TRUE(goneWithin(IntroductionCaption, GoneTimeoutMs));
+    clickAt(dialog, OkButton);
+    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), 0) << saver.standardError();
+    EXPECT_EQ(manager.saveRequests(), 1);
+    const std::vector<std::string> targets = manager.savedTargets();
+    EXPECT_NE(std::find(targets.begin(), targets.end(), "UTF8_STRING"), targets.end());
+    EXPECT_TRUE(manager.savedText() == expected)
+        << "the manager saved " << manager.savedText().size() << " bytes of the viewer's " << expected.size();
 }
 
 } // namespace

@@ -37,6 +37,8 @@ using forms::Property;
 using kazami::Form1;
 
 constexpr int ExposeTimeoutMs = 5000;
+// More pictures than a whole show has.
+constexpr int RefuseForever = 1000000;
 // The poem stops with its last 280 pixel rows in view.
 constexpr int PoemRowsLeftInView = 280;
 
@@ -136,7 +138,9 @@ struct ShowFrames {
 // and takes the screen at chosen moments: the title, a photograph half
 // past the stage's left edge, the photograph in the middle with its
 // caption, a shot at rest, the poem at its end.
-ShowFrames playShow(bool serverDrawing, const WhiteWindow* preview = nullptr)
+// With `refuseAfterTitle`, the X server refuses every picture from the
+// title's moment on, as a server out of memory does.
+ShowFrames playShow(bool serverDrawing, const WhiteWindow* preview = nullptr, bool refuseAfterTitle = false)
 {
     forms::ServerDisplay::setEnabled(serverDrawing);
     // The host outlives the run time, as in the program.
@@ -166,6 +170,8 @@ ShowFrames playShow(bool serverDrawing, const WhiteWindow* preview = nullptr)
             settle(*form->nativeWidget());
             result.frames[name] = grabScreens();
             result.onServer = static_cast<forms::ContainerWidget*>(form->Fbase.nativeWidget())->shownOnServer();
+            if (name == "title" && refuseAfterTitle)
+                forms::ServerDisplay::instance()->refuseUploads(RefuseForever);
             if (name == "poem")
                 forms::End();
         });
@@ -196,6 +202,8 @@ ShowFrames playShow(bool serverDrawing, const WhiteWindow* preview = nullptr)
         form = &Form1::instance();
         form->Show();
     });
+    if (forms::ServerDisplay* display = forms::ServerDisplay::instance())
+        display->refuseUploads(0);
     forms::ServerDisplay::setEnabled(true);
     return result;
 }
@@ -248,6 +256,29 @@ TEST(ServerDrawingTest, TheServerShowsTheStageExactlyAsTheToolkitPaintsIt)
             actual.save(base + QStringLiteral("-server.png"));
         }
         EXPECT_EQ(differing, 0) << "see " << QDir::tempPath().toStdString() << "/server-drawing-" << moment << "-*.png";
+    }
+}
+
+// An X server that can no longer hold the pictures (out of memory) gives
+// the stage back to the toolkit mid-show: from then on the screen is what
+// the toolkit paints, never the last picture the server held, nor black.
+TEST(ServerDrawingTest, AServerThatRefusesPicturesLeavesTheStageToTheToolkit)
+{
+    const ShowFrames toolkit = playShow(false);
+    const ShowFrames refused = playShow(true, nullptr, true);
+    EXPECT_FALSE(refused.onServer) << "the stage stayed on a server that refuses its pictures";
+    for (const char* moment : Moments) {
+        SCOPED_TRACE(moment);
+        ASSERT_EQ(refused.frames.count(moment), 1u);
+        const QImage& expected = toolkit.frames.at(moment);
+        const QImage& actual = refused.frames.at(moment);
+        const int differing = differingPixels(expected, actual);
+        if (differing != 0) {
+            const QString base = QDir::temp().filePath(QStringLiteral("server-refused-%1").arg(moment));
+            expected.save(base + QStringLiteral("-toolkit.png"));
+            actual.save(base + QStringLiteral("-server.png"));
+        }
+        EXPECT_EQ(differing, 0) << "see " << QDir::tempPath().toStdString() << "/server-refused-" << moment << "-*.png";
     }
 }
 
