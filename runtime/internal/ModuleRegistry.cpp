@@ -129,8 +129,13 @@ std::string ModuleRegistry::x11DisplayKey(const std::string& display)
 
 std::string ModuleRegistry::waylandDisplayKey(const char* name, const char* runtimeDirectory)
 {
+    // Without a runtime directory to find it in, the socket's name is all
+    // there is to tell the displays apart.
     const std::string socket = WindowSystem::waylandSocketPath(name, runtimeDirectory);
-    return WaylandPrefix + fileNamePart(socket.empty() ? WindowSystem::DefaultWaylandDisplay : socket);
+    return WaylandPrefix
+        + fileNamePart(!socket.empty()   ? socket
+                           : isSet(name) ? name
+                                         : WindowSystem::DefaultWaylandDisplay);
 }
 
 std::string ModuleRegistry::displayKey(const WindowSystem::Environment& environment, const char* runtimeDirectory)

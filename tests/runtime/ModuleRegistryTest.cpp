@@ -246,6 +246,8 @@ TEST_F(ModuleRegistryTest, EveryWayOfWritingADisplayGivesOneKey)
         {"display 10", ModuleRegistry::x11DisplayKey(":10"), ModuleRegistry::x11DisplayKey(":1")},
         {"another host", remote, local},
         {"another Wayland display", ModuleRegistry::waylandDisplayKey("wayland-2", "/run/user/1000"), wayland},
+        {"another Wayland display, with no runtime directory", ModuleRegistry::waylandDisplayKey("wayland-2", nullptr),
+         ModuleRegistry::waylandDisplayKey("wayland-1", nullptr)},
         {"another user's runtime directory", ModuleRegistry::waylandDisplayKey("wayland-1", "/run/user/1001"), wayland},
     };
     for (const Case& c : different) {
