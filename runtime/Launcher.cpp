@@ -187,9 +187,12 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
         return NoHostWindowStatus;
     }
     // A guard that cannot count must not stop the show, nor fail unseen.
-    if (std::string problem; !RegisterModule(identity.moduleName, {}, &problem))
-        std::fprintf(stderr, "%s: cannot count the running copies (%s); running anyway\n", identity.moduleName.c_str(),
-                     problem.c_str());
+    const ModuleCopy copy = host.kind != HostSelection::Kind::OwnWindow ? ModuleCopy::Hosted
+        : command == identity.configureSwitch                           ? ModuleCopy::Dialog
+                                                                        : ModuleCopy::FullScreen;
+    if (std::string problem; !RegisterModule(identity.moduleName, {}, &problem, copy))
+        std::fprintf(stderr, "%s: cannot count the running copies (%s); running anyway\n",
+                     identity.moduleName.c_str(), problem.c_str());
 
     std::unique_ptr<DisplayConnection> display;
     if (windowSystem != WindowSystem::Kind::Other)

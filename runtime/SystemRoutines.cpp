@@ -3,11 +3,13 @@
 #include "Application.h"
 #include "Form.h"
 #include "internal/ModuleRegistry.h"
+#include "internal/WindowSystem.h"
 
 #include <QWidget>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <memory>
 
 namespace forms {
@@ -35,13 +37,19 @@ std::string lowerCase(std::string text)
 
 } // namespace
 
-bool RegisterModule(const std::string& moduleName, const std::string& directory, std::string* problem)
+bool RegisterModule(const std::string& moduleName, const std::string& directory, std::string* problem, ModuleCopy copy)
 {
     Module& m = module();
     m.name = lowerCase(moduleName);
-    m.registry = std::make_unique<ModuleRegistry>(directory.empty() ? ModuleRegistry::defaultDirectory(m.name)
-                                                                    : directory);
-    const bool registered = m.registry->registerCopy();
+    m.registry.reset();
+    if (copy == ModuleCopy::Hosted)
+        return true;
+    m.registry = std::make_unique<ModuleRegistry>(
+        directory.empty() ? ModuleRegistry::defaultDirectory(m.name) : directory,
+        ModuleRegistry::displayKey(WindowSystem::fromProcess(), std::getenv("XDG_RUNTIME_DIR")));
+    const ModuleRegistry::Role role =
+        copy == ModuleCopy::Dialog ? ModuleRegistry::Role::Dialog : ModuleRegistry::Role::FullScreen;
+    const bool registered = m.registry->registerCopy(role);
     if (!registered && problem)
         *problem = m.registry->problem();
     return registered;
@@ -62,8 +70,11 @@ std::int16_t GetModuleHandle(const std::string& moduleName)
 std::int16_t GetModuleUsage(std::int16_t hModule)
 {
     const Module& m = module();
-    if (hModule != ThisModule || !m.registry)
+    if (hModule != ThisModule || m.name.empty())
         return 0;
+    // A hosted copy is the host's to manage, and sees only itself.
+    if (!m.registry)
+        return 1;
     // A copy that could not register is running all the same.
     const int unregisteredSelf = m.registry->registered() ? 0 : 1;
     return static_cast<std::int16_t>(m.registry->usageCount() + unregisteredSelf);

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 namespace forms {
@@ -19,27 +21,72 @@ constexpr mode_t PrivateDirectory = 0700;
 constexpr mode_t PrivateFile = 0600;
 constexpr mode_t GroupAndOtherBits = 077;
 constexpr const char* PendingPrefix = ".pending-";
+constexpr const char* ShowPrefix = "show@";
+constexpr const char* DialogPrefix = "dialog@";
+constexpr char NameSeparator = '@';
+constexpr const char* X11Prefix = "x11_";
+constexpr const char* WaylandPrefix = "wayland_";
+constexpr const char* OtherDisplay = "other";
+// The host part of an X display name that means this machine's local socket.
+constexpr const char* LocalSocketHost = "unix";
+// A lock that keeps changing hands while it is taken means copies end as
+// fast as they start; after this many rounds the copy gives up and says so.
+constexpr int ShowClaimAttempts = 16;
 
-bool isCopyName(const char* name)
+bool isSet(const char* value) { return value && *value; }
+
+bool isDigits(const std::string& text)
 {
-    if (!*name)
-        return false;
-    for (const char* c = name; *c; ++c) {
-        if (*c < '0' || *c > '9')
-            return false;
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Keeps letters, digits and a few harmless marks, and writes every other
+// byte as %XX, so that a key never holds a slash or the name separator.
+std::string fileNamePart(const std::string& text)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string part;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '.' || c == ':' || c == '_' || c == '-') {
+            part += static_cast<char>(c);
+        } else {
+            part += '%';
+            part += Hex[c >> 4];
+            part += Hex[c & 0xF];
+        }
     }
-    return true;
+    return part;
+}
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool sameFile(int fd, const std::string& path)
+{
+    struct stat opened {};
+    struct stat named {};
+    if (fstat(fd, &opened) != 0 || lstat(path.c_str(), &named) != 0)
+        return false;
+    return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 } // namespace
 
-ModuleRegistry::ModuleRegistry(std::string directory)
+ModuleRegistry::ModuleRegistry(std::string directory, std::string displayKey)
     : directory_(std::move(directory))
+    , displayKey_(std::move(displayKey))
 {
 }
 
 ModuleRegistry::~ModuleRegistry()
 {
+    // The name goes while the lock is still held: a copy that opened the
+    // file just before then finds, once it has the lock, that the file is no
+    // longer the show's, and tries again.
     if (lockFd_ >= 0) {
         unlink(lockPath_.c_str());
         close(lockFd_);
@@ -54,6 +101,60 @@ std::string ModuleRegistry::defaultDirectory(const std::string& moduleName)
         && info.st_uid == geteuid())
         return std::string(runtimeDir) + "/" + moduleName + ".copies";
     return "/tmp/" + moduleName + ".copies-" + std::to_string(geteuid());
+}
+
+std::string ModuleRegistry::x11DisplayKey(const std::string& display)
+{
+    // [protocol/]host:number[.screen]. The screen is one of the display's,
+    // and "unix" (as host or protocol) is the local socket, as no host is.
+    const size_t colon = display.rfind(':');
+    std::string number = colon == std::string::npos ? std::string() : display.substr(colon + 1);
+    number = number.substr(0, number.find('.'));
+    if (!isDigits(number))
+        return X11Prefix + fileNamePart(display);
+    std::string host = display.substr(0, colon);
+    if (const size_t slash = host.find('/'); slash != std::string::npos) {
+        const std::string protocol = lowerCase(host.substr(0, slash));
+        host = host.substr(slash + 1);
+        if (protocol == LocalSocketHost)
+            host.clear();
+    }
+    host = lowerCase(host);
+    if (host == LocalSocketHost)
+        host.clear();
+    // ":00" is display 0 as well.
+    number.erase(0, std::min(number.find_first_not_of('0'), number.size() - 1));
+    return X11Prefix + fileNamePart(host + ":" + number);
+}
+
+std::string ModuleRegistry::waylandDisplayKey(const char* name, const char* runtimeDirectory)
+{
+    // Without a runtime directory to find it in, the socket's name is all
+    // there is to tell the displays apart.
+    const std::string socket = WindowSystem::waylandSocketPath(name, runtimeDirectory);
+    return WaylandPrefix
+        + fileNamePart(!socket.empty()   ? socket
+                           : isSet(name) ? name
+                                         : WindowSystem::DefaultWaylandDisplay);
+}
+
+std::string ModuleRegistry::displayKey(const WindowSystem::Environment& environment, const char* runtimeDirectory)
+{
+    // The launcher has put the platform it chose in the environment by now,
+    // so no list is left to try and no display needs asking.
+    switch (WindowSystem::choose(environment, [](WindowSystem::Kind) { return true; }).kind) {
+    case WindowSystem::Kind::X11: return x11DisplayKey(isSet(environment.display) ? environment.display : "");
+    case WindowSystem::Kind::Wayland: return waylandDisplayKey(environment.waylandDisplay, runtimeDirectory);
+    case WindowSystem::Kind::Other: break;
+    }
+    return isSet(environment.display) ? x11DisplayKey(environment.display) : OtherDisplay;
+}
+
+std::string ModuleRegistry::showName(const std::string& displayKey) { return ShowPrefix + displayKey; }
+
+std::string ModuleRegistry::dialogName(const std::string& displayKey, long pid)
+{
+    return DialogPrefix + displayKey + NameSeparator + std::to_string(pid);
 }
 
 bool ModuleRegistry::ensureDirectory(std::string* problem) const
@@ -77,19 +178,56 @@ bool ModuleRegistry::ensureDirectory(std::string* problem) const
     return true;
 }
 
-bool ModuleRegistry::registerCopy()
+bool ModuleRegistry::registerCopy(Role role)
 {
-    if (lockFd_ >= 0)
+    if (registered())
         return true;
+    role_ = role;
     problem_.clear();
+    if (!ensureDirectory(&problem_))
+        return false;
+    return role == Role::FullScreen ? claimShow() : registerDialog();
+}
+
+bool ModuleRegistry::claimShow()
+{
+    const std::string path = directory_ + "/" + showName(displayKey_);
+    for (int attempt = 0; attempt < ShowClaimAttempts; ++attempt) {
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, PrivateFile);
+        if (fd < 0) {
+            problem_ = path + ": " + std::strerror(errno);
+            return false;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            close(fd);
+            if (error == EWOULDBLOCK) {
+                outvoted_ = true;
+                return true;
+            }
+            problem_ = path + ": " + std::strerror(error);
+            return false;
+        }
+        // The copy that held the lock may have removed the name between our
+        // open and our lock: the lock is then on a file no other copy sees.
+        if (sameFile(fd, path)) {
+            lockPath_ = path;
+            lockFd_ = fd;
+            return true;
+        }
+        close(fd);
+    }
+    problem_ = path + ": the lock kept changing hands";
+    return false;
+}
+
+bool ModuleRegistry::registerDialog()
+{
     const auto fail = [this](const std::string& what, int error) {
         problem_ = what + ": " + std::strerror(error);
         return false;
     };
-    if (!ensureDirectory(&problem_))
-        return false;
-    const std::string pid = std::to_string(getpid());
-    const std::string pending = directory_ + "/" + PendingPrefix + pid;
+    const std::string pending = directory_ + "/" + PendingPrefix + std::to_string(getpid());
     const int fd = open(pending.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, PrivateFile);
     if (fd < 0)
         return fail(pending, errno);
@@ -101,40 +239,37 @@ bool ModuleRegistry::registerCopy()
         unlink(pending.c_str());
         return fail(pending, error);
     }
-    lockPath_ = directory_ + "/" + pid;
-    if (rename(pending.c_str(), lockPath_.c_str()) != 0) {
+    const std::string path = directory_ + "/" + dialogName(displayKey_, getpid());
+    if (rename(pending.c_str(), path.c_str()) != 0) {
         const int error = errno;
         close(fd);
         unlink(pending.c_str());
-        return fail(lockPath_, error);
+        return fail(path, error);
     }
+    lockPath_ = path;
     lockFd_ = fd;
     return true;
 }
 
 bool ModuleRegistry::removeIfStillOpen(const std::string& path, int fd)
 {
-    struct stat opened {};
-    struct stat named {};
-    if (fstat(fd, &opened) != 0 || lstat(path.c_str(), &named) != 0)
-        return false;
-    if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
-        return false;
-    return unlink(path.c_str()) == 0;
+    return sameFile(fd, path) && unlink(path.c_str()) == 0;
 }
 
-int ModuleRegistry::usageCount() const
+int ModuleRegistry::countDialogs() const
 {
     if (!ensureDirectory())
-        return registered() ? 1 : 0;
+        return role_ == Role::Dialog && registered() ? 1 : 0;
     DIR* dir = opendir(directory_.c_str());
     if (!dir)
-        return registered() ? 1 : 0;
+        return role_ == Role::Dialog && registered() ? 1 : 0;
+    const std::string prefix = DialogPrefix + displayKey_ + NameSeparator;
     int count = 0;
     while (dirent* entry = readdir(dir)) {
-        if (!isCopyName(entry->d_name))
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0 || !isDigits(name.substr(prefix.size())))
             continue;
-        const std::string path = directory_ + "/" + entry->d_name;
+        const std::string path = directory_ + "/" + name;
         const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;
@@ -148,6 +283,16 @@ int ModuleRegistry::usageCount() const
     }
     closedir(dir);
     return count;
+}
+
+int ModuleRegistry::usageCount() const
+{
+    // The show is counted only by the copies that took part in its
+    // election: anyone else looking at the lock could take it for a moment
+    // and outvote a copy that is starting.
+    const int show = elected() || outvoted_ ? 1 : 0;
+    const int self = outvoted_ ? 1 : 0;
+    return countDialogs() + show + self;
 }
 
 } // namespace forms

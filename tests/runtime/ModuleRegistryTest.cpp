@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -22,57 +27,241 @@ constexpr mode_t PermissionBits = 0777;
 // Any account other than the one running the tests.
 constexpr uid_t SomeoneElse = 65534;
 
+using Role = forms::ModuleRegistry::Role;
+
 class ModuleRegistryTest : public ::testing::Test {
 protected:
     std::string registryPath() const { return temp.path() + "/kazami.scr.copies"; }
+    std::string entryPath(const std::string& name) const { return registryPath() + "/" + name; }
 
+    const std::string display = forms::ModuleRegistry::x11DisplayKey(":0");
+    const std::string otherDisplay = forms::ModuleRegistry::x11DisplayKey(":1");
     kazami::testkit::TemporaryDirectory temp;
 };
 
-TEST_F(ModuleRegistryTest, CountsEveryRegisteredCopy)
-{
-    forms::ModuleRegistry first(registryPath());
-    EXPECT_EQ(first.usageCount(), 0);
-    ASSERT_TRUE(first.registerCopy());
-    EXPECT_EQ(first.usageCount(), 1);
-    RegisteredChild other(registryPath());
-    ASSERT_TRUE(other.registered());
-    EXPECT_EQ(first.usageCount(), 2);
+// Copies that start at the same moment: forked, each blocked on a pipe that
+// the test closes to release them all together.
+class Contenders {
+public:
+    Contenders(const std::string& directory, const std::string& displayKey, int count)
     {
-        RegisteredChild third(registryPath());
-        ASSERT_TRUE(third.registered());
-        EXPECT_EQ(first.usageCount(), 3);
+        int release[2];
+        int answers[2];
+        if (pipe(release) != 0 || pipe(answers) != 0)
+            throw std::runtime_error("pipe failed");
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = fork();
+            if (pid < 0)
+                throw std::runtime_error("fork failed");
+            if (pid == 0) {
+                close(release[1]);
+                close(answers[0]);
+                char go = 0;
+                [[maybe_unused]] const ssize_t released = read(release[0], &go, 1);
+                forms::ModuleRegistry registry(directory, displayKey);
+                const char answer = !registry.registerCopy(Role::FullScreen) ? Failed
+                    : registry.elected()                                     ? Elected
+                                                                             : Outvoted;
+                [[maybe_unused]] const ssize_t written = write(answers[1], &answer, 1);
+                for (;;)
+                    pause();
+            }
+            children_.push_back(pid);
+        }
+        close(release[0]);
+        close(answers[1]);
+        close(release[1]);
+        for (int i = 0; i < count; ++i) {
+            char answer = 0;
+            if (read(answers[0], &answer, 1) == 1)
+                answers_ += answer;
+        }
+        close(answers[0]);
     }
-    EXPECT_EQ(first.usageCount(), 2);
+    ~Contenders()
+    {
+        for (pid_t pid : children_) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    Contenders(const Contenders&) = delete;
+    Contenders& operator=(const Contenders&) = delete;
+
+    // One letter a copy: E elected, O outvoted, F failed to register.
+    const std::string& answers() const { return answers_; }
+
+    static constexpr char Elected = 'E';
+    static constexpr char Outvoted = 'O';
+    static constexpr char Failed = 'F';
+
+private:
+    std::vector<pid_t> children_;
+    std::string answers_;
+};
+
+TEST_F(ModuleRegistryTest, FullScreenCopiesStartedTogetherElectExactlyOne)
+{
+    constexpr int Rounds = 40;
+    constexpr int CopiesPerRound = 6;
+    for (int round = 0; round < Rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        const Contenders contenders(registryPath(), display, CopiesPerRound);
+        const std::string& answers = contenders.answers();
+        ASSERT_EQ(answers.size(), size_t(CopiesPerRound));
+        EXPECT_EQ(std::count(answers.begin(), answers.end(), Contenders::Elected), 1) << answers;
+        EXPECT_EQ(std::count(answers.begin(), answers.end(), Contenders::Failed), 0) << answers;
+    }
 }
 
-TEST_F(ModuleRegistryTest, AKilledCopyStopsCountingAtOnce)
+// The copy that holds the show removes its lock's name as it ends, while
+// copies are still opening that name: none may then take a lock on the
+// file that was removed while another holds the one that replaced it.
+TEST_F(ModuleRegistryTest, TheElectionHoldsWhileCopiesComeAndGo)
 {
-    forms::ModuleRegistry self(registryPath());
-    ASSERT_TRUE(self.registerCopy());
-    RegisteredChild holder(registryPath());
-    ASSERT_TRUE(holder.registered());
-    const std::string holderFile = registryPath() + "/" + std::to_string(holder.pid());
-    ASSERT_TRUE(std::filesystem::exists(holderFile));
-    EXPECT_EQ(self.usageCount(), 2);
-    holder.kill();
-    EXPECT_EQ(self.usageCount(), 1);
-    // The count clears what the killed copy left behind.
-    EXPECT_FALSE(std::filesystem::exists(holderFile));
-    EXPECT_EQ(self.usageCount(), 1);
+    constexpr int Copies = 8;
+    constexpr int StartsEach = 1500;
+    constexpr int Overlap = 1;
+    const std::string inside = temp.path() + "/inside";
+    std::vector<pid_t> children;
+    for (int i = 0; i < Copies; ++i) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int start = 0; start < StartsEach; ++start) {
+                forms::ModuleRegistry registry(registryPath(), display);
+                if (!registry.registerCopy(Role::FullScreen))
+                    _exit(EXIT_FAILURE);
+                if (!registry.elected())
+                    continue;
+                // Only the elected copy may be here.
+                const int mark = open(inside.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+                if (mark < 0)
+                    _exit(Overlap + 1);
+                close(mark);
+                unlink(inside.c_str());
+            }
+            _exit(EXIT_SUCCESS);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_NE(WEXITSTATUS(status), Overlap + 1) << "two copies were elected at once";
+        EXPECT_EQ(WEXITSTATUS(status), EXIT_SUCCESS);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(registryPath())) << "a copy that ended left its lock behind";
+}
+
+TEST_F(ModuleRegistryTest, AnOutvotedCopyCountsTheShowAndItselfAndAKilledShowMakesWayAtOnce)
+{
+    RegisteredChild show(registryPath(), Role::FullScreen, display);
+    ASSERT_TRUE(show.registered());
+    forms::ModuleRegistry second(registryPath(), display);
+    ASSERT_TRUE(second.registerCopy(Role::FullScreen));
+    EXPECT_TRUE(second.outvoted());
+    EXPECT_FALSE(second.elected());
+    EXPECT_EQ(second.usageCount(), 2);
+    show.kill();
+    // The outvoted copy was a second copy when it started, and stays one.
+    EXPECT_EQ(second.usageCount(), 2);
+    forms::ModuleRegistry next(registryPath(), display);
+    ASSERT_TRUE(next.registerCopy(Role::FullScreen));
+    EXPECT_TRUE(next.elected()) << "the killed copy's lock went with it";
+    EXPECT_EQ(next.usageCount(), 1);
+}
+
+TEST_F(ModuleRegistryTest, TheShowCountsTheDialogsOnItsOwnDisplayOnly)
+{
+    forms::ModuleRegistry show(registryPath(), display);
+    ASSERT_TRUE(show.registerCopy(Role::FullScreen));
+    ASSERT_TRUE(show.elected());
+    EXPECT_EQ(show.usageCount(), 1);
+    RegisteredChild elsewhere(registryPath(), Role::Dialog, otherDisplay);
+    ASSERT_TRUE(elsewhere.registered());
+    RegisteredChild showElsewhere(registryPath(), Role::FullScreen, otherDisplay);
+    ASSERT_TRUE(showElsewhere.registered()) << "a show on another display has an election of its own";
+    EXPECT_EQ(show.usageCount(), 1);
+    RegisteredChild dialog(registryPath(), Role::Dialog, display);
+    ASSERT_TRUE(dialog.registered());
+    EXPECT_EQ(show.usageCount(), 2);
+    const std::string entry = entryPath(forms::ModuleRegistry::dialogName(display, dialog.pid()));
+    ASSERT_TRUE(std::filesystem::exists(entry));
+    dialog.kill();
+    EXPECT_EQ(show.usageCount(), 1) << "a killed dialog stops counting at once";
+    EXPECT_FALSE(std::filesystem::exists(entry)) << "the count clears what the killed copy left behind";
 }
 
 TEST_F(ModuleRegistryTest, ACopyThatEndsTakesItsEntryWithIt)
 {
-    const std::string entry = registryPath() + "/" + std::to_string(getpid());
-    {
-        forms::ModuleRegistry copy(registryPath());
-        ASSERT_TRUE(copy.registerCopy());
-        EXPECT_TRUE(std::filesystem::exists(entry));
+    for (Role role : {Role::FullScreen, Role::Dialog}) {
+        SCOPED_TRACE(role == Role::FullScreen ? "full screen" : "dialog");
+        {
+            forms::ModuleRegistry copy(registryPath(), display);
+            ASSERT_TRUE(copy.registerCopy(role));
+            EXPECT_FALSE(std::filesystem::is_empty(registryPath()));
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(registryPath()));
+        const forms::ModuleRegistry observer(registryPath(), display);
+        EXPECT_EQ(observer.usageCount(), 0);
     }
-    EXPECT_FALSE(std::filesystem::exists(entry));
-    const forms::ModuleRegistry observer(registryPath());
-    EXPECT_EQ(observer.usageCount(), 0);
+}
+
+TEST_F(ModuleRegistryTest, EveryWayOfWritingADisplayGivesOneKey)
+{
+    using forms::ModuleRegistry;
+    struct Case {
+        const char* name;
+        std::string key;
+        std::string sameAs;
+    };
+    const std::string local = ModuleRegistry::x11DisplayKey(":0");
+    const std::string remote = ModuleRegistry::x11DisplayKey("otherhost:0");
+    const std::string wayland = ModuleRegistry::waylandDisplayKey("wayland-1", "/run/user/1000");
+    const Case same[] = {
+        {"a screen of the display", ModuleRegistry::x11DisplayKey(":0.0"), local},
+        {"another screen", ModuleRegistry::x11DisplayKey(":0.1"), local},
+        {"the local socket by name", ModuleRegistry::x11DisplayKey("unix:0"), local},
+        {"the local socket by protocol", ModuleRegistry::x11DisplayKey("unix/:0.0"), local},
+        {"a leading zero", ModuleRegistry::x11DisplayKey(":00"), local},
+        {"a host's screen", ModuleRegistry::x11DisplayKey("OtherHost:0.1"), remote},
+        {"the Wayland socket by path", ModuleRegistry::waylandDisplayKey("/run/user/1000/wayland-1", nullptr), wayland},
+        {"no Wayland name", ModuleRegistry::waylandDisplayKey(nullptr, "/run/user/1000"),
+         ModuleRegistry::waylandDisplayKey("wayland-0", "/run/user/1000")},
+        {"DISPLAY taken first", ModuleRegistry::displayKey({nullptr, "unix:0.0", "wayland-1"}, "/run/user/1000"),
+         local},
+        {"WAYLAND_DISPLAY without DISPLAY",
+         ModuleRegistry::displayKey({nullptr, nullptr, "wayland-1"}, "/run/user/1000"), wayland},
+        {"the platform asked for", ModuleRegistry::displayKey({"wayland", ":0", "wayland-1"}, "/run/user/1000"),
+         wayland},
+    };
+    for (const Case& c : same) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.key, c.sameAs);
+    }
+    const Case different[] = {
+        {"another display number", ModuleRegistry::x11DisplayKey(":1"), local},
+        {"display 10", ModuleRegistry::x11DisplayKey(":10"), ModuleRegistry::x11DisplayKey(":1")},
+        {"another host", remote, local},
+        {"another Wayland display", ModuleRegistry::waylandDisplayKey("wayland-2", "/run/user/1000"), wayland},
+        {"another Wayland display, with no runtime directory", ModuleRegistry::waylandDisplayKey("wayland-2", nullptr),
+         ModuleRegistry::waylandDisplayKey("wayland-1", nullptr)},
+        {"another user's runtime directory", ModuleRegistry::waylandDisplayKey("wayland-1", "/run/user/1001"), wayland},
+    };
+    for (const Case& c : different) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(c.key, c.sameAs);
+    }
+    // A key is part of one file name, whatever the display's name holds.
+    for (const std::string& key : {wayland, ModuleRegistry::x11DisplayKey("/tmp/launch-x/org.x:0"),
+                                   ModuleRegistry::x11DisplayKey("a@b/c:0"), ModuleRegistry::x11DisplayKey("")}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(key.empty());
+        EXPECT_EQ(key.find('/'), std::string::npos);
+        EXPECT_EQ(key.find('@'), std::string::npos);
+    }
 }
 
 // A count that found a dead copy's file may meet, a moment later, the file
@@ -81,7 +270,7 @@ TEST_F(ModuleRegistryTest, ACopyThatEndsTakesItsEntryWithIt)
 TEST_F(ModuleRegistryTest, ClearsOnlyTheDeadFileItOpened)
 {
     ASSERT_EQ(mkdir(registryPath().c_str(), PrivateDirectory), 0);
-    const std::string entry = registryPath() + "/4242";
+    const std::string entry = entryPath(forms::ModuleRegistry::dialogName(display, 4242));
     const std::string starting = registryPath() + "/.pending-4242";
     struct Case {
         const char* name;
@@ -102,7 +291,7 @@ TEST_F(ModuleRegistryTest, ClearsOnlyTheDeadFileItOpened)
         EXPECT_EQ(forms::ModuleRegistry::removeIfStillOpen(entry, dead), !c.replaced);
         EXPECT_EQ(std::filesystem::exists(entry), c.replaced);
         if (c.replaced) {
-            const forms::ModuleRegistry observer(registryPath());
+            const forms::ModuleRegistry observer(registryPath(), display);
             EXPECT_EQ(observer.usageCount(), 1) << "the starting copy must still count";
             close(live);
             std::filesystem::remove(entry);
@@ -111,22 +300,30 @@ TEST_F(ModuleRegistryTest, ClearsOnlyTheDeadFileItOpened)
     }
 }
 
-TEST_F(ModuleRegistryTest, OnlyLockedCopyEntriesCount)
+TEST_F(ModuleRegistryTest, OnlyLockedDialogEntriesOfTheDisplayCount)
 {
-    forms::ModuleRegistry self(registryPath());
-    ASSERT_TRUE(self.registerCopy());
+    forms::ModuleRegistry self(registryPath(), display);
+    ASSERT_TRUE(self.registerCopy(Role::FullScreen));
     struct Entry {
-        const char* name;
+        std::string name;
         bool locked;
     };
-    // A copy still starting holds its lock under a pending name; stray files
-    // and unlocked leftovers are not copies.
+    // A copy still starting holds its lock under a pending name; stray files,
+    // unlocked leftovers and the dialogs of other displays are not counted.
+    const std::string dialog = forms::ModuleRegistry::dialogName(display, 4244);
     const Entry entries[] = {
-        {".pending-4242", true}, {".pending-4243", false}, {"notes", true}, {"12ab", true}, {"4244", false},
+        {".pending-4242", true},
+        {".pending-4243", false},
+        {"notes", true},
+        {"4245", true},
+        {dialog.substr(0, dialog.size() - 4) + "12ab", true},
+        {dialog, false},
+        {forms::ModuleRegistry::dialogName(otherDisplay, 4246), true},
+        {forms::ModuleRegistry::showName(otherDisplay), true},
     };
     std::vector<int> held;
     for (const Entry& entry : entries) {
-        const std::string path = registryPath() + "/" + entry.name;
+        const std::string path = entryPath(entry.name);
         const int fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
         ASSERT_GE(fd, 0) << path;
         if (entry.locked) {
@@ -147,6 +344,7 @@ TEST_F(ModuleRegistryTest, TheDirectoryIsPrivateToTheUser)
         mode_t mode;
     };
     const Case cases[] = {{"made by the registry", false, 0}, {"found open to others", true, 0777}};
+    const Role roles[] = {Role::FullScreen, Role::Dialog};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = temp.path() + "/" + std::to_string(&c - cases);
@@ -154,15 +352,19 @@ TEST_F(ModuleRegistryTest, TheDirectoryIsPrivateToTheUser)
             ASSERT_EQ(mkdir(path.c_str(), c.mode), 0);
             ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
         }
-        forms::ModuleRegistry registry(path);
-        ASSERT_TRUE(registry.registerCopy());
-        struct stat info {};
-        ASSERT_EQ(lstat(path.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & PermissionBits, PrivateDirectory);
-        EXPECT_EQ(info.st_uid, geteuid());
-        const std::string entry = path + "/" + std::to_string(getpid());
-        ASSERT_EQ(lstat(entry.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & PermissionBits, 0600u);
+        for (Role role : roles) {
+            forms::ModuleRegistry registry(path, display);
+            ASSERT_TRUE(registry.registerCopy(role));
+            struct stat info {};
+            ASSERT_EQ(lstat(path.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & PermissionBits, PrivateDirectory);
+            EXPECT_EQ(info.st_uid, geteuid());
+            const std::string entry = path + "/"
+                + (role == Role::FullScreen ? forms::ModuleRegistry::showName(display)
+                                            : forms::ModuleRegistry::dialogName(display, getpid()));
+            ASSERT_EQ(lstat(entry.c_str(), &info), 0) << entry;
+            EXPECT_EQ(info.st_mode & PermissionBits, 0600u);
+        }
     }
 }
 
@@ -204,8 +406,8 @@ TEST_F(ModuleRegistryTest, RefusesADirectoryItCannotTrust)
         const std::string path = temp.path() + "/registry" + index;
         const std::string scratch = temp.path() + "/elsewhere" + index;
         c.prepare(path, scratch);
-        forms::ModuleRegistry registry(path);
-        EXPECT_FALSE(registry.registerCopy());
+        forms::ModuleRegistry registry(path, display);
+        EXPECT_FALSE(registry.registerCopy(Role::FullScreen));
         EXPECT_FALSE(registry.registered());
         EXPECT_EQ(registry.problem().rfind(path + ": ", 0), 0u) << registry.problem();
         EXPECT_EQ(registry.usageCount(), 0);

@@ -1,7 +1,5 @@
 #include "RegisteredChild.h"
 
-#include "runtime/internal/ModuleRegistry.h"
-
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
@@ -10,7 +8,12 @@
 
 namespace kazami::test {
 
-RegisteredChild::RegisteredChild(const std::string& directory)
+std::string RegisteredChild::processDisplayKey()
+{
+    return forms::ModuleRegistry::displayKey(forms::WindowSystem::fromProcess(), std::getenv("XDG_RUNTIME_DIR"));
+}
+
+RegisteredChild::RegisteredChild(const std::string& directory, Role role, const std::string& displayKey)
 {
     int report[2];
     if (pipe(report) != 0)
@@ -20,8 +23,9 @@ RegisteredChild::RegisteredChild(const std::string& directory)
         throw std::runtime_error("fork failed");
     if (pid_ == 0) {
         close(report[0]);
-        forms::ModuleRegistry registry(directory);
-        const char answer = registry.registerCopy() ? '1' : '0';
+        forms::ModuleRegistry registry(directory, displayKey);
+        const bool counted = registry.registerCopy(role) && !registry.outvoted();
+        const char answer = counted ? '1' : '0';
         [[maybe_unused]] const ssize_t written = write(report[1], &answer, 1);
         for (;;)
             pause();

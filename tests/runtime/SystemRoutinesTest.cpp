@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,8 +21,8 @@
 namespace {
 
 using kazami::test::RegisteredChild;
-using kazami::testkit::TemporaryDirectory;
 using kazami::test::TestForm;
+using kazami::testkit::TemporaryDirectory;
 
 constexpr std::int16_t True = -1;
 constexpr std::int16_t False = 0;
@@ -74,7 +75,9 @@ TEST_F(SystemRoutinesTest, TopmostBandOfAFormBeforeAndAfterItIsShown)
         std::int16_t insertAfter;
         bool topmost;
     };
-    const Step steps[] = {{forms::HWND_TOPMOST, true}, {forms::HWND_NOTOPMOST, false}, {forms::HWND_TOPMOST, true},
+    const Step steps[] = {{forms::HWND_TOPMOST, true},
+                          {forms::HWND_NOTOPMOST, false},
+                          {forms::HWND_TOPMOST, true},
                           {forms::HWND_NOTOPMOST, false}};
     for (bool shown : {false, true}) {
         SCOPED_TRACE(shown ? "shown" : "not yet shown");
@@ -116,13 +119,56 @@ TEST_F(SystemRoutinesTest, ModuleHandleAndUsageCountTheRegisteredModule)
     EXPECT_EQ(forms::GetModuleUsage(handle), 1);
     EXPECT_EQ(forms::GetModuleUsage(0), 0);
     {
-        RegisteredChild other(directory);
-        ASSERT_TRUE(other.registered());
+        RegisteredChild dialog(directory, RegisteredChild::Role::Dialog);
+        ASSERT_TRUE(dialog.registered());
         EXPECT_EQ(forms::GetModuleUsage(handle), 2);
     }
     EXPECT_EQ(forms::GetModuleUsage(handle), 1);
     forms::UnregisterModule();
     EXPECT_EQ(forms::GetModuleHandle("kazami.scr"), 0);
+}
+
+// Which copies a copy counts, by what each one is. This process plays the
+// copy that asks; the children run beside it.
+TEST_F(SystemRoutinesTest, ModuleUsageCountsTheCopiesThatCountAgainstTheAskingOne)
+{
+    using Role = RegisteredChild::Role;
+    struct Beside {
+        Role role;
+        bool sameDisplay;
+    };
+    struct Case {
+        const char* name;
+        forms::ModuleCopy asking;
+        std::vector<Beside> beside;
+        int usage;
+    };
+    const Case cases[] = {
+        {"a full-screen copy beside a running show", forms::ModuleCopy::FullScreen, {{Role::FullScreen, true}}, 2},
+        {"a full-screen copy beside an open dialog", forms::ModuleCopy::FullScreen, {{Role::Dialog, true}}, 2},
+        {"a full-screen copy beside another display's copies",
+         forms::ModuleCopy::FullScreen,
+         {{Role::FullScreen, false}, {Role::Dialog, false}},
+         1},
+        {"a hosted copy beside a running show and a dialog",
+         forms::ModuleCopy::Hosted,
+         {{Role::FullScreen, true}, {Role::Dialog, true}},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kazami::testkit::TemporaryDirectory temp;
+        const std::string directory = temp.path() + "/copies";
+        std::vector<std::unique_ptr<RegisteredChild>> running;
+        for (const Beside& b : c.beside) {
+            running.push_back(std::make_unique<RegisteredChild>(
+                directory, b.role, b.sameDisplay ? RegisteredChild::processDisplayKey() : "x11_elsewhere:7"));
+            ASSERT_TRUE(running.back()->registered());
+        }
+        ASSERT_TRUE(forms::RegisterModule("kazami.scr", directory, nullptr, c.asking));
+        EXPECT_EQ(forms::GetModuleUsage(forms::GetModuleHandle("kazami.scr")), c.usage);
+        forms::UnregisterModule();
+    }
 }
 
 // A copy that cannot register (here its directory's name is taken by a
@@ -145,15 +191,15 @@ TEST_F(SystemRoutinesTest, ACopyThatCannotRegisterSaysWhyAndCountsItself)
     EXPECT_EQ(forms::GetModuleUsage(handle), 1);
     forms::UnregisterModule();
 
-    // Here the directory is fine but this copy's own file cannot be made:
-    // the copy running beside it is still seen.
+    // Here the directory is fine but the show's lock cannot be made: the
+    // dialog running beside it is still seen.
     const std::string shared = temp.path() + "/shared";
-    RegisteredChild running(shared);
+    RegisteredChild running(shared, RegisteredChild::Role::Dialog);
     ASSERT_TRUE(running.registered());
-    const std::string pending = shared + "/.pending-" + std::to_string(getpid());
-    ASSERT_EQ(mkdir(pending.c_str(), 0700), 0);
+    const std::string lock = shared + "/" + forms::ModuleRegistry::showName(RegisteredChild::processDisplayKey());
+    ASSERT_EQ(mkdir(lock.c_str(), 0700), 0);
     EXPECT_FALSE(forms::RegisterModule("kazami.scr", shared, &problem));
-    EXPECT_NE(problem.find(pending), std::string::npos) << problem;
+    EXPECT_NE(problem.find(lock), std::string::npos) << problem;
     EXPECT_EQ(forms::GetModuleUsage(forms::GetModuleHandle("kazami.scr")), 2);
     forms::UnregisterModule();
 }

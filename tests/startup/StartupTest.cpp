@@ -85,8 +85,10 @@ INSTANTIATE_TEST_SUITE_P(Table, StartupTest, ::testing::ValuesIn(CommandCases), 
 TEST_F(StartupTest, TheDialogOpensBesideARunningSaver)
 {
     // Nothing on the dialog path looks for other copies.
+    forms::UnregisterModule();
     kazami::test::RegisteredChild saver(temp.path() + "/copies");
     ASSERT_TRUE(saver.registered());
+    ASSERT_TRUE(forms::RegisterModule("kazami.scr", temp.path() + "/copies", nullptr, forms::ModuleCopy::Dialog));
     app.setCommandLine("/c");
     kazami::Main();
     ASSERT_TRUE(kazami::Form2::exists());

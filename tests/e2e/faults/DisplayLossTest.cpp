@@ -71,14 +71,13 @@ private:
     bool entered_ = false;
 };
 
-// Every file under `directory` whose name holds the process id: the copy's
-// registration, had it been left behind.
-std::vector<std::string> entriesOf(const std::string& directory, pid_t pid)
+// Every file under `directory`: the copy's registration, while it runs or
+// had it been left behind.
+std::vector<std::string> filesUnder(const std::string& directory)
 {
     std::vector<std::string> found;
-    const std::string id = std::to_string(pid);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
-        if (!entry.is_directory() && entry.path().filename().string().find(id) != std::string::npos)
+        if (!entry.is_directory())
             found.push_back(entry.path().string());
     }
     return found;
@@ -121,6 +120,9 @@ public:
     virtual void stop() = 0;
     // The name the program's line must give.
     virtual std::string name() const = 0;
+    // Whether the program counts itself among the running copies; a copy in
+    // a host's window is the host's to manage and does not.
+    virtual bool registers() const { return true; }
 };
 
 enum class OnX { Show, ToolkitDrawnShow, HostedShow, Dialog, Viewer };
@@ -180,6 +182,7 @@ public:
     }
     void stop() override { server_.stop(); }
     std::string name() const override { return server_.display(); }
+    bool registers() const override { return what_ != OnX::HostedShow; }
 
 private:
     OnX what_;
@@ -259,7 +262,7 @@ TEST(DisplayLoss, EndsWithStatusOneAndOneLineUnderEveryKindOfWindow)
         environment["KAZAMI_CHANGE_LOG"] = "";
         ChildProcess program(saverPath(), display->arguments(), environment);
         ASSERT_TRUE(display->ready(program)) << program.standardError();
-        ASSERT_FALSE(entriesOf(runtime.path(), program.pid()).empty()) << "the copy was never registered";
+        ASSERT_EQ(filesUnder(runtime.path()).empty(), !display->registers());
 
         display->stop();
         const std::optional<int> status = program.waitForExit(ExitTimeoutMs);
@@ -270,6 +273,6 @@ TEST(DisplayLoss, EndsWithStatusOneAndOneLineUnderEveryKindOfWindow)
         EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "not one line: " << errors;
         EXPECT_NE(errors.find(display->name()), std::string::npos) << errors;
         EXPECT_TRUE(workingDirectory.entries().empty()) << "left " << workingDirectory.entries().front();
-        EXPECT_EQ(entriesOf(runtime.path(), program.pid()), std::vector<std::string>{});
+        EXPECT_EQ(filesUnder(runtime.path()), std::vector<std::string>{});
     }
 }
