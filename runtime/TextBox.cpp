@@ -1,57 +1,57 @@
 #include "TextBox.h"
 
-#include "internal/ColorConversion.h"
-#include "internal/FontCatalog.h"
 #include "internal/widgets/TextBoxWidget.h"
 
 namespace forms {
 
 TextBox::TextBox(Control& container, std::string name)
     : Control(&container, std::move(name))
+    , widget_(new TextBoxWidget)
 {
-    attach(new TextBoxWidget(*this));
+    // Text follows what the user's editing leaves in the box.
+    widget_->onEdited = [this](const std::string& text) { text_ = text; };
+    attach(widget_);
 }
 
 void TextBox::setText(const std::string& text)
 {
     text_ = text;
-    static_cast<TextBoxWidget*>(nativeWidget())->showText(text);
+    widget_->showText(text);
     report(Property::Caption, 0, text);
 }
 
 void TextBox::setMultiLine(bool multiLine)
 {
-    multiLine_ = multiLine;
-    static_cast<TextBoxWidget*>(nativeWidget())->setWrapping(multiLine);
+    look_.multiLine = multiLine;
+    showLook();
 }
 
 void TextBox::setScrollBars(ScrollBars bars)
 {
-    scrollBars_ = bars;
-    auto* box = static_cast<TextBoxWidget*>(nativeWidget());
-    const bool vertical = bars == ScrollBars::Vertical || bars == ScrollBars::Both;
-    const bool horizontal = bars == ScrollBars::Horizontal || bars == ScrollBars::Both;
-    box->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    box->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    look_.scrollBars = bars;
+    showLook();
 }
 
 void TextBox::setBackColor(Color color)
 {
-    backColor_ = color;
-    QWidget* widget = nativeWidget();
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Base, toQColor(color));
-    widget->setPalette(palette);
+    look_.backColor = color;
+    showLook();
 }
 
 void TextBox::setFont(const Font& font)
 {
-    font_ = font;
-    nativeWidget()->setFont(FontCatalog::toQFont(font));
+    look_.font = font;
+    showLook();
 }
 
-void TextBox::setLocked(bool locked) { static_cast<TextBoxWidget*>(nativeWidget())->setLocked(locked); }
+void TextBox::setLocked(bool locked)
+{
+    look_.locked = locked;
+    showLook();
+}
 
-bool TextBox::hasFocus() const { return nativeWidget()->hasFocus(); }
+void TextBox::showLook() { widget_->showLook(look_); }
+
+bool TextBox::hasFocus() const { return widget_->hasFocus(); }
 
 } // namespace forms

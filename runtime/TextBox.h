@@ -1,8 +1,7 @@
 #pragma once
 
-#include "Color.h"
 #include "Control.h"
-#include "Font.h"
+#include "TextBoxLook.h"
 
 #include <cstdint>
 #include <functional>
@@ -10,7 +9,7 @@
 
 namespace forms {
 
-enum class ScrollBars { None = 0, Horizontal = 1, Vertical = 2, Both = 3 };
+class TextBoxWidget;
 
 // A text box. Multi-line boxes wrap at their width; lines are broken with a
 // carriage return and line feed. KeyPress sees every typed character before
@@ -23,13 +22,13 @@ public:
 
     const std::string& Text() const { return text_; }
     void setText(const std::string& text);
-    bool MultiLine() const { return multiLine_; }
+    bool MultiLine() const { return look_.multiLine; }
     void setMultiLine(bool multiLine);
-    ScrollBars scrollBars() const { return scrollBars_; }
+    ScrollBars scrollBars() const { return look_.scrollBars; }
     void setScrollBars(ScrollBars bars);
-    Color BackColor() const { return backColor_; }
+    Color BackColor() const { return look_.backColor; }
     void setBackColor(Color color);
-    const Font& font() const { return font_; }
+    const Font& font() const { return look_.font; }
     void setFont(const Font& font);
     // A locked box can be read, scrolled, selected and copied from, by keys
     // and by the pointer, but not changed: no typing, deleting, cutting or pasting.
@@ -39,17 +38,17 @@ public:
 
     std::function<void(std::int16_t& keyAscii)> onKeyPress;
 
-private:
-    friend class TextBoxWidget;
+    const TextBoxLook& look() const { return look_; }
 
-    // Keeps Text in step with what the user's editing left in the box.
-    void takeEditedText(const std::string& text) { text_ = text; }
+private:
+    // Every setter of the look ends here: the look goes to the screen.
+    // The look's properties are set with the design, and observers follow
+    // the text alone.
+    void showLook();
 
     std::string text_;
-    bool multiLine_ = false;
-    ScrollBars scrollBars_ = ScrollBars::None;
-    Color backColor_ = White;
-    Font font_;
+    TextBoxLook look_;
+    TextBoxWidget* widget_ = nullptr;
 };
 
 } // namespace forms

@@ -1,6 +1,7 @@
 #include "internal/widgets/TextBoxWidget.h"
 
-#include "TextBox.h"
+#include "internal/ColorConversion.h"
+#include "internal/FontCatalog.h"
 
 #include <QMimeData>
 
@@ -11,12 +12,11 @@ const QString BoxLineBreak = QStringLiteral("\r\n");
 
 } // namespace
 
-TextBoxWidget::TextBoxWidget(TextBox& box)
-    : box_(box)
+TextBoxWidget::TextBoxWidget()
 {
     setTabChangesFocus(true);
     setFocusPolicy(Qt::StrongFocus);
-    setWrapping(false);
+    applyLook(look_, true);
     // Typed characters pass through the box's KeyPress; an input method
     // would commit text around it.
     setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -31,6 +31,30 @@ void TextBoxWidget::showText(const std::string& text)
     showing_ = true;
     setPlainText(shown);
     showing_ = false;
+}
+
+void TextBoxWidget::showLook(const TextBoxLook& look) { applyLook(look, false); }
+
+void TextBoxWidget::applyLook(const TextBoxLook& look, bool whole)
+{
+    if (whole || look.multiLine != look_.multiLine)
+        setWrapping(look.multiLine);
+    if (whole || look.scrollBars != look_.scrollBars) {
+        const bool vertical = look.scrollBars == ScrollBars::Vertical || look.scrollBars == ScrollBars::Both;
+        const bool horizontal = look.scrollBars == ScrollBars::Horizontal || look.scrollBars == ScrollBars::Both;
+        setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    }
+    if (whole || look.backColor != look_.backColor) {
+        QPalette colours = palette();
+        colours.setColor(QPalette::Base, toQColor(look.backColor));
+        setPalette(colours);
+    }
+    if (whole || !(look.font == look_.font))
+        setFont(FontCatalog::toQFont(look.font));
+    if (whole || look.locked != look_.locked)
+        setLocked(look.locked);
+    look_ = look;
 }
 
 void TextBoxWidget::setWrapping(bool wrap)
@@ -68,7 +92,8 @@ void TextBoxWidget::editedByUser()
         return;
     QString text = toPlainText();
     text.replace(QChar('\n'), BoxLineBreak);
-    box_.takeEditedText(text.toStdString());
+    if (onEdited)
+        onEdited(text.toStdString());
 }
 
 } // namespace forms

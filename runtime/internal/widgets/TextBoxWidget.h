@@ -2,13 +2,14 @@
 
 #include "internal/RunTimeOnly.h"
 
+#include "TextBoxLook.h"
+
 #include <QPlainTextEdit>
 
+#include <functional>
 #include <string>
 
 namespace forms {
-
-class TextBox;
 
 // Shows a text box: plain text, wrapped at the box's width when it is
 // multi-line, with Tab moving the focus rather than typing. Copied text is
@@ -16,11 +17,15 @@ class TextBox;
 class TextBoxWidget : public QPlainTextEdit {
     Q_OBJECT
 public:
-    explicit TextBoxWidget(TextBox& box);
+    TextBoxWidget();
 
+    // Applies what differs from the look shown before; a new widget shows
+    // the default look.
+    void showLook(const TextBoxLook& look);
     void showText(const std::string& text);
-    void setWrapping(bool wrap);
-    void setLocked(bool locked);
+
+    // The text as the user's editing left it, with the box's line breaks.
+    std::function<void(const std::string&)> onEdited;
 
 protected:
     // What Copy (by key, by the context menu, or the primary selection)
@@ -29,9 +34,12 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
 
 private:
+    void applyLook(const TextBoxLook& look, bool whole);
+    void setWrapping(bool wrap);
+    void setLocked(bool locked);
     void editedByUser();
 
-    TextBox& box_;
+    TextBoxLook look_;
     bool showing_ = false;
 };
 
