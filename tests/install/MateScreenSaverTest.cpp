@@ -1,19 +1,16 @@
 #include "Command.h"
 #include "HostedSaver.h"
 #include "InstallLayout.h"
+#include "ProcessTable.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kazami::installtest {
@@ -38,7 +35,6 @@ const char* const ProgramName = "kazami.scr";
 // directory, as mate-screensaver's environment for its themes does not.
 const char* const FallbackCopiesName = "kazami.scr.copies-";
 const char* const SearchPath = "/usr/sbin:/usr/bin:/sbin:/bin";
-const char* const WindowVariable = "XSCREENSAVER_WINDOW=";
 
 // Run in a mount namespace of its own, it lays the unpacked package over the
 // two folders and gives the session a /tmp of its own that still holds the X
@@ -78,62 +74,6 @@ std::string quotedWords(const std::vector<std::string>& words)
     for (const std::string& word : words)
         line += (line.empty() ? "" : " ") + shellQuoted(word);
     return line;
-}
-
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-};
-
-std::optional<FileIdentity> identityOf(const std::string& path)
-{
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0)
-        return std::nullopt;
-    return FileIdentity{info.st_dev, info.st_ino};
-}
-
-pid_t parentOf(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return 0;
-    std::istringstream fields(text.substr(close + 1));
-    std::string state;
-    pid_t parent = 0;
-    fields >> state >> parent;
-    return parent;
-}
-
-// Every live process that runs `program`, the file itself, whatever the path
-// it was started by in its own view of the file system. A zombie runs
-// nothing.
-std::vector<pid_t> processesRunning(const FileIdentity& program)
-{
-    std::vector<pid_t> found;
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return std::isdigit(c); }))
-            continue;
-        const std::optional<FileIdentity> running = identityOf(entry.path().string() + "/exe");
-        if (running && running->device == program.device && running->inode == program.inode)
-            found.push_back(std::stoi(name));
-    }
-    return found;
-}
-
-// The window a host gave the process, from its environment.
-std::optional<std::uint32_t> hostWindowOf(pid_t pid)
-{
-    std::ifstream environ("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
-    for (std::string variable; std::getline(environ, variable, '\0');) {
-        if (variable.rfind(WindowVariable, 0) == 0)
-            return std::uint32_t(std::stoul(variable.substr(std::string(WindowVariable).size()), nullptr, 0));
-    }
-    return std::nullopt;
 }
 
 // The real MATE screen saver, on a private X server and session bus, with
@@ -180,7 +120,7 @@ protected:
             installPackage(deb, tried);
         if (HasFatalFailure())
             return;
-        const std::optional<FileIdentity> identity = identityOf(program);
+        const std::optional<e2e::ProgramFile> identity = e2e::programFileAt(program);
         ASSERT_TRUE(identity) << program;
         programIdentity = *identity;
     }
@@ -193,7 +133,7 @@ protected:
         }
         // A copy the screen saver left behind is this test's to end.
         if (programIdentity.inode != 0) {
-            for (pid_t pid : processesRunning(programIdentity))
+            for (pid_t pid : e2e::processesRunning(programIdentity))
                 kill(pid, SIGKILL);
         }
         daemon.reset();
@@ -303,7 +243,7 @@ protected:
     std::vector<std::string> viewCommand;
     std::string installedPackage;
     std::string program;
-    FileIdentity programIdentity;
+    e2e::ProgramFile programIdentity;
     std::string copiesDirectory;
     std::unique_ptr<e2e::XvfbServer> x;
     std::unique_ptr<e2e::XClient> client;
@@ -319,16 +259,16 @@ TEST_F(MateScreenSaverTest, ItsThemeDrawsTheStageCentredInTheScreenSaversWindowA
     pid_t hack = 0;
     ASSERT_TRUE(e2e::pollUntil(
         [&] {
-            const std::vector<pid_t> running = processesRunning(programIdentity);
+            const std::vector<pid_t> running = e2e::processesRunning(programIdentity);
             hack = running.size() == 1 ? running.front() : 0;
             return hack != 0;
         },
         StartTimeoutMs))
         << "the theme never ran; " << daemon->standardError();
-    EXPECT_EQ(parentOf(hack), daemon->pid());
-    const std::optional<std::uint32_t> window = hostWindowOf(hack);
+    EXPECT_EQ(e2e::parentOf(hack), daemon->pid());
+    const std::optional<std::string> window = e2e::environmentOf(hack, "XSCREENSAVER_WINDOW");
     ASSERT_TRUE(window);
-    const std::optional<e2e::PixelRect> host = client->placeOf(*window);
+    const std::optional<e2e::PixelRect> host = client->placeOf(std::uint32_t(std::stoul(*window, nullptr, 0)));
     ASSERT_TRUE(host);
 
     std::optional<e2e::PixelRect> lit;
@@ -343,7 +283,7 @@ TEST_F(MateScreenSaverTest, ItsThemeDrawsTheStageCentredInTheScreenSaversWindowA
     EXPECT_TRUE(fs::exists(copiesDirectory + "/" + std::to_string(hack))) << "not counted in " << copiesDirectory;
 
     ASSERT_EQ(screenSaverCommand("--deactivate"), "");
-    EXPECT_TRUE(e2e::pollUntil([&] { return processesRunning(programIdentity).empty(); }, e2e::PromptExitMs))
+    EXPECT_TRUE(e2e::pollUntil([&] { return e2e::processesRunning(programIdentity).empty(); }, e2e::PromptExitMs))
         << daemon->standardError();
     EXPECT_TRUE(daemon->running()) << daemon->standardError();
     EXPECT_FALSE(fs::exists(copiesDirectory + "/" + std::to_string(hack)));
