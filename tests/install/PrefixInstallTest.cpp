@@ -195,6 +195,7 @@ TEST_F(PrefixInstallTest, TheManualPageFormatsCleanlyUnderBothNamesAndCoversWhat
         {"WAYLAND", {"Wayland", "output"}},
         {"EXIT STATUS", {"0", "1", "2"}},
         {"FILES", {"$XDG_RUNTIME_DIR/kazami.scr.copies/", "/tmp/kazami.scr.copies-"}},
+        {"SEE ALSO", {"mate-screensaver(1)", "swayidle(1)", "xscreensaver(1)", "xsecurelock(1)"}},
     };
     for (const auto& s : sections) {
         SCOPED_TRACE(s.heading);
