@@ -39,13 +39,14 @@ const char* const SearchPath = "/usr/sbin:/usr/bin:/sbin:/bin";
 // Run in a mount namespace of its own, it lays the unpacked package over the
 // two folders and gives the session a /tmp of its own that still holds the X
 // server's sockets and the test's scratch folder, then runs the rest of its
-// arguments: root of the unpacked package, the private /tmp, the scratch
-// folder (a folder directly in /tmp), the command.
+// arguments. Its own: the root of the unpacked package, the private /tmp, the
+// scratch folder (a folder directly in /tmp), and the two folders, relative
+// to the root.
 const char* const PrivateViewScript = R"(set -e
-root=$1 view=$2 scratch=$3
-shift 3
-mount --bind "$root/usr/libexec/xscreensaver" /usr/libexec/xscreensaver
-mount --bind "$root/usr/share/applications/screensavers" /usr/share/applications/screensavers
+root=$1 view=$2 scratch=$3 hacks=$4 themes=$5
+shift 5
+mount --bind "$root/$hacks" "/$hacks"
+mount --bind "$root/$themes" "/$themes"
 mount --rbind /tmp/.X11-unix "$view/.X11-unix"
 mount --bind "$scratch" "$view/${scratch##*/}"
 mount --rbind "$view" /tmp
@@ -104,7 +105,9 @@ protected:
               std::vector<std::string>{"unshare", "--user", "--map-root-user", "--mount", "--propagation",
                                        "private"}}) {
             std::vector<std::string> prefix = unshare;
-            prefix.insert(prefix.end(), {"/bin/sh", "-c", PrivateViewScript, "sh", unpacked, view, scratch.path()});
+            prefix.insert(
+                prefix.end(),
+                {"/bin/sh", "-c", PrivateViewScript, "sh", unpacked, view, scratch.path(), HackFolder, ThemeFolder});
             const CommandResult probe = runCommand(sessionLine(prefix) + " /bin/true 2>&1");
             if (probe.status == 0) {
                 viewCommand = prefix;
@@ -155,7 +158,7 @@ protected:
         if (geteuid() != 0 || !(status.empty() || status == "not-installed"))
             FAIL() << "needs a mount namespace of its own (unshare --mount, as root or in a user namespace), or root "
                       "with the package "
-                   << name << " not installed; tried" << tried;
+                   << name << " not installed (" << tried.substr(std::string("; ").size()) << ")";
         const CommandResult install = runCommand("dpkg -i " + shellQuoted(deb) + " 2>&1");
         installedPackage = name;
         ASSERT_EQ(install.status, 0) << install.output;
