@@ -262,7 +262,7 @@ TEST_F(MateScreenSaverTest, ItsThemeDrawsTheStageCentredInTheScreenSaversWindowA
     pid_t hack = 0;
     ASSERT_TRUE(e2e::pollUntil(
         [&] {
-            const std::vector<pid_t> running = e2e::processesRunning(programIdentity);
+            const std::vector<pid_t> running = e2e::copiesRunning(programIdentity);
             hack = running.size() == 1 ? running.front() : 0;
             return hack != 0;
         },

@@ -39,7 +39,7 @@ std::vector<pid_t> CopyWatch::seen() const
 void CopyWatch::watch()
 {
     while (!stop_) {
-        const std::vector<pid_t> now = processesRunning(program_, ancestor_);
+        const std::vector<pid_t> now = copiesRunning(program_, ancestor_);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             running_ = now;

@@ -40,18 +40,21 @@ std::vector<pid_t> processesRunning(const ProgramFile& program)
     return found;
 }
 
-std::vector<pid_t> processesRunning(const ProgramFile& program, pid_t ancestor)
+std::vector<pid_t> copiesRunning(const ProgramFile& program, pid_t ancestor)
 {
-    std::vector<pid_t> found = processesRunning(program);
-    const auto unrelated = [ancestor](pid_t pid) {
-        for (pid_t up = parentOf(pid); up > InitProcess; up = parentOf(up)) {
-            if (up == ancestor)
-                return false;
-        }
-        return true;
-    };
-    found.erase(std::remove_if(found.begin(), found.end(), unrelated), found.end());
-    return found;
+    const std::vector<pid_t> all = processesRunning(program);
+    std::vector<pid_t> copies;
+    for (pid_t pid : all) {
+        const pid_t parent = parentOf(pid);
+        if (std::find(all.begin(), all.end(), parent) != all.end())
+            continue;
+        bool below = ancestor == 0;
+        for (pid_t up = parent; !below && up > InitProcess; up = parentOf(up))
+            below = up == ancestor;
+        if (below)
+            copies.push_back(pid);
+    }
+    return copies;
 }
 
 pid_t parentOf(pid_t pid)

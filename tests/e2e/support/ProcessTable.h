@@ -20,8 +20,10 @@ std::optional<ProgramFile> programFileAt(const std::string& path);
 
 // Every live process that runs the program; a zombie runs nothing.
 std::vector<pid_t> processesRunning(const ProgramFile& program);
-// Those of them that descend from `ancestor`.
-std::vector<pid_t> processesRunning(const ProgramFile& program, pid_t ancestor);
+// The running copies of the program that descend from `ancestor` (from
+// anything with 0): a process of the program that another one started, as
+// the sanitizers' leak check does at exit, is part of its parent's copy.
+std::vector<pid_t> copiesRunning(const ProgramFile& program, pid_t ancestor = 0);
 // The process's parent, or 0 once it is gone.
 pid_t parentOf(pid_t pid);
 // The value of a variable in the environment the process was started with.
