@@ -14,6 +14,7 @@ const std::vector<InstalledEntry>& installedEntries()
         {"share/xscreensaver/config/kazami.xml", "", false},
         {"share/applications/kazami.desktop", "", false},
         {"share/applications/kazami-about.desktop", "", false},
+        {"share/applications/screensavers/kazami.desktop", "", false},
         {"share/icons/hicolor/32x32/apps/kazami.png", "", false},
         {"share/man/man6/kazami.scr.6.gz", "", false},
         {"share/man/man6/kazami.6.gz", "kazami.scr.6.gz", false},
@@ -28,6 +29,8 @@ const std::vector<DesktopEntry>& desktopEntries()
     static const std::vector<DesktopEntry> entries = {
         {"share/applications/kazami.desktop", "libexec/xscreensaver/kazami.scr /s"},
         {"share/applications/kazami-about.desktop", "libexec/xscreensaver/kazami.scr /c"},
+        {"share/applications/screensavers/kazami.desktop", "libexec/xscreensaver/kazami.scr --root",
+         "does not contain a registered main category", true},
     };
     return entries;
 }
@@ -81,6 +84,17 @@ std::map<std::string, InstalledEntry> listTree(const std::string& root)
         tree[entry.path] = entry;
     }
     return tree;
+}
+
+std::string onlyPackageIn(const std::string& folder)
+{
+    std::vector<std::string> found;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+        if (entry.path().extension() == ".deb")
+            found.push_back(entry.path().string());
+    }
+    return found.size() == 1 ? found.front() : "";
 }
 
 std::string readFile(const std::string& path)

@@ -22,9 +22,17 @@ struct InstalledEntry {
 const std::vector<InstalledEntry>& installedEntries();
 
 // The desktop entries and the command each starts, relative to the prefix.
+// The two menu entries pass desktop-file-validate without a word; the theme
+// entry that MATE's screen saver lists has the reserved category Screensaver
+// and no main one, which the validator points out in a hint.
 struct DesktopEntry {
     std::string path;
     std::string command;
+    // Empty where the validator says nothing.
+    std::string validatorHint = {};
+    // Whether it names the program in TryExec too, so that a desktop lists
+    // it only while the program is there.
+    bool triesTheProgram = false;
 };
 const std::vector<DesktopEntry>& desktopEntries();
 
@@ -38,6 +46,9 @@ std::set<std::string> installedPaths();
 // Whether `found` holds exactly the installed entries, each of its kind;
 // the failure names every difference.
 ::testing::AssertionResult matchesLayout(const std::map<std::string, InstalledEntry>& found);
+
+// The one Debian package in `folder`, or empty when there is none or more.
+std::string onlyPackageIn(const std::string& folder);
 
 // The whole file.
 std::string readFile(const std::string& path);

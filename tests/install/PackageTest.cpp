@@ -24,18 +24,6 @@ constexpr int StageHeight = 480;
 constexpr int DrawTimeoutMs = 20000;
 constexpr int EndTimeoutMs = 10000;
 
-// The package the suite made before these tests.
-std::string packagePath()
-{
-    std::vector<std::string> found;
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(KAZAMI_PACKAGE_DIR, ignored)) {
-        if (entry.path().extension() == ".deb")
-            found.push_back(entry.path().string());
-    }
-    return found.size() == 1 ? found.front() : "";
-}
-
 std::string field(const std::string& deb, const std::string& name)
 {
     std::string value = runCommand("dpkg-deb -f " + shellQuoted(deb) + " " + name).output;
@@ -85,7 +73,7 @@ class PackageTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(deb.empty()) << "no single package in " << KAZAMI_PACKAGE_DIR; }
 
-    std::string deb = packagePath();
+    std::string deb = onlyPackageIn(KAZAMI_PACKAGE_DIR);
 };
 
 TEST_F(PackageTest, HoldsEveryFileWhereXScreenSaverTheMenusAndManLookOwnedByRoot)
@@ -155,12 +143,14 @@ TEST_F(PackageTest, DependsOnThePackagesOfTheLinkedLibrariesAndTheFonts)
     EXPECT_GT(libraries, 0u) << dynamic.output;
 }
 
-TEST_F(PackageTest, LintianFindsNoError)
+TEST_F(PackageTest, LintianFindsNoErrorOrWarning)
 {
-    const CommandResult lintian = runCommand("lintian --fail-on error " + shellQuoted(deb) + " 2>&1");
+    const CommandResult lintian = runCommand("lintian --fail-on error,warning " + shellQuoted(deb) + " 2>&1");
     EXPECT_EQ(lintian.status, 0) << lintian.output;
-    EXPECT_EQ(lintian.output.find("\nE: "), std::string::npos) << lintian.output;
-    EXPECT_NE(lintian.output.rfind("E: ", 0), 0u) << lintian.output;
+    for (const std::string mark : {"E: ", "W: "}) {
+        EXPECT_EQ(lintian.output.find("\n" + mark), std::string::npos) << lintian.output;
+        EXPECT_NE(lintian.output.rfind(mark, 0), 0u) << lintian.output;
+    }
 }
 
 // The hack as xscreensaver runs it, by its name without a dot, from a copy of

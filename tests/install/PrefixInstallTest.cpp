@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -85,25 +86,40 @@ TEST_F(PrefixInstallTest, PutsEveryFileUnderThePrefixAndNothingElsewhere)
     }
 }
 
+// Each entry starts the program in the prefix, and the validator finds no
+// fault in any; of the theme entry's reserved category it says one hint, and
+// that is all it says.
 TEST_F(PrefixInstallTest, DesktopEntriesAreValidAndStartTheProgramInThePrefix)
 {
     const std::string exec = "Exec=";
+    const std::string tryExec = "TryExec=";
     for (const DesktopEntry& entry : desktopEntries()) {
         SCOPED_TRACE(entry.path);
         const std::string path = prefix + "/" + entry.path;
         const CommandResult validation = runCommand("desktop-file-validate " + shellQuoted(path) + " 2>&1");
         EXPECT_EQ(validation.status, 0) << validation.output;
-        EXPECT_EQ(validation.output, "");
+        if (entry.validatorHint.empty()) {
+            EXPECT_EQ(validation.output, "");
+        } else {
+            const std::string said = validation.output;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            EXPECT_NE(said.find(": hint: "), std::string::npos) << said;
+            EXPECT_NE(said.find(entry.validatorHint), std::string::npos) << said;
+        }
 
         std::istringstream lines(readFile(path));
         std::vector<std::string> commands;
+        std::vector<std::string> tried;
         for (std::string line; std::getline(lines, line);) {
             if (line.rfind(exec, 0) == 0)
                 commands.push_back(line.substr(exec.size()));
+            else if (line.rfind(tryExec, 0) == 0)
+                tried.push_back(line.substr(tryExec.size()));
         }
         EXPECT_EQ(commands, std::vector<std::string>{prefix + "/" + entry.command});
         const std::string program = commands.empty() ? "" : commands.front().substr(0, commands.front().find(' '));
         EXPECT_EQ(access(program.c_str(), X_OK), 0) << program;
+        EXPECT_EQ(tried, entry.triesTheProgram ? std::vector<std::string>{program} : std::vector<std::string>{});
     }
 }
 
@@ -179,6 +195,7 @@ TEST_F(PrefixInstallTest, TheManualPageFormatsCleanlyUnderBothNamesAndCoversWhat
         {"WAYLAND", {"Wayland", "output"}},
         {"EXIT STATUS", {"0", "1", "2"}},
         {"FILES", {"$XDG_RUNTIME_DIR/kazami.scr.copies/", "/tmp/kazami.scr.copies-"}},
+        {"SEE ALSO", {"mate-screensaver(1)", "swayidle(1)", "xscreensaver(1)", "xsecurelock(1)"}},
     };
     for (const auto& s : sections) {
         SCOPED_TRACE(s.heading);

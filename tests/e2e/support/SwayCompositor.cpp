@@ -116,11 +116,7 @@ SwayCompositor::SwayCompositor(std::vector<std::string> outputs)
         file << "output * bg " << hexColour(BackgroundRgb) << " solid_color\n"
              << "output HEADLESS-1 resolution " << first.width << "x" << first.height << " position 0 0\n";
     }
-    if (const passwd* user = ordinaryUser()) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(home_.path()))
-            lchown(entry.path().c_str(), user->pw_uid, user->pw_gid);
-        lchown(home_.path().c_str(), user->pw_uid, user->pw_gid);
-    }
+    giveToDesktopUser(home_.path());
     // An output that shows one full-screen surface is handed that surface's
     // buffer directly, and its screenshots come back stale: the compositor
     // composes every frame instead.
@@ -236,6 +232,23 @@ std::string SwayCompositor::run(const std::vector<std::string>& command) const
     for (const std::string& word : asDesktopUser(command))
         line += " " + quoted(word);
     return captureOutput(line + " 2>/dev/null");
+}
+
+std::unique_ptr<ChildProcess> SwayCompositor::startClient(const std::vector<std::string>& command,
+                                                          std::map<std::string, std::string> environment) const
+{
+    environment.emplace("WAYLAND_DISPLAY", socketPath_);
+    return start(command, environment);
+}
+
+void SwayCompositor::giveToDesktopUser(const std::string& folder) const
+{
+    const passwd* user = ordinaryUser();
+    if (!user)
+        return;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        lchown(entry.path().c_str(), user->pw_uid, user->pw_gid);
+    lchown(folder.c_str(), user->pw_uid, user->pw_gid);
 }
 
 bool SwayCompositor::focusOutput(size_t index) const

@@ -6,6 +6,7 @@
 #include "VirtualPointer.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,14 @@ public:
     // Runs one of the desktop's tools (swaymsg, grim, wtype) against this
     // compositor and returns its standard output.
     std::string run(const std::vector<std::string>& command) const;
+    // Starts a program that stays, as the desktop's user starts it in the
+    // session: an idle daemon, say. Its environment is the test's with
+    // WAYLAND_DISPLAY naming this compositor and `environment` over it.
+    std::unique_ptr<ChildProcess> startClient(const std::vector<std::string>& command,
+                                              std::map<std::string, std::string> environment) const;
+    // Gives a folder and everything in it to the desktop's user, so that a
+    // program it starts can make it its run directory.
+    void giveToDesktopUser(const std::string& folder) const;
     // Moves the keyboard focus to the output at `index`.
     bool focusOutput(size_t index) const;
     // Types the key named as xkb names it ("a", "Escape").

@@ -1,0 +1,86 @@
+#include "ProcessTable.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace kazami::e2e {
+namespace {
+
+constexpr pid_t InitProcess = 1;
+
+std::string procPath(pid_t pid, const char* entry) { return "/proc/" + std::to_string(pid) + "/" + entry; }
+
+} // namespace
+
+std::optional<ProgramFile> programFileAt(const std::string& path)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return ProgramFile{info.st_dev, info.st_ino};
+}
+
+std::vector<pid_t> processesRunning(const ProgramFile& program)
+{
+    std::vector<pid_t> found;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return std::isdigit(c) != 0; }))
+            continue;
+        // The link of a zombie leads nowhere.
+        const std::optional<ProgramFile> running = programFileAt(entry.path().string() + "/exe");
+        if (running && running->device == program.device && running->inode == program.inode)
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+std::vector<pid_t> copiesRunning(const ProgramFile& program, pid_t ancestor)
+{
+    const std::vector<pid_t> all = processesRunning(program);
+    std::vector<pid_t> copies;
+    for (pid_t pid : all) {
+        const pid_t parent = parentOf(pid);
+        if (std::find(all.begin(), all.end(), parent) != all.end())
+            continue;
+        bool below = ancestor == 0;
+        for (pid_t up = parent; !below && up > InitProcess; up = parentOf(up))
+            below = up == ancestor;
+        if (below)
+            copies.push_back(pid);
+    }
+    return copies;
+}
+
+pid_t parentOf(pid_t pid)
+{
+    std::ifstream stat(procPath(pid, "stat"));
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The command name in parentheses may hold spaces; the fields after it do not.
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close + 1));
+    std::string state;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    return parent;
+}
+
+std::optional<std::string> environmentOf(pid_t pid, const std::string& variable)
+{
+    std::ifstream environment(procPath(pid, "environ"), std::ios::binary);
+    const std::string prefix = variable + "=";
+    for (std::string entry; std::getline(environment, entry, '\0');) {
+        if (entry.rfind(prefix, 0) == 0)
+            return entry.substr(prefix.size());
+    }
+    return std::nullopt;
+}
+
+} // namespace kazami::e2e
