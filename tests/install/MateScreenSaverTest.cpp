@@ -283,19 +283,25 @@ TEST_F(MateScreenSaverTest, ItsThemeDrawsTheStageCentredInTheScreenSaversWindowA
     EXPECT_GE(lit->y, stage.y);
     EXPECT_LE(lit->right(), stage.right());
     EXPECT_LE(lit->bottom(), stage.bottom());
-    EXPECT_TRUE(fs::exists(copiesDirectory + "/" + std::to_string(hack))) << "not counted in " << copiesDirectory;
+    // A copy in a host's window is the host's to start and end, and is not
+    // counted among the running shows.
+    const auto holdsNothing = [](const std::string& directory) {
+        return !fs::exists(directory) || fs::is_empty(directory);
+    };
+    if (!viewCommand.empty()) {
+        EXPECT_TRUE(holdsNothing(copiesDirectory)) << "counted in " << copiesDirectory;
+    }
 
     ASSERT_EQ(screenSaverCommand("--deactivate"), "");
     EXPECT_TRUE(e2e::pollUntil([&] { return e2e::processesRunning(programIdentity).empty(); }, e2e::PromptExitMs))
         << daemon->standardError();
     EXPECT_TRUE(daemon->running()) << daemon->standardError();
-    EXPECT_FALSE(fs::exists(copiesDirectory + "/" + std::to_string(hack)));
     // In the private view nothing else counts there; in the system's /tmp
     // other copies of the same user may.
     if (!viewCommand.empty()) {
-        EXPECT_TRUE(fs::is_empty(copiesDirectory));
+        EXPECT_TRUE(holdsNothing(copiesDirectory));
     }
-    EXPECT_TRUE(fs::is_empty(runDirectory));
+    EXPECT_TRUE(holdsNothing(runDirectory));
 }
 
 } // namespace
