@@ -17,8 +17,6 @@ program builds.
 import argparse
 import json
 import os
-import select
-import signal
 import statistics
 import subprocess
 import sys
@@ -26,11 +24,8 @@ import tempfile
 import time
 
 import sidebyside
+from processes import MICROS, SCREEN, START_TIMEOUT_S, CpuSpan, Saver, Xvfb, cpu_seconds, monotonic_us, peak_rss_kb
 
-MICROS = 1_000_000
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
-
-SCREEN = "1024x768x24"
 TWIPS_PER_PIXEL = 15
 STAGE_WIDTH_PX = 640
 
@@ -59,15 +54,8 @@ RSS_TARGET_KB = 32 * 1024
 STARTS = 10
 # A start is left to settle into the show before it is ended.
 SETTLE_S = 1.0
-EXIT_TIMEOUT_S = 5.0
 # Input that has not ended the saver after this long did not end it at all.
 INPUT_FAULT_S = 1.0
-START_TIMEOUT_S = 10.0
-LOG_POLL_S = 0.005
-
-
-def monotonic_us():
-    return time.clock_gettime_ns(time.CLOCK_MONOTONIC) // 1000
 
 
 def bmp_width(path):
@@ -118,135 +106,6 @@ def ideal_scenes(source_dir, table):
     return scenes
 
 
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    # utime and stime are fields 14 and 15 of the line; fields[0] is field 3.
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
-
-
-def peak_rss_kb(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1])
-    return None
-
-
-class Xvfb:
-    def __init__(self):
-        read_fd, write_fd = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp", "-noreset", "-screen", "0", SCREEN],
-            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        number = b""
-        while True:
-            ready, _, _ = select.select([read_fd], [], [], START_TIMEOUT_S)
-            if not ready:
-                break
-            c = os.read(read_fd, 1)
-            if not c or c == b"\n":
-                break
-            number += c
-        os.close(read_fd)
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.display = ":" + number.decode()
-
-    def close(self):
-        self.process.terminate()
-        self.process.wait()
-
-
-class Saver:
-    """One start of the saver, with its own record of control changes."""
-
-    def __init__(self, program, display, work_dir, tag, extra_env=None):
-        self.log_path = os.path.join(work_dir, f"changes-{tag}.log")
-        runtime_dir = os.path.join(work_dir, f"runtime-{tag}")
-        # A private directory for the record of running copies, so that no
-        # other copy on the machine (a test run, say) counts as a second one.
-        os.mkdir(runtime_dir, 0o700)
-        env = dict(os.environ)
-        env.update(DISPLAY=display, KAZAMI_CHANGE_LOG=self.log_path, XDG_RUNTIME_DIR=runtime_dir)
-        env.pop("QT_QPA_PLATFORM", None)
-        env.pop("XAUTHORITY", None)
-        env.update(extra_env or {})
-        self.stderr_path = os.path.join(work_dir, f"stderr-{tag}.txt")
-        err = os.open(self.stderr_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-        null = os.open(os.devnull, os.O_RDWR)
-        actions = [(os.POSIX_SPAWN_DUP2, null, 0), (os.POSIX_SPAWN_DUP2, null, 1),
-                   (os.POSIX_SPAWN_DUP2, err, 2)]
-        self.exec_us = monotonic_us()
-        self.pid = os.posix_spawn(program, [program, "/s"], env, file_actions=actions)
-        os.close(err)
-        os.close(null)
-        self.pidfd = os.pidfd_open(self.pid)
-        self.status = None
-        self.offset = 0
-        self.pending = b""
-        self.changes = []
-
-    def poll_log(self):
-        """Reads the change lines written since the last call."""
-        try:
-            with open(self.log_path, "rb") as f:
-                f.seek(self.offset)
-                data = f.read()
-        except FileNotFoundError:
-            return []
-        self.offset += len(data)
-        data = self.pending + data
-        lines = data.split(b"\n")
-        self.pending = lines.pop()
-        new = []
-        for line in lines:
-            parts = line.decode("utf-8", "replace").split(" ", 4)
-            if len(parts) < 4:
-                continue
-            change = (int(parts[0]), parts[1], parts[2], float(parts[3]), parts[4] if len(parts) > 4 else "")
-            new.append(change)
-        self.changes.extend(new)
-        return new
-
-    def wait_for(self, predicate, timeout_s):
-        """Polls the record until a change matches; returns it with the time it was seen."""
-        until = time.monotonic() + timeout_s
-        while time.monotonic() < until:
-            for change in self.poll_log():
-                if predicate(change):
-                    return change, monotonic_us()
-            if self.exited(0):
-                return None, None
-            time.sleep(LOG_POLL_S)
-        return None, None
-
-    def exited(self, timeout_s):
-        if self.status is not None:
-            return True
-        ready = select.poll()
-        ready.register(self.pidfd, select.POLLIN)
-        if not ready.poll(timeout_s * 1000):
-            return False
-        _, status = os.waitpid(self.pid, 0)
-        self.status = status
-        os.close(self.pidfd)
-        return True
-
-    def kill(self):
-        if self.status is None:
-            os.kill(self.pid, signal.SIGKILL)
-            self.exited(EXIT_TIMEOUT_S)
-
-    def exit_text(self):
-        if self.status is None:
-            return "running"
-        if os.WIFSIGNALED(self.status):
-            return f"signal {os.WTERMSIG(self.status)}"
-        return f"status {os.WEXITSTATUS(self.status)}"
-
-
 def is_title_shown(change):
     return change[1] == "title" and change[2] == "Visible" and change[3] == 1
 
@@ -274,13 +133,13 @@ def measure_cycle(program, scenes_tool, table, display, xvfb_pid, work_dir, scen
     if first is None:
         saver.kill()
         raise RuntimeError(f"the saver showed no title ({saver.exit_text()}): {open(saver.stderr_path).read()}")
-    cpu_start = cpu_seconds(saver.pid)
-    x_start = cpu_seconds(xvfb_pid)
+    saver_span = CpuSpan(saver.pid)
+    server_span = CpuSpan(xvfb_pid)
     wall_start = monotonic_us()
     cycle_ideal = sum(s[1] for s in scenes_ideal)
     # The processor time at each end of a scene, to see where it goes.
     scene_cpu = []
-    last = (cpu_start, monotonic_us())
+    last = (saver_span.start, monotonic_us())
 
     def scene_end_or_title(change):
         nonlocal last
@@ -293,8 +152,8 @@ def measure_cycle(program, scenes_tool, table, display, xvfb_pid, work_dir, scen
     # The next title starts the second cycle.
     second, _ = saver.wait_for(scene_end_or_title, cycle_ideal * 1.5)
     wall_end = monotonic_us()
-    cpu_end = cpu_seconds(saver.pid)
-    x_end = cpu_seconds(xvfb_pid)
+    cpu_used = saver_span.seconds()
+    x_used = server_span.seconds()
     rss = peak_rss_kb(saver.pid)
     saver.kill()
     if second is None:
@@ -305,9 +164,9 @@ def measure_cycle(program, scenes_tool, table, display, xvfb_pid, work_dir, scen
         "exec_us": saver.exec_us,
         "first_us": first[0],
         "seen_us": seen_us,
-        "cpu": (cpu_end - cpu_start) / wall,
-        "cpu_seconds": cpu_end - cpu_start,
-        "x_cpu": (x_end - x_start) / wall,
+        "cpu": cpu_used / wall,
+        "cpu_seconds": cpu_used,
+        "x_cpu": x_used / wall,
         "wall": wall,
         "rss_kb": rss,
         "scenes": logged_scenes(scenes_tool, saver.log_path, first[0], second[0]),

@@ -5,12 +5,11 @@
 # every target is met.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-root="$(dirname "$here")"
+source "$here/../scripts/common.sh"
 build="${KAZAMI_BENCH_BUILD:-$root/build-bench}"
-"$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAZAMI_BUILD_TESTS=OFF -DKAZAMI_BUILD_TOOLS=ON >/dev/null
+ensure_setup
 # The scene table comes from the test kit's splitter, the one the tests use.
-cmake --build "$build" -j"$(nproc)" --target kazami kazami-show-scenes
+build_tree "$build" -DKAZAMI_BUILD_TESTS=OFF -DKAZAMI_BUILD_TOOLS=ON
 # The input sender is a tool of the benchmark only, built beside the saver.
 sender="$build/bench-input-sender"
 g++ -std=c++17 -O2 -Wall -Wextra -o "$sender" "$here/InputSender.cpp" $(pkg-config --cflags --libs xcb xcb-xtest)

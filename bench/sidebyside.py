@@ -11,7 +11,7 @@ import os
 import subprocess
 import time
 
-import bench
+import processes
 
 HACK_DIR = "/usr/libexec/xscreensaver"
 # Hacks from the Debian xscreensaver-data packages that, like the saver, move
@@ -54,16 +54,16 @@ def measure(program, work_dir):
     """Returns one row per program, the saver's first: (name, program cpu,
     X server cpu, peak kB), or raises when the saver shows no slide."""
     names = ["saver"] + available_hacks()
-    servers = {name: bench.Xvfb() for name in names}
+    servers = {name: processes.Xvfb() for name in names}
     programs = {}
     try:
-        programs["saver"] = bench.Saver(program, servers["saver"].display, work_dir, "side-by-side")
+        programs["saver"] = processes.Saver(program, servers["saver"].display, work_dir, "side-by-side")
         for name in names[1:]:
             programs[name] = Hack(name, servers[name].display, work_dir)
         slide, _ = programs["saver"].wait_for(is_first_slide, SLIDE_TIMEOUT_S)
         if slide is None:
             raise RuntimeError("the saver showed no slide in the side-by-side run")
-        start = {name: (bench.cpu_seconds(programs[name].pid), bench.cpu_seconds(servers[name].process.pid))
+        spans = {name: (processes.CpuSpan(programs[name].pid), processes.CpuSpan(servers[name].process.pid))
                  for name in names}
         wall_start = time.monotonic()
         time.sleep(WINDOW_S)
@@ -72,9 +72,9 @@ def measure(program, work_dir):
         for name in names:
             p = programs[name]
             alive = p.running() if isinstance(p, Hack) else not p.exited(0)
-            cpu = (bench.cpu_seconds(p.pid) - start[name][0]) / wall if alive else None
-            x_cpu = (bench.cpu_seconds(servers[name].process.pid) - start[name][1]) / wall
-            rss = bench.peak_rss_kb(p.pid) if alive else None
+            cpu = spans[name][0].share(wall) if alive else None
+            x_cpu = spans[name][1].share(wall)
+            rss = processes.peak_rss_kb(p.pid) if alive else None
             rows.append((name, cpu, x_cpu, rss))
         return rows
     finally:
@@ -102,7 +102,7 @@ def table(rows):
         lines.append(f"| {label} | {cpu_text} | {ratio(cpu, saver[1])} | {x_cpu * 100:.2f} % | "
                      f"{ratio(x_cpu, saver[2])} | {rss_text} | {ratio(rss, saver[3])} |")
     lines.append("")
-    lines.append(f"Each program on its own Xvfb {bench.SCREEN}, all over the same {WINDOW_S:.0f} s; the hacks draw "
+    lines.append(f"Each program on its own Xvfb {processes.SCREEN}, all over the same {WINDOW_S:.0f} s; the hacks draw "
                  f"on the root window (-root). Ratios are to the saver.")
     return "\n".join(lines)
 

@@ -1,3 +1,5 @@
+#include "CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -161,7 +163,7 @@ TEST_F(ImporterTest, CutsTheDialogPictureOutOnTheWindowGrey)
 }
 
 struct FailureCase {
-    const char* label;
+    const char* name;
     const char* target;
     const char* input; // a file name in the work folder, created by the case
     bool inputIsText;
@@ -200,9 +202,6 @@ TEST_P(ImporterFailure, SaysWhyInOneLineAndChangesNothing)
     EXPECT_EQ(fingerprints(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Importer, ImporterFailure, ::testing::ValuesIn(Failures),
-                         [](const ::testing::TestParamInfo<FailureCase>& info) {
-                             return std::string(info.param.label);
-                         });
+INSTANTIATE_TEST_SUITE_P(Importer, ImporterFailure, ::testing::ValuesIn(Failures), kazami::testkit::NameOfCase());
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -168,10 +170,7 @@ TEST_P(PictureFile, CarriesItsPalette)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Assets, PictureFile, ::testing::ValuesIn(Pictures),
-                         [](const ::testing::TestParamInfo<PictureCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Assets, PictureFile, ::testing::ValuesIn(Pictures), kazami::testkit::NameOfCase());
 
 TEST(Banner, IsWarmLetteringOnBlack)
 {

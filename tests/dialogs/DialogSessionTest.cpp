@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "DialogTest.h"
 
 #include "dialogs/DocumentSelection.h"
@@ -70,8 +71,7 @@ TEST_P(LeavingTest, EndsTheProgramWithStatusZero)
     EXPECT_EQ(app.loadedFormCount(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialog, LeavingTest, ::testing::ValuesIn(LeavingCases),
-                         [](const ::testing::TestParamInfo<LeavingCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Dialog, LeavingTest, ::testing::ValuesIn(LeavingCases), testkit::NameOfCase());
 
 // Both documents, one after the other, by keys and by the pointer, then
 // "ＯＫ" at once after the viewer.

@@ -14,11 +14,7 @@ constexpr int SettleRounds = 4;
 
 } // namespace
 
-DialogTest::DialogTest()
-{
-    docSel = 0;
-    app.setObserver(&recorder);
-}
+DialogTest::DialogTest() { docSel = 0; }
 
 void DialogTest::settle()
 {

@@ -1,7 +1,7 @@
+#include "CaseName.h"
+#include "EventLoopTest.h"
 #include "TestForm.h"
-#include "VirtualClock.h"
 
-#include "runtime/Application.h"
 #include "runtime/internal/EndProgram.h"
 #include "runtime/Timer.h"
 
@@ -15,18 +15,13 @@
 namespace {
 
 using kazami::test::TestForm;
-using kazami::testkit::VirtualClock;
 
 constexpr forms::Micros Ms = forms::MicrosPerMilli;
 
-class DoEventsTest : public ::testing::Test {
+class DoEventsTest : public kazami::test::EventLoopTest {
 protected:
-    void SetUp() override { TestForm::instance().Show(); }
-
     std::string stamp(const std::string& what) const { return what + "@" + std::to_string(clock.now() / Ms); }
 
-    VirtualClock clock;
-    forms::Application app{clock};
     std::vector<std::string> log;
 };
 
@@ -181,7 +176,6 @@ const LastFormCase LastFormCases[] = {
     {"ClosedByTheWindowSystem", [] { TestForm::instance().nativeWidget()->close(); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, LastFormGoesTest, ::testing::ValuesIn(LastFormCases),
-                         [](const ::testing::TestParamInfo<LastFormCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, LastFormGoesTest, ::testing::ValuesIn(LastFormCases), kazami::testkit::NameOfCase());
 
 } // namespace

@@ -30,7 +30,8 @@ TEST_P(KeyCodeTable, MapsTheToolkitKey)
     EXPECT_EQ(forms::KeyRouter::keyCode(GetParam().qtKey), GetParam().keyCode);
 }
 
-// Named after the toolkit's key, in its own spelling ("PgUp", "F12").
+// Named after the toolkit's key, in its own spelling ("PgUp", "F12"); a digit
+// key is "Digit0", as a bare "0" would read like the case's index.
 INSTANTIATE_TEST_SUITE_P(Table, KeyCodeTable, ::testing::ValuesIn(KeyCodes),
                          [](const ::testing::TestParamInfo<KeyCodeCase>& info) {
                              if (info.param.qtKey == Qt::Key_unknown)
@@ -40,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Table, KeyCodeTable, ::testing::ValuesIn(KeyCodes),
                                  if (std::isalnum(static_cast<unsigned char>(c)))
                                      name += c;
                              }
-                             return name;
+                             const bool digit = !name.empty() && std::isdigit(static_cast<unsigned char>(name.front()));
+                             return digit ? "Digit" + name : name;
                          });
 
 TEST(KeyAscii, IsTheTypedCharacterOrZero)

@@ -1,7 +1,6 @@
+#include "EventLoopTest.h"
 #include "TestForm.h"
-#include "VirtualClock.h"
 
-#include "runtime/Application.h"
 #include "runtime/Timer.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +15,8 @@ using kazami::testkit::VirtualClock;
 
 constexpr forms::Micros Ms = forms::MicrosPerMilli;
 
-class TimerTest : public ::testing::Test {
+class TimerTest : public kazami::test::EventLoopTest {
 protected:
-    void SetUp() override { TestForm::instance().Show(); }
-
     // Lets the program run until the virtual clock reaches `until` milliseconds.
     void runUntil(forms::Micros untilMs)
     {
@@ -35,9 +32,6 @@ protected:
         timer->onTimer = [this, &stamps] { stamps.push_back(clock.now() / Ms); };
         return timer;
     }
-
-    VirtualClock clock;
-    forms::Application app{clock};
 };
 
 TEST_F(TimerTest, FiresEveryIntervalWhileEnabled)

@@ -28,7 +28,7 @@ std::string unusedDisplay()
         const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
         const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
         if (stat(socket.c_str(), &info) != 0 && stat(lock.c_str(), &info) != 0)
-            return ":" + std::to_string(n);
+            return std::string(":").append(std::to_string(n));
     }
     return {};
 }

@@ -230,7 +230,7 @@ std::string SwayCompositor::run(const std::vector<std::string>& command) const
     std::string line = "env XDG_RUNTIME_DIR=" + quoted(runtimeDirectory_) + " WAYLAND_DISPLAY=" + quoted(socketPath_)
         + " SWAYSOCK=" + quoted(ipcSocket_);
     for (const std::string& word : asDesktopUser(command))
-        line += " " + quoted(word);
+        line.append(" ").append(quoted(word));
     return captureOutput(line + " 2>/dev/null");
 }
 

@@ -6,11 +6,14 @@
 #include "runtime/SystemRoutines.h"
 
 #include <QCursor>
+#include <QMetaEnum>
 #include <QTest>
 #include <QWidget>
 
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace kazami::test {
@@ -193,6 +196,18 @@ std::vector<KeyCase> keyCases()
 
 class KeyTest : public SaverWindowTest, public ::testing::WithParamInterface<KeyCase> {};
 
+// The toolkit's own name of a key without its "Key_" prefix ("Control", "F1",
+// "1"), or its number where the toolkit has no name for it.
+std::string keyName(int key)
+{
+    constexpr std::string_view Prefix = "Key_";
+    const char* found = QMetaEnum::fromType<Qt::Key>().valueToKey(key);
+    if (!found)
+        return std::to_string(key);
+    const std::string_view name = found;
+    return testkit::CaseName(std::string(name.starts_with(Prefix) ? name.substr(Prefix.size()) : name));
+}
+
 TEST_P(KeyTest, AnyKeyEndsWhicheverControlHasTheFocus)
 {
     Form1& form = loadSaver();
@@ -212,10 +227,11 @@ TEST_P(KeyTest, AnyKeyEndsWhicheverControlHasTheFocus)
     EXPECT_FALSE(form.isTopmost());
 }
 
+// Named after where the focus is and the toolkit's name of the key ("stage_Control").
 INSTANTIATE_TEST_SUITE_P(Table, KeyTest, ::testing::ValuesIn(keyCases()),
                          [](const ::testing::TestParamInfo<KeyCase>& info) {
                              const std::string where = info.param.focus == Focus::Stage ? "stage" : "window";
-                             return where + "_key" + std::to_string(info.param.key);
+                             return where + "_" + keyName(info.param.key);
                          });
 
 TEST_F(SaverWindowTest, BothKeyProceduresEndWhateverTheirArguments)

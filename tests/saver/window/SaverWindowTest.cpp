@@ -4,11 +4,7 @@
 
 namespace kazami::test {
 
-void SaverWindowTest::SetUp()
-{
-    ASSERT_TRUE(forms::RegisterModule("kazami.scr", registryDirectory()));
-    app.setObserver(&recorder);
-}
+void SaverWindowTest::SetUp() { ASSERT_TRUE(forms::RegisterModule("kazami.scr", registryDirectory())); }
 
 void SaverWindowTest::TearDown()
 {
