@@ -1,20 +1,21 @@
 #include "Form.h"
 
 #include "Application.h"
+#include "Screen.h"
 #include "internal/ColorConversion.h"
 #include "internal/DesktopCover.h"
 #include "internal/FrameExtents.h"
 #include "internal/PostIfAlive.h"
 #include "internal/WindowSystem.h"
-#include "Screen.h"
 #include "internal/widgets/FormWindow.h"
+#include "internal/widgets/PointerEvents.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QMouseEvent>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QIcon>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 
@@ -28,7 +29,9 @@ Form::Form(std::string name)
     , cover_(std::make_unique<DesktopCover>(*this))
 {
     visible_ = false;
-    window_ = new FormWindow(*this);
+    window_ = new FormWindow;
+    window_->onPointerMove = forwardPointerMoves(*this);
+    window_->onCloseRequested = [this] { requestClose(); };
     window_->setWindowTitle(QString::fromStdString(Name()));
     attach(window_);
     setBackColor(backColor_);
@@ -155,10 +158,7 @@ void Form::announcePointer()
     });
 }
 
-bool Form::coversScreen() const
-{
-    return windowState_ == WindowState::Maximized && borderStyle_ == BorderStyle::None;
-}
+bool Form::coversScreen() const { return windowState_ == WindowState::Maximized && borderStyle_ == BorderStyle::None; }
 
 void Form::placeFocus()
 {
@@ -231,16 +231,13 @@ void Form::applyWindowFlags()
         return;
     Qt::WindowFlags flags = Qt::Window;
     switch (borderStyle_) {
-    case BorderStyle::None:
-        flags |= Qt::FramelessWindowHint;
-        break;
+    case BorderStyle::None: flags |= Qt::FramelessWindowHint; break;
     case BorderStyle::FixedSingle:
     case BorderStyle::FixedDialog:
         flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
         break;
-    case BorderStyle::Sizable:
-        break;
+    case BorderStyle::Sizable: break;
     }
     if (cover_->isTopmost())
         flags |= Qt::WindowStaysOnTopHint;

@@ -1,12 +1,10 @@
 #include "PictureBox.h"
 
 #include "Form.h"
-#include "internal/ColorConversion.h"
+#include "internal/ServerDrawing.h"
 #include "internal/surfaces/ChildState.h"
 #include "internal/widgets/ContainerWidget.h"
 #include "internal/widgets/PointerEvents.h"
-
-#include <QFrame>
 
 namespace forms {
 
@@ -16,32 +14,42 @@ PictureBox::PictureBox(Control& container, std::string name)
 {
     widget_->onPointerMove = forwardPointerMoves(*this);
     // The children in the order they were made, as the toolkit stacks them.
-    widget_->childStates = [this] {
+    drawing_ = std::make_unique<ServerDrawing>(*widget_, [this] {
         std::vector<ChildState> states;
         for (const Control* control : form().controls()) {
             if (control->container() == this)
                 states.push_back(control->state());
         }
         return states;
-    };
+    });
     attach(widget_);
-    setBackColor(backColor_);
+    setBackColor(look_.backColor);
 }
+
+// The server's drawing of the box goes before the box's widget.
+PictureBox::~PictureBox() { drawing_.reset(); }
 
 void PictureBox::setBackColor(Color color)
 {
-    backColor_ = color;
-    QWidget* widget = nativeWidget();
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, toQColor(color));
-    widget->setPalette(palette);
+    look_.backColor = color;
+    showLook();
     report(Property::BackColor, color);
 }
 
-void PictureBox::childChanged(Control& child) { widget_->followChild(child.state()); }
+void PictureBox::setBorderStyle(int style)
+{
+    look_.bordered = style != 0;
+    showLook();
+}
 
-void PictureBox::childRemoved(Control& child) { widget_->forgetChild(&child); }
+void PictureBox::showLook()
+{
+    widget_->showLook(look_);
+    drawing_->showLook(look_);
+}
 
-void PictureBox::setBorderStyle(int style) { widget_->setFrameShape(style == 0 ? QFrame::NoFrame : QFrame::Box); }
+void PictureBox::childChanged(Control& child) { drawing_->followChild(child.state()); }
+
+void PictureBox::childRemoved(Control& child) { drawing_->forgetChild(&child); }
 
 } // namespace forms

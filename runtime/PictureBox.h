@@ -1,23 +1,27 @@
 #pragma once
 
-#include "Color.h"
+#include "BoxLook.h"
 #include "Control.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace forms {
 
 class ContainerWidget;
+class ServerDrawing;
 
 // A container that clips what it holds to its own rectangle.
 class PictureBox : public Control {
 public:
     PictureBox(Control& container, std::string name);
+    ~PictureBox() override;
 
-    Color BackColor() const { return backColor_; }
+    Color BackColor() const { return look_.backColor; }
     void setBackColor(Color color);
     void setBorderStyle(int style);
+    const BoxLook& look() const { return look_; }
 
     void childChanged(Control& child) override;
     void childRemoved(Control& child) override;
@@ -25,8 +29,12 @@ public:
     std::function<void(std::int16_t button, std::int16_t shift, float x, float y)> onMouseMove;
 
 private:
-    Color backColor_ = LightGrey;
+    // Every setter of the look ends here: the look goes to the screen.
+    void showLook();
+
+    BoxLook look_;
     ContainerWidget* widget_ = nullptr;
+    std::unique_ptr<ServerDrawing> drawing_;
 };
 
 } // namespace forms

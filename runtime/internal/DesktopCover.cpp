@@ -4,10 +4,16 @@
 #include "Form.h"
 #include "internal/HostWindow.h"
 #include "internal/InputGrab.h"
+#include "internal/KeyRouter.h"
+#include "internal/PostIfAlive.h"
+#include "internal/ServerDrawing.h"
 #include "internal/widgets/BlackoutWindow.h"
 #include "internal/widgets/FormWindow.h"
+#include "internal/widgets/PointerEvents.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 
 #include <algorithm>
@@ -88,7 +94,25 @@ void DesktopCover::coverScreen(QScreen* screen)
         if (cover.screen == screen)
             return;
     }
-    auto blackout = std::make_unique<BlackoutWindow>(form_, screen);
+    auto blackout = std::make_unique<BlackoutWindow>(screen, form_.window()->windowTitle());
+    // Where the X server can fill the window with black itself, the toolkit
+    // paints nothing and keeps no screen-sized picture of the window.
+    ServerDrawing::fillBlack(*blackout);
+    Form& form = form_;
+    blackout->onPointerMove = [&form](const QMouseEvent& event) {
+        // Measured from the form's corner, as if the form reached over this screen too.
+        const QPointF onForm = form.window()->mapFromGlobal(event.globalPosition());
+        const QMouseEvent moved(QEvent::MouseMove, onForm, event.globalPosition(), event.button(), event.buttons(),
+                                event.modifiers());
+        postMouseMove(form, pointerArguments(moved));
+    };
+    blackout->onKeyPress = [&form](const QKeyEvent& event) {
+        // Only a form with KeyPreview sees keys typed here: there is no
+        // control on this screen to have the focus.
+        const KeyRouter::Stroke stroke = KeyRouter::strokeOf(event);
+        postIfAlive(form, [stroke](Form& target) { KeyRouter::preview(target, stroke); });
+    };
+    blackout->onCloseRequested = [&form] { form.requestClose(); };
     blackout->setTopmost(topmost_);
     blackout->showFullScreen();
     blackouts_.push_back(ScreenCover{screen, std::move(blackout)});

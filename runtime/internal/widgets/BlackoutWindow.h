@@ -4,32 +4,34 @@
 
 #include <QWidget>
 
+#include <functional>
+
+class QKeyEvent;
 class QScreen;
 
 namespace forms {
 
-class Form;
-
 // Covers a screen other than the one a full-screen form is on with black.
-// It belongs to the run time, not to the program: the pointer moving over it
-// and keys typed into it reach the form's own MouseMove, KeyDown and KeyPress
-// events, with positions measured from the form's corner, so input on any
-// screen acts as input on the form. A request to close it is a request to
-// close the form.
+// It belongs to the run time, not to the program: the pointer moving over it,
+// keys typed into it and requests to close it go out to whoever made it,
+// who hands them to the form, so that input on any screen acts as input on
+// the form.
 class BlackoutWindow : public QWidget {
     Q_OBJECT
 public:
-    BlackoutWindow(Form& form, QScreen* screen);
+    BlackoutWindow(QScreen* screen, const QString& title);
 
     void setTopmost(bool topmost);
+
+    // The pointer's place on the whole desktop, with the buttons and keys held.
+    std::function<void(const QMouseEvent& event)> onPointerMove;
+    std::function<void(const QKeyEvent& event)> onKeyPress;
+    std::function<void()> onCloseRequested;
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-
-private:
-    Form& form_;
 };
 
 } // namespace forms

@@ -2,36 +2,32 @@
 
 #include "internal/RunTimeOnly.h"
 
-#include "internal/surfaces/ChildState.h"
+#include "BoxLook.h"
 #include "internal/widgets/PointerEvents.h"
 
 #include <QFrame>
 
 #include <functional>
-#include <memory>
-#include <vector>
 
 namespace forms {
 
-class ServerStage;
-
-// Shows a picture box: a background, and children clipped to its rectangle.
-// On X11 the server shows the box and its pictures (see ServerStage) while
-// the widget stays in place for the pointer; elsewhere the toolkit paints.
+// Shows a picture box with the toolkit: a background, and children clipped
+// to its rectangle. It tells whoever made it when it appears or its place on
+// the form changes, so that another drawing of the box can follow it.
 class ContainerWidget : public QFrame {
     Q_OBJECT
 public:
     ContainerWidget();
-    ~ContainerWidget() override;
 
-    void followChild(const ChildState& child);
-    void forgetChild(const void* key);
-    // Whether the X server shows the box now.
-    bool shownOnServer() const { return stage_ != nullptr; }
+    void showLook(const BoxLook& look);
+    // While the X server shows the box's children, they draw nothing here.
+    void setChildrenOnServer(bool onServer);
+    bool childrenOnServer() const { return childrenOnServer_; }
 
-    // The box's children as they are now, in the order they were made.
-    std::function<std::vector<ChildState>()> childStates;
     PointerMoved onPointerMove;
+    std::function<void()> onShown;
+    // Moved, resized, hidden.
+    std::function<void()> onPlaced;
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -39,19 +35,12 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void childEvent(QChildEvent* event) override;
 
 private:
-    void startStage();
-    void stopStage();
-    void placeStage();
-    void followFormBackground();
-    void showChildrenOnServer(bool onServer);
+    void placed();
 
-    std::unique_ptr<ServerStage> stage_;
-    // Set once the server has given the box back to the toolkit.
-    bool toolkitOnly_ = false;
+    bool childrenOnServer_ = false;
 };
 
 } // namespace forms

@@ -2,26 +2,33 @@
 
 #include "internal/RunTimeOnly.h"
 
+#include "internal/surfaces/DrawnByServer.h"
+#include "internal/widgets/PointerEvents.h"
+
 #include <QWidget>
+
+#include <functional>
 
 namespace forms {
 
-class Form;
-
-// The top-level window of a form: paints its background colour, reports
-// pointer movement over its own surface and hands the window system's close
-// requests to the form.
-class FormWindow : public QWidget {
+// The top-level window of a form: paints its background colour, and sends
+// pointer movement over its own surface and the window system's close
+// requests out to whoever made it.
+class FormWindow : public QWidget, public DrawnByServer {
     Q_OBJECT
 public:
-    explicit FormWindow(Form& form);
-
-    Form& form() const { return form_; }
+    FormWindow();
 
     // While the X server shows everything on the form, it also fills the
     // window with the form's back colour, and the toolkit keeps no picture
-    // of the window at all. False where there is no server to ask.
-    bool setBackgroundOnServer(bool onServer);
+    // of the window at all.
+    void setShownOnServer(bool onServer) override;
+    bool shownOnServer() const { return shownOnServer_; }
+
+    PointerMoved onPointerMove;
+    std::function<void()> onCloseRequested;
+    // The back colour changed while the server fills the window.
+    std::function<void()> onServerBackgroundChanged;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -29,10 +36,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void sendBackground();
-
-    Form& form_;
-    bool backgroundOnServer_ = false;
+    bool shownOnServer_ = false;
 };
 
 } // namespace forms

@@ -3,6 +3,7 @@
 #include "XvfbServer.h"
 
 #include "internal/HostWindow.h"
+#include "internal/ServerDrawing.h"
 #include "internal/widgets/BlackoutWindow.h"
 #include "internal/widgets/ContainerWidget.h"
 #include "internal/widgets/HostView.h"
@@ -169,7 +170,7 @@ ShowFrames playShow(bool serverDrawing, const WhiteWindow* preview = nullptr, bo
         clock.at(clock.now(), [&, name] {
             settle(*form->nativeWidget());
             result.frames[name] = grabScreens();
-            result.onServer = static_cast<forms::ContainerWidget*>(form->Fbase.nativeWidget())->shownOnServer();
+            result.onServer = static_cast<forms::ContainerWidget*>(form->Fbase.nativeWidget())->childrenOnServer();
             if (name == "title" && refuseAfterTitle)
                 forms::ServerDisplay::instance()->refuseUploads(RefuseForever);
             if (name == "poem")
@@ -341,7 +342,9 @@ TEST(ServerDrawingTest, ABlackCoverHidesTheDesktopOnBothPaths)
         const QRect device(screen->geometry().topLeft(), screen->geometry().size() * screen->devicePixelRatio());
         WhiteWindow desktop(device);
         {
-            forms::BlackoutWindow cover(Form1::instance(), screen);
+            // Made as the desktop cover makes it: the server fills it where it can.
+            forms::BlackoutWindow cover(screen, QString());
+            forms::ServerDrawing::fillBlack(cover);
             cover.showFullScreen();
             settle(cover);
             const QImage shot = grabScreens();

@@ -1,0 +1,158 @@
+#include "internal/ServerDrawing.h"
+
+#include "internal/ColorConversion.h"
+#include "internal/HostWindow.h"
+#include "internal/widgets/ContainerWidget.h"
+#include "internal/widgets/FormWindow.h"
+#include "internal/widgets/HostView.h"
+#include "internal/x11/ServerStage.h"
+
+namespace forms {
+
+ServerDrawing::ServerDrawing(ContainerWidget& box, std::function<std::vector<ChildState>()> children)
+    : box_(box)
+    , children_(std::move(children))
+{
+    box_.onShown = [this] { start(); };
+    box_.onPlaced = [this] { place(); };
+}
+
+// The stage's windows go before the window they live in.
+ServerDrawing::~ServerDrawing()
+{
+    box_.onShown = nullptr;
+    box_.onPlaced = nullptr;
+}
+
+void ServerDrawing::followChild(const ChildState& child)
+{
+    if (stage_ && !stage_->follow(child))
+        stop();
+}
+
+void ServerDrawing::forgetChild(const void* key)
+{
+    if (stage_)
+        stage_->forget(key);
+}
+
+void ServerDrawing::showLook(const BoxLook& look)
+{
+    const bool recolour = look.backColor != look_.backColor;
+    look_ = look;
+    if (stage_ && look_.bordered)
+        stop();
+    else if (stage_ && recolour)
+        stage_->setBackColor(toQColor(look_.backColor).rgb());
+}
+
+void ServerDrawing::start()
+{
+    ServerDisplay* display = ServerDisplay::instance();
+    // A frame is the toolkit's to draw.
+    if (!display || look_.bordered || toolkitOnly_)
+        return;
+    QWidget* top = box_.window();
+    ServerStage::Placement placement;
+    if (top->testAttribute(Qt::WA_DontShowOnScreen)) {
+        // A form drawn scaled into a preview: the stage lives in the preview's window.
+        HostWindow* host = HostWindow::current();
+        HostView* view = host ? host->previewOf(top) : nullptr;
+        if (!view || top->width() <= 0 || top->height() <= 0)
+            return;
+        const double ratio = view->devicePixelRatioF();
+        placement.parent = static_cast<std::uint32_t>(view->winId());
+        placement.scaleX = view->width() * ratio / top->width();
+        placement.scaleY = view->height() * ratio / top->height();
+        placement.drawingRatio = ratio;
+        placement.smooth = true;
+        view->setStageOnServer(true);
+        QObject::connect(
+            view, &HostView::resized, &box_, [this] { start(); }, Qt::UniqueConnection);
+    } else {
+        placement.parent = static_cast<std::uint32_t>(top->winId());
+        placement.scaleX = placement.scaleY = placement.drawingRatio = top->devicePixelRatioF();
+    }
+    if (stage_ && stage_->placement() == placement) {
+        place();
+        return;
+    }
+    stage_.reset();
+    stage_ = ServerStage::start(*display, children_(), placement, toQColor(look_.backColor).rgb());
+    if (!stage_) {
+        stop();
+        return;
+    }
+    box_.setChildrenOnServer(true);
+    place();
+    if (!top->testAttribute(Qt::WA_DontShowOnScreen))
+        followFormBackground();
+}
+
+void ServerDrawing::followFormBackground()
+{
+    // A form whose every child is a box that the server shows needs nothing
+    // of the toolkit's drawing.
+    auto* form = qobject_cast<FormWindow*>(box_.window());
+    if (!form)
+        return;
+    bool allOnServer = true;
+    for (const QObject* child : form->children()) {
+        const auto* widget = qobject_cast<const QWidget*>(child);
+        if (!widget || widget->isWindow())
+            continue;
+        const auto* box = qobject_cast<const ContainerWidget*>(widget);
+        allOnServer = allOnServer && box && box->childrenOnServer();
+    }
+    form->setShownOnServer(allOnServer);
+    if (allOnServer) {
+        form->onServerBackgroundChanged = [form] { fillForm(*form); };
+        fillForm(*form);
+    }
+}
+
+void ServerDrawing::fillForm(FormWindow& form)
+{
+    ServerDisplay* display = ServerDisplay::instance();
+    if (!display)
+        return;
+    const auto window = static_cast<std::uint32_t>(form.winId());
+    display->setBackgroundPixel(window, ServerDisplay::pixelOf(form.palette().color(QPalette::Window).rgb()));
+    display->repaint(window);
+    display->flushSoon();
+}
+
+void ServerDrawing::fillBlack(QWidget& window)
+{
+    ServerDisplay* display = ServerDisplay::instance();
+    const auto id = static_cast<std::uint32_t>(window.winId());
+    if (!display || !display->formatOf(id))
+        return;
+    window.setUpdatesEnabled(false);
+    display->setBackgroundPixel(id, ServerDisplay::pixelOf(0));
+    display->flushSoon();
+}
+
+void ServerDrawing::stop()
+{
+    stage_.reset();
+    toolkitOnly_ = true;
+    if (auto* form = qobject_cast<FormWindow*>(box_.window())) {
+        form->setShownOnServer(false);
+        form->onServerBackgroundChanged = nullptr;
+    }
+    if (HostWindow* host = HostWindow::current()) {
+        if (HostView* view = host->previewOf(box_.window()))
+            view->setStageOnServer(false);
+    }
+    // The toolkit draws the children again.
+    box_.setChildrenOnServer(false);
+}
+
+void ServerDrawing::place()
+{
+    if (stage_)
+        stage_->place(QRect(box_.mapTo(box_.window(), QPoint(0, 0)), box_.size()), box_.isVisible());
+}
+
+} // namespace forms
