@@ -22,6 +22,11 @@ namespace {
 
 int scaled(int logical, double scale) { return static_cast<int>(std::lround(logical * scale)); }
 
+// A place is rounded the same way on either side of the origin, half a pixel
+// up, as the toolkit places what it paints; a picture sliding in from the
+// left keeps its step.
+int placed(int logical, double scale) { return static_cast<int>(std::floor(logical * scale + 0.5)); }
+
 } // namespace
 
 std::unique_ptr<ServerStage> ServerStage::start(ServerDisplay& display, PictureBox& box, const Placement& placement,
@@ -95,18 +100,16 @@ ServerStage::Sprite* ServerStage::find(const Control& child)
 
 QRect ServerStage::toDevice(const QRect& logical) const
 {
-    // Both edges are scaled, so that neighbours at a fractional scale meet
-    // without a gap.
-    const int left = scaled(logical.x(), placement_.scaleX);
-    const int top = scaled(logical.y(), placement_.scaleY);
-    const int right = scaled(logical.x() + logical.width(), placement_.scaleX);
-    const int bottom = scaled(logical.y() + logical.height(), placement_.scaleY);
-    return QRect(left, top, right - left, bottom - top);
+    // The size is scaled apart from the place, so that a picture that moves
+    // keeps one device size at a fractional scale: rounding both edges would
+    // let it gain and lose a column as it goes, each width a picture of its own.
+    return QRect(placed(logical.x(), placement_.scaleX), placed(logical.y(), placement_.scaleY),
+                 scaled(logical.width(), placement_.scaleX), scaled(logical.height(), placement_.scaleY));
 }
 
 void ServerStage::place(const QRect& rectInForm, bool shown)
 {
-    const QRect rect = toDevice(rectInForm);
+    const QRect rect = toDevice(rectInForm).translated(placement_.origin);
     shown = shown && !rect.isEmpty();
     if (rect != rect_) {
         rect_ = rect;
