@@ -39,7 +39,7 @@ QPoint HostView::formOrigin() const
         return {};
     const double ratio = devicePixelRatioF();
     const auto middle = [&](int view, int form) {
-        return static_cast<int>(std::floor((view * ratio - form * ratio * scale_) / 2));
+        return static_cast<int>(std::floor((view * ratio - form * ratio * scale_) / 2 + 0.5));
     };
     return QPoint(middle(width(), form_->width()), middle(height(), form_->height()));
 }
