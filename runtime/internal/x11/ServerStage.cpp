@@ -23,8 +23,7 @@ namespace {
 int scaled(int logical, double scale) { return static_cast<int>(std::lround(logical * scale)); }
 
 // A place is rounded the same way on either side of the origin, half a pixel
-// up, as the toolkit places what it paints; a picture sliding in from the
-// left keeps its step.
+// up, so that a picture sliding in from the left moves by even steps.
 int placed(int logical, double scale) { return static_cast<int>(std::floor(logical * scale + 0.5)); }
 
 } // namespace
