@@ -125,15 +125,19 @@ std::optional<PixelRect> titleBlock(XClient& client, const PixelRect& host)
 }
 
 // Whether the picture has followed the host: the host covered, with nothing
-// of its own colour left, and something lit in the middle of the fitted stage.
+// of its own colour left, and what is lit inside the fitted stage and around
+// the host's middle. A picture left where it was before the resize may still
+// lie inside the stage, but not around the middle.
 bool followed(const Snapshot& shot, const PixelRect& host)
 {
     if (shot.empty() || shot.countOf(host, White) != 0)
         return false;
     const auto lit = clearlyLitBounds(shot, host);
     const PixelRect stage = fittedStage(host);
+    const auto near = [](double a, double b) { return std::abs(a - b) <= TolerancePx; };
     return lit && lit->x >= stage.x - 1 && lit->right() <= stage.right() + 1 && lit->y >= stage.y - 1
-        && lit->bottom() <= stage.bottom() + 1;
+        && lit->bottom() <= stage.bottom() + 1 && near(lit->x + lit->width / 2.0, host.x + host.width / 2.0)
+        && near(lit->y + lit->height / 2.0, host.y + host.height / 2.0);
 }
 
 // The title block, relative to its host's corner, as a saver started in a
