@@ -23,6 +23,10 @@ namespace {
 
 HostWindow* currentHost = nullptr;
 
+// Our windows inside the host only draw: the host owns the input.
+constexpr Qt::WindowFlags PassThroughFlags =
+    Qt::Window | Qt::FramelessWindowHint | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus;
+
 // Events arrive with the "sent by another client" bit set in their type.
 constexpr std::uint8_t EventTypeMask = 0x7F;
 
@@ -90,8 +94,7 @@ HostWindow::HostWindow(xcb_connection_t* watch, std::uint32_t id, QSize physical
 {
     currentHost = this;
     const QSize logical = logicalHostSize();
-    scale_ =
-        std::min({1.0, double(logical.width()) / MinimumScreenWidth, double(logical.height()) / MinimumScreenHeight});
+    scale_ = fitScale(logical);
     // A scaled screen keeps the host's shape, so the scaled form fills the
     // host exactly and the stage lands in its middle.
     screen_ = scaled() ? QSize(int(std::lround(logical.width() / scale_)), int(std::lround(logical.height() / scale_)))
@@ -145,33 +148,46 @@ HostView* HostWindow::previewOf(const QWidget* formWindow) const
     return view_ && formWindow && view_->form() == formWindow ? view_.get() : nullptr;
 }
 
+double HostWindow::fitScale(QSize logicalHost)
+{
+    return std::min(
+        {1.0, double(logicalHost.width()) / MinimumScreenWidth, double(logicalHost.height()) / MinimumScreenHeight});
+}
+
 void HostWindow::embed(QWidget* formWindow)
 {
     form_ = formWindow;
-    const Qt::WindowFlags passThrough =
-        Qt::Window | Qt::FramelessWindowHint | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus;
-    if (scaled()) {
-        // The form is laid out at the VGA size off the screen, and a view
-        // inside the host draws it scaled down.
-        // The view comes first, so that a stage the X server shows finds it
-        // when the form appears.
-        formWindow->setAttribute(Qt::WA_DontShowOnScreen);
-        formWindow->setGeometry(0, 0, screen_.width(), screen_.height());
-        view_ = std::make_unique<HostView>(*formWindow);
-        // Flags given before the window exists are announced once, with it.
-        view_->setWindowFlags(passThrough);
-        view_->winId();
-        view_->windowHandle()->setParent(foreign_);
-        view_->setGeometry(QRect(QPoint(0, 0), logicalHostSize()));
-        view_->show();
+    // A host resized since the form was laid out shows it fitted, too.
+    if (scaled() || logicalHostSize() != screen_) {
+        showInView();
         formWindow->show();
         return;
     }
-    formWindow->setWindowFlags(passThrough);
+    formWindow->setWindowFlags(PassThroughFlags);
     formWindow->winId();
     formWindow->windowHandle()->setParent(foreign_);
     formWindow->setGeometry(0, 0, screen_.width(), screen_.height());
     formWindow->show();
+}
+
+void HostWindow::showInView()
+{
+    if (!view_) {
+        // The form is laid out at its screen's size off the screen, and a
+        // view inside the host draws it. The view comes first, so that a
+        // stage the X server shows finds it when the form appears; a form
+        // shown already leaves the screen only once the view covers the host.
+        view_ = std::make_unique<HostView>(*form_);
+        // Flags given before the window exists are announced once, with it.
+        view_->setWindowFlags(PassThroughFlags);
+        view_->winId();
+        view_->windowHandle()->setParent(foreign_);
+    }
+    view_->setFormScale(fitScale(logicalHostSize()));
+    view_->setGeometry(QRect(QPoint(0, 0), logicalHostSize()));
+    view_->show();
+    form_->setAttribute(Qt::WA_DontShowOnScreen);
+    form_->setGeometry(0, 0, screen_.width(), screen_.height());
 }
 
 void HostWindow::readHostEvents()
@@ -212,16 +228,14 @@ void HostWindow::followHostSize(QSize physical)
     if (physical == physical_)
         return;
     physical_ = physical;
-    const QSize logical = logicalHostSize();
-    if (view_) {
-        view_->setGeometry(QRect(QPoint(0, 0), logical));
+    // The form keeps the layout it was loaded with: it cannot lay itself out
+    // again, and moving its controls would change what it reads of them. It
+    // is fitted to the host's new size instead, through the view, which from
+    // now on draws a form that was shown in the host directly.
+    if (!form_)
         return;
-    }
-    // The stage stays where the program put it; the black around it follows the host.
-    screen_ = logical;
-    Screen::setMetrics(screenMetrics());
-    if (form_)
-        form_->setGeometry(0, 0, logical.width(), logical.height());
+    showInView();
+    emit fitChanged();
 }
 
 } // namespace forms

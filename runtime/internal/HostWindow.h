@@ -26,7 +26,10 @@ class HostView;
 // draw into. The maximized borderless form is shown inside it instead of over
 // the whole screen, and the Screen object measures it. A host smaller than a
 // VGA screen gets the form laid out for a VGA screen and drawn scaled down to
-// fit, so a preview shows the whole picture. The host owns the input: our
+// fit, so a preview shows the whole picture. A host may resize its window at
+// any time; the form keeps the layout it was loaded with, and its middle VGA
+// screen is fitted to the window again, in the window's middle, at one scale
+// for both axes and never enlarged. The host owns the input: our
 // windows let it through. When the host window is destroyed the program ends
 // with status 0, the same as when the host sends SIGTERM.
 class HostWindow : public QObject {
@@ -47,6 +50,10 @@ public:
     // The screen the forms see, in logical pixels.
     Screen::Metrics screenMetrics() const;
     bool scaled() const { return scale_ < 1.0; }
+    // How much a form is drawn scaled down in a host of this size (logical
+    // pixels): its middle VGA screen, where a form laid out for any screen
+    // keeps what it shows, fits the host whole.
+    static double fitScale(QSize logicalHost);
 
     // Shows a form's window inside the host, covering it.
     void embed(QWidget* formWindow);
@@ -54,11 +61,18 @@ public:
     // The view that shows a form scaled down, or null.
     HostView* previewOf(const QWidget* formWindow) const;
 
+signals:
+    // The form is shown in another place or at another scale: the host was
+    // resized.
+    void fitChanged();
+
 private:
     HostWindow(xcb_connection_t* watch, std::uint32_t id, QSize physical);
 
     void readHostEvents();
     void followHostSize(QSize physical);
+    // Shows the form through a view that fits it to the host, from now on.
+    void showInView();
     QSize logicalHostSize() const;
 
     xcb_connection_t* watch_ = nullptr;

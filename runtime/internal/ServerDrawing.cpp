@@ -53,22 +53,27 @@ void ServerDrawing::start()
     if (!display || look_.bordered || toolkitOnly_)
         return;
     QWidget* top = box_.window();
+    HostWindow* host = HostWindow::current();
+    // A host that resizes its window may move the form into a view, or the
+    // view's picture of the form to another place and scale.
+    if (host && !followingHost_) {
+        followingHost_ = true;
+        QObject::connect(host, &HostWindow::fitChanged, &box_, [this] { start(); });
+    }
     ServerStage::Placement placement;
     if (top->testAttribute(Qt::WA_DontShowOnScreen)) {
-        // A form drawn scaled into a preview: the stage lives in the preview's window.
-        HostWindow* host = HostWindow::current();
+        // A form drawn through a host's view: the stage lives in the view's
+        // window, where the view shows the form.
         HostView* view = host ? host->previewOf(top) : nullptr;
         if (!view || top->width() <= 0 || top->height() <= 0)
             return;
         const double ratio = view->devicePixelRatioF();
         placement.parent = static_cast<std::uint32_t>(view->winId());
-        placement.scaleX = view->width() * ratio / top->width();
-        placement.scaleY = view->height() * ratio / top->height();
+        placement.scaleX = placement.scaleY = view->formScale() * ratio;
+        placement.origin = view->formOrigin();
         placement.drawingRatio = ratio;
-        placement.smooth = true;
+        placement.smooth = view->formScale() < 1;
         view->setStageOnServer(true);
-        QObject::connect(
-            view, &HostView::resized, &box_, [this] { start(); }, Qt::UniqueConnection);
     } else {
         placement.parent = static_cast<std::uint32_t>(top->winId());
         placement.scaleX = placement.scaleY = placement.drawingRatio = top->devicePixelRatioF();

@@ -60,6 +60,7 @@ private:
     // Set once the server has failed the box: trying again at every show
     // would fail again the same way.
     bool toolkitOnly_ = false;
+    bool followingHost_ = false;
 };
 
 } // namespace forms

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace forms {
 
 HostView::HostView(QWidget& form)
@@ -23,10 +25,23 @@ void HostView::setStageOnServer(bool onServer)
     update();
 }
 
-void HostView::resizeEvent(QResizeEvent* event)
+void HostView::setFormScale(double scale)
 {
-    QWidget::resizeEvent(event);
-    emit resized();
+    if (scale == scale_)
+        return;
+    scale_ = scale;
+    update();
+}
+
+QPoint HostView::formOrigin() const
+{
+    if (!form_)
+        return {};
+    const double ratio = devicePixelRatioF();
+    const auto middle = [&](int view, int form) {
+        return static_cast<int>(std::floor((view * ratio - form * ratio * scale_) / 2 + 0.5));
+    };
+    return QPoint(middle(width(), form_->width()), middle(height(), form_->height()));
 }
 
 void HostView::paintEvent(QPaintEvent*)
@@ -44,8 +59,11 @@ void HostView::paintEvent(QPaintEvent*)
         frame_.fill(Qt::black);
     }
     form_->render(&frame_);
+    const QRectF shown(QPointF(formOrigin()) / ratio, QSizeF(form_->size()) * scale_);
+    if (!shown.contains(QRectF(rect())))
+        painter.fillRect(rect(), Qt::black);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(rect(), frame_);
+    painter.drawImage(shown, frame_);
 }
 
 } // namespace forms

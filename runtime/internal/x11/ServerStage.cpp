@@ -33,6 +33,10 @@ void sayRefused()
                  QCoreApplication::applicationName().toUtf8().constData());
 }
 
+// A place is rounded the same way on either side of the origin, half a pixel
+// up, so that a picture sliding in from the left moves by even steps.
+int placed(int logical, double scale) { return static_cast<int>(std::floor(logical * scale + 0.5)); }
+
 } // namespace
 
 std::unique_ptr<ServerStage> ServerStage::start(ServerDisplay& display, const std::vector<ChildState>& children,
@@ -94,18 +98,16 @@ ServerStage::Sprite* ServerStage::find(const void* key)
 
 QRect ServerStage::toDevice(const QRect& logical) const
 {
-    // Both edges are scaled, so that neighbours at a fractional scale meet
-    // without a gap.
-    const int left = scaled(logical.x(), placement_.scaleX);
-    const int top = scaled(logical.y(), placement_.scaleY);
-    const int right = scaled(logical.x() + logical.width(), placement_.scaleX);
-    const int bottom = scaled(logical.y() + logical.height(), placement_.scaleY);
-    return QRect(left, top, right - left, bottom - top);
+    // The size is scaled apart from the place, so that a picture that moves
+    // keeps one device size at a fractional scale: rounding both edges would
+    // let it gain and lose a column as it goes, each width a picture of its own.
+    return QRect(placed(logical.x(), placement_.scaleX), placed(logical.y(), placement_.scaleY),
+                 scaled(logical.width(), placement_.scaleX), scaled(logical.height(), placement_.scaleY));
 }
 
 void ServerStage::place(const QRect& rectInForm, bool shown)
 {
-    const QRect rect = toDevice(rectInForm);
+    const QRect rect = toDevice(rectInForm).translated(placement_.origin);
     shown = shown && !rect.isEmpty();
     if (rect != rect_) {
         rect_ = rect;

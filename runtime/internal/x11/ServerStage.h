@@ -5,6 +5,7 @@
 #include "internal/surfaces/ChildState.h"
 #include "internal/x11/ServerDisplay.h"
 
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -24,12 +25,14 @@ namespace forms {
 // toolkit's widgets stay in place, for the pointer's sake, but do not paint.
 class ServerStage {
 public:
-    // Where the stage is shown: the X window it lives in, and how many device
-    // pixels of that window make one logical pixel of the form.
+    // Where the stage is shown: the X window it lives in, how many device
+    // pixels of that window make one logical pixel of the form, and where in
+    // it the form's top left corner is, in device pixels.
     struct Placement {
         std::uint32_t parent = 0;
         double scaleX = 1;
         double scaleY = 1;
+        QPoint origin;
         // The pixel ratio at which the toolkit would draw the form; a label
         // is drawn at that ratio, then scaled if the placement differs.
         double drawingRatio = 1;
@@ -39,7 +42,7 @@ public:
         bool operator==(const Placement& other) const
         {
             return parent == other.parent && scaleX == other.scaleX && scaleY == other.scaleY
-                && drawingRatio == other.drawingRatio && smooth == other.smooth;
+                && origin == other.origin && drawingRatio == other.drawingRatio && smooth == other.smooth;
         }
     };
 

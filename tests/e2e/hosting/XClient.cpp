@@ -57,6 +57,13 @@ void XClient::destroyWindow(std::uint32_t window)
     std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }
 
+void XClient::resizeWindow(std::uint32_t window, int width, int height)
+{
+    const std::uint32_t values[] = {std::uint32_t(width), std::uint32_t(height)};
+    xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    sync();
+}
+
 bool XClient::windowExists(std::uint32_t window)
 {
     xcb_generic_error_t* error = nullptr;

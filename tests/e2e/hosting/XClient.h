@@ -22,6 +22,9 @@ public:
     // A mapped window filled with `rgb`; returns its id.
     std::uint32_t createWindow(const PixelRect& rect, std::uint32_t rgb);
     void destroyWindow(std::uint32_t window);
+    // Gives a window a new size, its top left corner staying where it is, as
+    // a host does when it resizes its preview pane.
+    void resizeWindow(std::uint32_t window, int width, int height);
     bool windowExists(std::uint32_t window);
     Snapshot snapshot();
 

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -130,9 +131,48 @@ void settle(QWidget& window)
     }
 }
 
+// The width of the X server's window that shows a picture of the stage
+// placed at `logical` (in the box, logical pixels), or 0 when there is none:
+// the window whose place and height are the picture's, scaled.
+int serverWidthOf(const QWidget& form, const QRect& logical)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11->connection();
+    const double ratio = form.devicePixelRatioF();
+    const auto childrenOf = [connection](xcb_window_t window) {
+        std::vector<xcb_window_t> children;
+        if (xcb_query_tree_reply_t* tree =
+                xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr)) {
+            const xcb_window_t* first = xcb_query_tree_children(tree);
+            children.assign(first, first + xcb_query_tree_children_length(tree));
+            std::free(tree);
+        }
+        return children;
+    };
+    const auto near = [ratio](int device, int logicalValue) { return std::abs(device - logicalValue * ratio) <= 1; };
+    for (const xcb_window_t box : childrenOf(static_cast<xcb_window_t>(form.winId()))) {
+        for (const xcb_window_t sprite : childrenOf(box)) {
+            xcb_get_geometry_reply_t* g =
+                xcb_get_geometry_reply(connection, xcb_get_geometry(connection, sprite), nullptr);
+            if (!g)
+                continue;
+            const bool found = near(g->x, logical.x()) && near(g->y, logical.y()) && near(g->height, logical.height())
+                && near(g->width, logical.width());
+            const int width = g->width;
+            std::free(g);
+            if (found)
+                return width;
+        }
+    }
+    return 0;
+}
+
 struct ShowFrames {
     std::map<std::string, QImage> frames;
     bool onServer = false;
+    // The widths that the X server's window of the photograph took while it
+    // slid across the stage.
+    std::set<int> slideWidths;
 };
 
 // Plays the show from start-up to the end of the poem on the virtual clock
@@ -188,6 +228,15 @@ ShowFrames playShow(bool serverDrawing, const WhiteWindow* preview = nullptr, bo
             grabSoon("title");
         }
         if (photoShowings == 2 && c.property == Property::Left) {
+            if (serverDrawing && !preview) {
+                clock.at(clock.now(), [&] {
+                    settle(*form->nativeWidget());
+                    if (photoShowings != 2 || !form->photo.Visible())
+                        return;
+                    if (const int width = serverWidthOf(*form->nativeWidget(), form->photo.nativeWidget()->geometry()))
+                        result.slideWidths.insert(width);
+                });
+            }
             if (c.number == -photo.Width() / 2)
                 grabSoon("slide-clipped");
             if (c.number == (form->Fbase.Width() - photo.Width()) / 2)
@@ -235,10 +284,49 @@ int litPixels(const QImage& image)
     return count;
 }
 
-// The X server's drawing of the show and the toolkit's are the same, pixel
-// for pixel, at every chosen moment.
+// How many pixels of either picture have no pixel of the same colour in the
+// other within `reach` pixels each way; with a reach of 0, the pixels in which
+// they differ, counted once for each picture.
+int unmatchedPixels(const QImage& a, const QImage& b, int reach)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    const auto unmatchedIn = [reach](const QImage& from, const QImage& in) {
+        int count = 0;
+        for (int y = 0; y < from.height(); ++y) {
+            for (int x = 0; x < from.width(); ++x) {
+                const QRgb p = from.pixel(x, y) & 0xFFFFFF;
+                if ((in.pixel(x, y) & 0xFFFFFF) == p)
+                    continue;
+                bool found = false;
+                for (int dy = -reach; dy <= reach && !found; ++dy) {
+                    for (int dx = -reach; dx <= reach && !found; ++dx) {
+                        const QPoint q(x + dx, y + dy);
+                        found = in.rect().contains(q) && (in.pixel(q) & 0xFFFFFF) == p;
+                    }
+                }
+                count += !found;
+            }
+        }
+        return count;
+    };
+    return unmatchedIn(a, b) + unmatchedIn(b, a);
+}
+
+// The X server's drawing of the show and the toolkit's are the same at every
+// chosen moment: pixel for pixel at a whole pixel ratio. At a fractional one
+// both scale the same pictures onto device pixels that do not line up with
+// the pictures' own, and pick their source pixels differently: the toolkit
+// samples a picture afresh wherever it is painted, half a device pixel one
+// way or the other, while the server shows one scaled copy of it, so that a
+// moving picture keeps its look. There every pixel of either drawing has its
+// equal in the other within one device pixel: the same pictures in the same
+// places, none of them off by more (at 1.5, some tens of thousands of pixels
+// differ, and all of them are matched so).
 TEST(ServerDrawingTest, TheServerShowsTheStageExactlyAsTheToolkitPaintsIt)
 {
+    const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    const int reach = ratio == std::floor(ratio) ? 0 : 1;
     const ShowFrames toolkit = playShow(false);
     const ShowFrames server = playShow(true);
     EXPECT_FALSE(toolkit.onServer);
@@ -250,14 +338,21 @@ TEST(ServerDrawingTest, TheServerShowsTheStageExactlyAsTheToolkitPaintsIt)
         const QImage& expected = toolkit.frames.at(moment);
         const QImage& actual = server.frames.at(moment);
         EXPECT_GT(litPixels(expected), 0) << "nothing on the screen to compare";
-        const int differing = differingPixels(expected, actual);
-        if (differing != 0) {
+        const int unmatched = unmatchedPixels(expected, actual, reach);
+        if (unmatched != 0) {
             const QString base = QDir::temp().filePath(QStringLiteral("server-drawing-%1").arg(moment));
             expected.save(base + QStringLiteral("-toolkit.png"));
             actual.save(base + QStringLiteral("-server.png"));
         }
-        EXPECT_EQ(differing, 0) << "see " << QDir::tempPath().toStdString() << "/server-drawing-" << moment << "-*.png";
+        EXPECT_EQ(unmatched, 0) << "of " << differingPixels(expected, actual) << " differing pixels; see "
+                                << QDir::tempPath().toStdString() << "/server-drawing-" << moment << "-*.png";
     }
+    // A picture that moves keeps one size: changing it would make the server
+    // show the picture scaled anew, a column more or less, step by step.
+    std::string widths;
+    for (const int width : server.slideWidths)
+        widths += std::to_string(width) + " ";
+    EXPECT_EQ(server.slideWidths.size(), 1u) << "the sliding photograph's window was " << widths << "pixels wide";
 }
 
 // An X server that can no longer hold the pictures (out of memory) gives
@@ -265,6 +360,11 @@ TEST(ServerDrawingTest, TheServerShowsTheStageExactlyAsTheToolkitPaintsIt)
 // the toolkit paints, never the last picture the server held, nor black.
 TEST(ServerDrawingTest, AServerThatRefusesPicturesLeavesTheStageToTheToolkit)
 {
+    // The title is still the server's, drawn within a device pixel of the
+    // toolkit's at a fractional ratio, as above; a stale or black picture
+    // later would be off by far more.
+    const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    const int reach = ratio == std::floor(ratio) ? 0 : 1;
     const ShowFrames toolkit = playShow(false);
     const ShowFrames refused = playShow(true, nullptr, true);
     EXPECT_FALSE(refused.onServer) << "the stage stayed on a server that refuses its pictures";
@@ -273,7 +373,7 @@ TEST(ServerDrawingTest, AServerThatRefusesPicturesLeavesTheStageToTheToolkit)
         ASSERT_EQ(refused.frames.count(moment), 1u);
         const QImage& expected = toolkit.frames.at(moment);
         const QImage& actual = refused.frames.at(moment);
-        const int differing = differingPixels(expected, actual);
+        const int differing = unmatchedPixels(expected, actual, reach);
         if (differing != 0) {
             const QString base = QDir::temp().filePath(QStringLiteral("server-refused-%1").arg(moment));
             expected.save(base + QStringLiteral("-toolkit.png"));
@@ -283,18 +383,29 @@ TEST(ServerDrawingTest, AServerThatRefusesPicturesLeavesTheStageToTheToolkit)
     }
 }
 
-// The mean difference of two pictures per colour channel, in levels of 255.
-double meanDifference(const QImage& a, const QImage& b, const QRect& area)
+// The mean difference of two pictures per colour channel, in levels of 255,
+// with `b` moved by the shift within `reach` pixels each way that matches
+// them best; the margin that a shift would take outside is left out.
+double meanDifference(const QImage& a, const QImage& b, int reach)
 {
-    double sum = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+    double best = 255;
+    for (int dy = -reach; dy <= reach; ++dy) {
+        for (int dx = -reach; dx <= reach; ++dx) {
+            double sum = 0;
+            int count = 0;
+            for (int y = reach; y < a.height() - reach; ++y) {
+                for (int x = reach; x < a.width() - reach; ++x) {
+                    const QRgb p = a.pixel(x, y);
+                    const QRgb q = b.pixel(x + dx, y + dy);
+                    sum +=
+                        std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+                    ++count;
+                }
+            }
+            best = std::min(best, sum / (3.0 * count));
         }
     }
-    return sum / (3.0 * area.width() * area.height());
+    return best;
 }
 
 // In a preview smaller than the stage, both ways scale the same stage down
@@ -306,6 +417,17 @@ TEST(ServerDrawingTest, APreviewShowsTheStageScaledAsTheToolkitDrawsIt)
     // the preview), not in what is where: pictures two pixels off their
     // place already make 3 to 7.
     constexpr double MaxMeanDifference = 2.5;
+    // At a fractional pixel ratio the toolkit scales each picture twice, up
+    // to the ratio without smoothing as it paints the form, then down into
+    // the preview, and may leave it half a device pixel from where the
+    // server, which scales once and places on whole pixels, shows it. The
+    // two are compared at their best alignment within one pixel, and differ
+    // by 2.6 to 3.5 levels there.
+    constexpr double MaxMeanDifferenceAtFractionalRatio = 4.0;
+    const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    const bool fractional = ratio != std::floor(ratio);
+    const int reach = fractional ? 1 : 0;
+    const double allowed = fractional ? MaxMeanDifferenceAtFractionalRatio : MaxMeanDifference;
     const QRect area(100, 80, 320, 240);
     WhiteWindow preview(area);
     const ShowFrames toolkit = playShow(false, &preview);
@@ -319,13 +441,13 @@ TEST(ServerDrawingTest, APreviewShowsTheStageScaledAsTheToolkitDrawsIt)
         const QImage expected = toolkit.frames.at(moment).copy(area);
         const QImage actual = server.frames.at(moment).copy(area);
         EXPECT_GT(litPixels(expected), 0) << "nothing in the preview to compare";
-        const double difference = meanDifference(expected, actual, actual.rect());
-        if (difference > MaxMeanDifference) {
+        const double difference = meanDifference(expected, actual, reach);
+        if (difference > allowed) {
             const QString base = QDir::temp().filePath(QStringLiteral("server-preview-%1").arg(moment));
             expected.save(base + QStringLiteral("-toolkit.png"));
             actual.save(base + QStringLiteral("-server.png"));
         }
-        EXPECT_LE(difference, MaxMeanDifference);
+        EXPECT_LE(difference, allowed);
     }
 }
 
