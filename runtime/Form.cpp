@@ -8,7 +8,7 @@
 #include "internal/PostIfAlive.h"
 #include "internal/WindowSystem.h"
 #include "internal/widgets/FormWindow.h"
-#include "internal/widgets/PointerEvents.h"
+#include "internal/PointerForwarding.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -4,7 +4,7 @@
 #include "internal/CaptionPainter.h"
 #include "internal/surfaces/ChildState.h"
 #include "internal/widgets/LabelWidget.h"
-#include "internal/widgets/PointerEvents.h"
+#include "internal/PointerForwarding.h"
 
 namespace forms {
 

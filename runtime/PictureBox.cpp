@@ -4,7 +4,7 @@
 #include "internal/ServerDrawing.h"
 #include "internal/surfaces/ChildState.h"
 #include "internal/widgets/ContainerWidget.h"
-#include "internal/widgets/PointerEvents.h"
+#include "internal/PointerForwarding.h"
 
 namespace forms {
 

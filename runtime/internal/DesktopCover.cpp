@@ -9,6 +9,7 @@
 #include "internal/ServerDrawing.h"
 #include "internal/widgets/BlackoutWindow.h"
 #include "internal/widgets/FormWindow.h"
+#include "internal/PointerForwarding.h"
 #include "internal/widgets/PointerEvents.h"
 
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 #include "Form.h"
 #include "TextBox.h"
 #include "internal/PostIfAlive.h"
-#include "internal/widgets/PointerEvents.h"
+#include "internal/ShiftState.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
