@@ -1,15 +1,10 @@
 #include "Application.h"
 
-#include "internal/DesktopCover.h"
+#include "Scheduled.h"
 #include "internal/DisplayConnection.h"
 #include "internal/EndProgram.h"
 #include "internal/EventWaiter.h"
-#include "internal/HostWindow.h"
-#include "Form.h"
-#include "internal/KeyRouter.h"
-#include "internal/TerminationWatch.h"
 #include "internal/WindowSystem.h"
-#include "Timer.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -43,7 +38,6 @@ QCursor hiddenPointer()
 Application::Application(Clock& clock)
     : clock_(clock)
     , waiter_(std::make_unique<EventWaiter>())
-    , keyRouter_(std::make_unique<KeyRouter>())
 {
     if (currentApplication)
         throw std::logic_error("only one forms run time may exist at a time");
@@ -52,14 +46,9 @@ Application::Application(Clock& clock)
 
 Application::~Application()
 {
-    // Forms still loaded when the run time goes are destroyed without events.
-    while (!forms_.empty()) {
-        Form* form = forms_.back();
-        std::unique_ptr<Form> owned = form->release();
-        if (!owned)
-            forms_.pop_back();
-    }
-    unloaded_.clear();
+    // The client goes first: what it holds (the forms, their timers) still
+    // talks to the loop on its way out.
+    client_.reset();
     if (cursorHidden_)
         QGuiApplication::restoreOverrideCursor();
     currentApplication = nullptr;
@@ -78,9 +67,9 @@ int Application::run(const std::function<void()>& main)
 {
     try {
         main();
-        while (loadedFormCount() > 0) {
+        while (client_ && client_->keepsRunning()) {
             doEvents();
-            collectUnloaded();
+            client_->betweenRounds();
         }
         return 0;
     } catch (const EndProgram& end) {
@@ -93,7 +82,7 @@ void Application::doEvents()
 {
     if (ending_)
         throw EndProgram{};
-    endWithoutForms();
+    beforeWaiting();
     pumpWindowSystem();
     bool worked = dispatchPosted();
     worked = fireDueTimers() || worked;
@@ -101,7 +90,7 @@ void Application::doEvents()
         seenActivity_ = activity_;
         return;
     }
-    endWithoutForms();
+    beforeWaiting();
     bool handled = false;
     clock_.idleUntil(nextDeadline(),
                      [this, &handled](Micros maxWait) { handled = waiter_->waitFor(maxWait) || handled; });
@@ -140,15 +129,15 @@ bool Application::dispatchPosted()
 bool Application::fireDueTimers()
 {
     const Micros now = clock_.now();
-    std::vector<Timer*> due;
-    for (Timer* timer : timers_) {
-        if (timer->isDue(now) && timer->form().isLoaded())
+    std::vector<Scheduled*> due;
+    for (Scheduled* timer : timers_) {
+        if (timer->isDue(now))
             due.push_back(timer);
     }
     std::stable_sort(due.begin(), due.end(),
-                     [](const Timer* a, const Timer* b) { return a->deadline() < b->deadline(); });
+                     [](const Scheduled* a, const Scheduled* b) { return a->deadline() < b->deadline(); });
     bool fired = false;
-    for (Timer* timer : due) {
+    for (Scheduled* timer : due) {
         // An earlier timer's event may have stopped, restarted or destroyed this one.
         if (std::find(timers_.begin(), timers_.end(), timer) == timers_.end() || !timer->isDue(now))
             continue;
@@ -161,9 +150,9 @@ bool Application::fireDueTimers()
 Micros Application::nextDeadline() const
 {
     Micros next = Clock::NoDeadline;
-    for (const Timer* timer : timers_) {
+    for (const Scheduled* timer : timers_) {
         const Micros deadline = timer->deadline();
-        if (deadline == Clock::NoDeadline || !timer->form().isLoaded())
+        if (deadline == Clock::NoDeadline)
             continue;
         if (next == Clock::NoDeadline || deadline < next)
             next = deadline;
@@ -171,16 +160,10 @@ Micros Application::nextDeadline() const
     return next;
 }
 
-void Application::endWithoutForms()
+void Application::beforeWaiting()
 {
-    // Program code that waits (a tick wait, a scene, a modal Show) once its
-    // last form is gone would wait for ever, unseen, still counted as a
-    // running copy: nothing is left that could end it. The program ends
-    // here instead, as its own quit path would.
-    if (!formsLoadedOnce_ || !loaded_.empty())
-        return;
-    DesktopCover::restoreDesktop();
-    end(0);
+    if (client_)
+        client_->beforeWaiting();
 }
 
 void Application::end(int status)
@@ -206,53 +189,14 @@ void Application::post(std::function<void()> event)
         posted_.push_back(std::move(event));
 }
 
-void Application::addTimer(Timer* timer, Wiring) { timers_.push_back(timer); }
+void Application::addTimer(Scheduled* timer, TimerKey) { timers_.push_back(timer); }
 
-void Application::removeTimer(Timer* timer, Wiring)
+void Application::removeTimer(Scheduled* timer, TimerKey)
 {
     timers_.erase(std::remove(timers_.begin(), timers_.end(), timer), timers_.end());
 }
 
-std::int16_t Application::formCreated(Form* form, Wiring)
-{
-    forms_.push_back(form);
-    return nextHandle_++;
-}
-
-void Application::formDestroyed(Form* form, Wiring)
-{
-    forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
-    loaded_.erase(std::remove(loaded_.begin(), loaded_.end(), form), loaded_.end());
-}
-
-void Application::formLoaded(Form* form, Wiring)
-{
-    if (std::find(loaded_.begin(), loaded_.end(), form) == loaded_.end())
-        loaded_.push_back(form);
-    formsLoadedOnce_ = true;
-}
-
-void Application::formUnloaded(Form* form, std::unique_ptr<Form> released, Wiring)
-{
-    loaded_.erase(std::remove(loaded_.begin(), loaded_.end(), form), loaded_.end());
-    // The form may be running one of its own procedures; it is destroyed
-    // only once control is back in the outer loop.
-    if (released)
-        unloaded_.push_back(std::move(released));
-}
-
-void Application::collectUnloaded() { unloaded_.clear(); }
-
-Form* Application::formByHandle(std::int16_t handle) const
-{
-    for (Form* form : forms_) {
-        if (form->hWnd() == handle)
-            return form;
-    }
-    return nullptr;
-}
-
-int Application::loadedFormCount() const { return static_cast<int>(loaded_.size()); }
+void Application::setClient(std::unique_ptr<Client> client, ClientKey) { client_ = std::move(client); }
 
 int Application::adjustPointerDisplayCount(int delta)
 {
@@ -260,23 +204,13 @@ int Application::adjustPointerDisplayCount(int delta)
     // Inside a host's window the pointer is the host's: our windows there
     // let all input through, and the toolkit would set the cursor of the
     // host's own window along with ours.
-    const bool hidden = pointerCount_ < 0 && !HostWindow::current();
+    const bool hidden = pointerCount_ < 0 && !pointerIsHosts_;
     if (hidden && !cursorHidden_)
         QGuiApplication::setOverrideCursor(hiddenPointer());
     else if (!hidden && cursorHidden_)
         QGuiApplication::restoreOverrideCursor();
     cursorHidden_ = hidden;
     return pointerCount_;
-}
-
-void Application::watchTerminationSignals(Wiring)
-{
-    termination_ = std::make_unique<TerminationWatch>([this] {
-        post([this] {
-            DesktopCover::restoreDesktop();
-            end(0);
-        });
-    });
 }
 
 void DoEvents() { Application::current().doEvents(); }

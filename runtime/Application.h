@@ -12,29 +12,47 @@
 
 namespace forms {
 
-class Control;
 class DisplayConnection;
-class Form;
-class Launcher;
-class Timer;
 class EventWaiter;
-class KeyRouter;
-class TerminationWatch;
+class Scheduled;
 
 // The forms run time's loop: one thread, program events dispatched by the run
 // time itself (never from inside a toolkit callback), timers on an injectable
-// clock, and End as an unwinding of the program's own frames.
+// clock, and End as an unwinding of the program's own frames. It knows
+// nothing of forms: what runs above it (the forms' registry) is its client,
+// which it asks whether the program still runs.
 class Application {
 public:
-    // The key to the calls that wire the run time's own objects to the loop:
-    // only the run time's classes can make one, so the program cannot
-    // register a timer or announce a form behind their backs.
-    class Wiring {
-        friend class Control;
-        friend class Form;
-        friend class Launcher;
+    // What runs above the loop and decides how long it runs.
+    class Client {
+    public:
+        virtual ~Client() = default;
+        // Whether the outer loop goes on.
+        virtual bool keepsRunning() const = 0;
+        // Before every round of events and every wait; it may end the program.
+        virtual void beforeWaiting() = 0;
+        // Between two rounds of the outer loop, outside every program frame.
+        virtual void betweenRounds() = 0;
+    };
+
+    // The keys to the calls that wire the run time's own objects to the
+    // loop, one for each kind of caller, so that the program cannot
+    // register a timer or announce a change behind the run time's back.
+    class TimerKey {
         friend class Timer;
-        Wiring() {}
+        TimerKey() {}
+    };
+    class ChangeKey {
+        friend class Control;
+        ChangeKey() {}
+    };
+    class ClientKey {
+        friend class FormRegistry;
+        ClientKey() {}
+    };
+    class LauncherKey {
+        friend class Launcher;
+        LauncherKey() {}
     };
 
     explicit Application(Clock& clock);
@@ -48,9 +66,7 @@ public:
     Micros now() const { return clock_.now(); }
 
     // Runs the program's start-up procedure, then the event loop for as long
-    // as a form is loaded. Returns the exit status (End's, or 0).
-    // Once a form has been loaded, program code that waits (DoEvents, a
-    // modal Show) with no form left ends the program with status 0.
+    // as the client keeps running. Returns the exit status (End's, or 0).
     int run(const std::function<void()>& main);
 
     // Handles every pending event: window-system input and paint, then the
@@ -60,7 +76,7 @@ public:
     // a single call after a change of the stage returns at once.
     void doEvents();
     // Marks a change of the program's state that the next doEvents must not sleep through.
-    void noteActivity(Wiring) { ++activity_; }
+    void noteActivity(ChangeKey) { ++activity_; }
     [[noreturn]] void end(int status = 0);
     bool ending() const { return ending_; }
 
@@ -70,26 +86,20 @@ public:
     // Queues a program event; it runs in the next doEvents, in order.
     void post(std::function<void()> event);
 
-    void addTimer(Timer* timer, Wiring);
-    void removeTimer(Timer* timer, Wiring);
+    void addTimer(Scheduled* timer, TimerKey);
+    void removeTimer(Scheduled* timer, TimerKey);
 
-    // Returns the new form's window handle.
-    std::int16_t formCreated(Form* form, Wiring);
-    void formDestroyed(Form* form, Wiring);
-    void formLoaded(Form* form, Wiring);
-    void formUnloaded(Form* form, std::unique_ptr<Form> released, Wiring);
-    Form* formByHandle(std::int16_t handle) const;
-    int loadedFormCount() const;
+    // The loop owns its client, and destroys it first when it goes.
+    void setClient(std::unique_ptr<Client> client, ClientKey);
 
     // Every control change is reported to the observer, if one is attached.
     void setObserver(ControlObserver* observer) { observer_ = observer; }
-    ControlObserver* observer(Wiring) const { return observer_; }
+    ControlObserver* observer(ChangeKey) const { return observer_; }
 
-    // SIGTERM, SIGINT and SIGHUP end the program as its own quit path does:
-    // the pointer shown again, every window out of the topmost band, End.
-    void watchTerminationSignals(Wiring);
     // Every round of events first makes sure the display is still there.
-    void watchDisplay(const DisplayConnection* display, Wiring) { display_ = display; }
+    void watchDisplay(const DisplayConnection* display, LauncherKey) { display_ = display; }
+    // Inside a host's window the pointer is the host's.
+    void leavePointerToHost(LauncherKey) { pointerIsHosts_ = true; }
 
     // The pointer display count of ShowCursor; the pointer is hidden over all
     // of the program's windows while it is below 0.
@@ -101,29 +111,23 @@ private:
     bool fireDueTimers();
     Micros nextDeadline() const;
     void pumpWindowSystem();
-    void endWithoutForms();
+    void beforeWaiting();
     void finishWindowSystem();
-    void collectUnloaded();
 
     Clock& clock_;
     std::string command_;
     std::deque<std::function<void()>> posted_;
-    std::vector<Timer*> timers_;
-    std::vector<Form*> forms_;
-    std::vector<Form*> loaded_;
-    std::vector<std::unique_ptr<Form>> unloaded_;
+    std::vector<Scheduled*> timers_;
+    std::unique_ptr<Client> client_;
     ControlObserver* observer_ = nullptr;
     const DisplayConnection* display_ = nullptr;
     std::unique_ptr<EventWaiter> waiter_;
-    std::unique_ptr<KeyRouter> keyRouter_;
-    std::unique_ptr<TerminationWatch> termination_;
     int pointerCount_ = 0;
-    std::int16_t nextHandle_ = 1;
     unsigned long activity_ = 0;
     unsigned long seenActivity_ = 0;
     bool ending_ = false;
-    bool formsLoadedOnce_ = false;
     bool cursorHidden_ = false;
+    bool pointerIsHosts_ = false;
 };
 
 // The run time's statements, in the terms the program is written in.

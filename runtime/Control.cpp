@@ -60,8 +60,8 @@ void Control::applyGeometry()
 {
     if (!widget_)
         return;
-    widget_->setGeometry(Screen::toPixelsX(rect_.left), Screen::toPixelsY(rect_.top),
-                         Screen::toPixelsX(rect_.width), Screen::toPixelsY(rect_.height));
+    widget_->setGeometry(Screen::toPixelsX(rect_.left), Screen::toPixelsY(rect_.top), Screen::toPixelsX(rect_.width),
+                         Screen::toPixelsY(rect_.height));
     notifyContainer();
 }
 
@@ -136,8 +136,8 @@ void Control::report(Property property, double number, const std::string& text) 
     if (!Application::exists())
         return;
     Application& app = Application::current();
-    app.noteActivity(Application::Wiring());
-    if (ControlObserver* observer = app.observer(Application::Wiring()))
+    app.noteActivity(Application::ChangeKey());
+    if (ControlObserver* observer = app.observer(Application::ChangeKey()))
         observer->changed(ControlChange{app.now(), name_, property, number, text});
 }
 

@@ -4,11 +4,12 @@
 #include "Screen.h"
 #include "internal/ColorConversion.h"
 #include "internal/DesktopCover.h"
+#include "internal/FormRegistry.h"
 #include "internal/FrameExtents.h"
+#include "internal/PointerForwarding.h"
 #include "internal/PostIfAlive.h"
 #include "internal/WindowSystem.h"
 #include "internal/widgets/FormWindow.h"
-#include "internal/PointerForwarding.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -36,14 +37,14 @@ Form::Form(std::string name)
     attach(window_);
     setBackColor(backColor_);
     applyWindowFlags();
-    handle_ = Application::current().formCreated(this, Application::Wiring());
+    handle_ = FormRegistry::current().formCreated(this);
 }
 
 Form::~Form()
 {
     cover_->uncover();
-    if (Application::exists())
-        Application::current().formDestroyed(this, Application::Wiring());
+    if (FormRegistry* registry = FormRegistry::existing())
+        registry->formDestroyed(this);
 }
 
 void Form::addControl(Control* control) { controls_.push_back(control); }
@@ -58,7 +59,7 @@ void Form::Show(int style)
     if (!loaded_) {
         learnFrame();
         loaded_ = true;
-        Application::current().formLoaded(this, Application::Wiring());
+        FormRegistry::current().formLoaded(this);
         if (onLoad)
             onLoad();
         if (!loaded_)
@@ -101,7 +102,7 @@ void Form::Unload()
     window_->hide();
     visible_ = false;
     loaded_ = false;
-    Application::current().formUnloaded(this, release(), Application::Wiring());
+    FormRegistry::current().formUnloaded(this, release());
 }
 
 void Form::setVisible(bool visible)

@@ -90,7 +90,7 @@ protected:
     virtual std::unique_ptr<Form> release() = 0;
 
 private:
-    friend class Application;
+    friend class FormRegistry;
     friend class Control;
     friend class DesktopCover;
 

@@ -5,10 +5,12 @@
 #include "SystemRoutines.h"
 #include "internal/ChangeLog.h"
 #include "internal/ClipboardHandOver.h"
+#include "internal/DesktopCover.h"
 #include "internal/DisplayConnection.h"
 #include "internal/HostSelection.h"
 #include "internal/HostWindow.h"
 #include "internal/SteadyClock.h"
+#include "internal/TerminationWatch.h"
 #include "internal/WindowSystem.h"
 
 #include <QApplication>
@@ -191,8 +193,8 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
         : command == identity.configureSwitch                           ? ModuleCopy::Dialog
                                                                         : ModuleCopy::FullScreen;
     if (std::string problem; !RegisterModule(identity.moduleName, {}, &problem, copy))
-        std::fprintf(stderr, "%s: cannot count the running copies (%s); running anyway\n",
-                     identity.moduleName.c_str(), problem.c_str());
+        std::fprintf(stderr, "%s: cannot count the running copies (%s); running anyway\n", identity.moduleName.c_str(),
+                     problem.c_str());
 
     std::unique_ptr<DisplayConnection> display;
     if (windowSystem != WindowSystem::Kind::Other)
@@ -225,8 +227,17 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
     SteadyClock clock;
     Application app(clock);
     app.setCommandLine(command);
-    app.watchTerminationSignals(Application::Wiring());
-    app.watchDisplay(display.get(), Application::Wiring());
+    app.watchDisplay(display.get(), Application::LauncherKey());
+    if (hostWindow)
+        app.leavePointerToHost(Application::LauncherKey());
+    // SIGTERM, SIGINT and SIGHUP end the program as its own quit path does:
+    // the pointer shown again, every window out of the topmost band, End.
+    const TerminationWatch termination([&app] {
+        app.post([] {
+            DesktopCover::restoreDesktop();
+            End();
+        });
+    });
 
     std::unique_ptr<ChangeLog> log;
     if (const char* path = std::getenv(ChangeLogVariable); path && *path) {

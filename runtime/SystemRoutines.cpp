@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Form.h"
+#include "internal/FormRegistry.h"
 #include "internal/ModuleRegistry.h"
 #include "internal/WindowSystem.h"
 
@@ -83,7 +84,8 @@ std::int16_t GetModuleUsage(std::int16_t hModule)
 std::int16_t SetWindowPos(std::int16_t hWnd, std::int16_t hWndInsertAfter, std::int16_t X, std::int16_t Y,
                           std::int16_t cx, std::int16_t cy, std::int16_t wFlags)
 {
-    Form* form = Application::current().formByHandle(hWnd);
+    FormRegistry* registry = FormRegistry::existing();
+    Form* form = registry ? registry->formByHandle(hWnd) : nullptr;
     if (!form)
         return 0;
     if (hWndInsertAfter == HWND_TOPMOST)

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Control.h"
+#include "Form.h"
 
 namespace forms {
 
@@ -12,13 +13,13 @@ Timer::Timer(Control& container, std::string name, int interval, bool enabled)
     , enabled_(enabled)
     , periodStart_(Application::current().now())
 {
-    Application::current().addTimer(this, Application::Wiring());
+    Application::current().addTimer(this, Application::TimerKey());
 }
 
 Timer::~Timer()
 {
     if (Application::exists())
-        Application::current().removeTimer(this, Application::Wiring());
+        Application::current().removeTimer(this, Application::TimerKey());
 }
 
 // A new period needs no extra round of events: the run time bounds its next
@@ -38,15 +39,9 @@ void Timer::setEnabled(bool enabled)
 
 Micros Timer::deadline() const
 {
-    if (!enabled_ || interval_ <= 0 || running_)
+    if (!enabled_ || interval_ <= 0 || running_ || !form_.isLoaded())
         return Clock::NoDeadline;
     return periodStart_ + static_cast<Micros>(interval_) * MicrosPerMilli;
-}
-
-bool Timer::isDue(Micros now) const
-{
-    const Micros end = deadline();
-    return end != Clock::NoDeadline && end <= now;
 }
 
 void Timer::fire(Micros now)

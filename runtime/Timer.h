@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "Scheduled.h"
 
 #include <functional>
 #include <string>
@@ -13,7 +14,7 @@ class Form;
 // A timer control: while Enabled it fires every Interval milliseconds.
 // Turning it off and on again, or giving it a new Interval, starts a new
 // period from that moment; an Interval of 0 never fires.
-class Timer {
+class Timer : private Scheduled {
 public:
     Timer(Control& container, std::string name, int interval = 0, bool enabled = true);
     ~Timer();
@@ -29,16 +30,12 @@ public:
     std::function<void()> onTimer;
 
 private:
-    // The run time's loop fires the timers.
-    friend class Application;
-
-    // The end of the running period, or Clock::NoDeadline.
-    Micros deadline() const;
-    bool isDue(Micros now) const;
+    // The end of the running period, or Clock::NoDeadline; a timer of a
+    // form that is not loaded waits for nothing.
+    Micros deadline() const override;
     // Runs the Timer event; the next period starts now. A timer does not
     // fire again while its own event is still running.
-    void fire(Micros now);
-    Form& form() const { return form_; }
+    void fire(Micros now) override;
 
     Form& form_;
     std::string name_;

@@ -68,7 +68,7 @@ TEST_P(LeavingTest, EndsTheProgramWithStatusZero)
     EXPECT_EQ(status, 0);
     // End leaves the dialog loaded: no unload runs.
     EXPECT_TRUE(app.ending());
-    EXPECT_EQ(app.loadedFormCount(), 1);
+    EXPECT_TRUE(Form2::exists() && Form2::instance().isLoaded());
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialog, LeavingTest, ::testing::ValuesIn(LeavingCases), testkit::NameOfCase());
@@ -128,8 +128,8 @@ TEST_F(DialogSessionTest, EachOpeningRebuildsTheViewerAndOkStillEnds)
             shown.emplace_back(c.control, c.number);
     }
     const std::vector<std::pair<std::string, double>> expected = {
-        {"Label6", 0}, {"Label6", 1}, {"Form3", 1}, {"Form3", 0}, {"Label6", 0},
-        {"Label6", 1}, {"Form3", 1}, {"Form3", 0}, {"Label6", 0},
+        {"Label6", 0}, {"Label6", 1}, {"Form3", 1}, {"Form3", 0},  {"Label6", 0},
+        {"Label6", 1}, {"Form3", 1},  {"Form3", 0}, {"Label6", 0},
     };
     EXPECT_EQ(shown, expected);
 }

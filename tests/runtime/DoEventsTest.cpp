@@ -1,9 +1,10 @@
 #include "CaseName.h"
 #include "EventLoopTest.h"
 #include "TestForm.h"
+#include "internal/FormRegistry.h"
 
-#include "runtime/internal/EndProgram.h"
 #include "runtime/Timer.h"
+#include "runtime/internal/EndProgram.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -122,7 +123,7 @@ TEST_F(DoEventsTest, RunReturnsZeroWhenTheLastFormIsUnloaded)
     const int status = app.run([] { TestForm::instance().Show(); });
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(app.ending());
-    EXPECT_EQ(app.loadedFormCount(), 0);
+    EXPECT_EQ(forms::FormRegistry::current().loadedFormCount(), 0);
 }
 
 TEST_F(DoEventsTest, ACloseRequestAsksQueryUnloadWhichMayKeepTheForm)

@@ -2,6 +2,7 @@
 #include "RegisteredChild.h"
 #include "ScopedScreenMetrics.h"
 #include "VirtualClock.h"
+#include "internal/FormRegistry.h"
 
 #include "dialogs/Form2.h"
 #include "runtime/Application.h"
@@ -77,7 +78,7 @@ TEST_P(StartupTest, OpensExactlyOneWindow)
         EXPECT_FALSE(kazami::Form2::exists());
         EXPECT_EQ(app.pointerDisplayCount(), -1);
     }
-    EXPECT_EQ(app.loadedFormCount(), 1);
+    EXPECT_EQ(forms::FormRegistry::current().loadedFormCount(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StartupTest, ::testing::ValuesIn(CommandCases), kazami::testkit::NameOfCase());

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "internal/RunTimeOnly.h"
+
+#include "Application.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace forms {
+
+class Form;
+class KeyRouter;
+
+// The forms of one run of the program: each form's window handle, which
+// forms are loaded, and the unloaded ones waiting to be destroyed once the
+// program's frames are left. It is what the run time's loop runs for: the
+// loop goes on while a form is loaded, and a program that waits with no
+// form left ends. Made with the first form, it goes with the loop, taking
+// the forms still there with it, without their events.
+class FormRegistry : public Application::Client {
+public:
+    // The registry of the running loop, made on first use.
+    static FormRegistry& current();
+    // The registry, or null when none was made or the loop has gone.
+    static FormRegistry* existing();
+
+    ~FormRegistry() override;
+
+    // Returns the new form's window handle.
+    std::int16_t formCreated(Form* form);
+    void formDestroyed(Form* form);
+    void formLoaded(Form* form);
+    void formUnloaded(Form* form, std::unique_ptr<Form> released);
+    Form* formByHandle(std::int16_t handle) const;
+    int loadedFormCount() const { return static_cast<int>(loaded_.size()); }
+
+    bool keepsRunning() const override { return !loaded_.empty(); }
+    void beforeWaiting() override;
+    void betweenRounds() override { unloaded_.clear(); }
+
+private:
+    FormRegistry();
+
+    std::vector<Form*> forms_;
+    std::vector<Form*> loaded_;
+    std::vector<std::unique_ptr<Form>> unloaded_;
+    // Keys go to the forms as their KeyPreview and focus say, for as long
+    // as there are forms.
+    std::unique_ptr<KeyRouter> keyRouter_;
+    std::int16_t nextHandle_ = 1;
+    bool formsLoadedOnce_ = false;
+};
+
+} // namespace forms
