@@ -2,9 +2,9 @@
 
 #include "Screen.h"
 #include "internal/CaptionPainter.h"
+#include "internal/PointerForwarding.h"
 #include "internal/surfaces/ChildState.h"
 #include "internal/widgets/LabelWidget.h"
-#include "internal/PointerForwarding.h"
 
 namespace forms {
 

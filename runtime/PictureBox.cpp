@@ -1,10 +1,10 @@
 #include "PictureBox.h"
 
 #include "Form.h"
+#include "internal/PointerForwarding.h"
 #include "internal/ServerDrawing.h"
 #include "internal/surfaces/ChildState.h"
 #include "internal/widgets/ContainerWidget.h"
-#include "internal/PointerForwarding.h"
 
 namespace forms {
 

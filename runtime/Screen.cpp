@@ -14,10 +14,7 @@ std::optional<Screen::Metrics>& override()
     return metrics;
 }
 
-int toPixels(double twips, double twipsPerPixel)
-{
-    return static_cast<int>(std::floor(twips / twipsPerPixel + 0.5));
-}
+int toPixels(double twips, double twipsPerPixel) { return static_cast<int>(std::floor(twips / twipsPerPixel + 0.5)); }
 
 } // namespace
 

@@ -3,6 +3,9 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 ensure_setup
+# The style cannot drift back: a file that clang-format would change fails
+# the run before anything is built.
+"$root/scripts/check-format.sh"
 build_tree "$root/build"
 cd "$root/build"
 ctest --output-on-failure -j"$(nproc)" --timeout 600

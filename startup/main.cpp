@@ -1,6 +1,6 @@
+#include "startup/Main.h"
 #include "runtime/Launcher.h"
 #include "startup/Identity.h"
-#include "startup/Main.h"
 
 int main(int argc, char** argv)
 {

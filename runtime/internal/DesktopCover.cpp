@@ -5,11 +5,11 @@
 #include "internal/HostWindow.h"
 #include "internal/InputGrab.h"
 #include "internal/KeyRouter.h"
+#include "internal/PointerForwarding.h"
 #include "internal/PostIfAlive.h"
 #include "internal/ServerDrawing.h"
 #include "internal/widgets/BlackoutWindow.h"
 #include "internal/widgets/FormWindow.h"
-#include "internal/PointerForwarding.h"
 #include "internal/widgets/PointerEvents.h"
 
 #include <QGuiApplication>

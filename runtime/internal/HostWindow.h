@@ -2,8 +2,8 @@
 
 #include "internal/RunTimeOnly.h"
 
-#include "internal/HostSelection.h"
 #include "Screen.h"
+#include "internal/HostSelection.h"
 
 #include <QObject>
 #include <QPointer>

@@ -42,13 +42,13 @@ constexpr int FunctionKeyCount = 24;
 constexpr char16_t LargestKeyAscii = 0x7FFF;
 
 const std::array<std::pair<int, std::int16_t>, 22> NamedKeys = {{
-    {Qt::Key_Backspace, KeyBack},   {Qt::Key_Tab, KeyTab},         {Qt::Key_Backtab, KeyTab},
-    {Qt::Key_Return, KeyReturn},    {Qt::Key_Enter, KeyReturn},    {Qt::Key_Shift, KeyShift},
-    {Qt::Key_Control, KeyControl},  {Qt::Key_Alt, KeyMenu},        {Qt::Key_Pause, KeyPause},
-    {Qt::Key_CapsLock, KeyCapital}, {Qt::Key_Escape, KeyEscape},   {Qt::Key_Space, KeySpace},
-    {Qt::Key_PageUp, KeyPrior},     {Qt::Key_PageDown, KeyNext},   {Qt::Key_End, KeyEnd},
-    {Qt::Key_Home, KeyHome},        {Qt::Key_Left, KeyLeft},       {Qt::Key_Up, KeyUp},
-    {Qt::Key_Right, KeyRight},      {Qt::Key_Down, KeyDown},       {Qt::Key_Insert, KeyInsert},
+    {Qt::Key_Backspace, KeyBack},   {Qt::Key_Tab, KeyTab},       {Qt::Key_Backtab, KeyTab},
+    {Qt::Key_Return, KeyReturn},    {Qt::Key_Enter, KeyReturn},  {Qt::Key_Shift, KeyShift},
+    {Qt::Key_Control, KeyControl},  {Qt::Key_Alt, KeyMenu},      {Qt::Key_Pause, KeyPause},
+    {Qt::Key_CapsLock, KeyCapital}, {Qt::Key_Escape, KeyEscape}, {Qt::Key_Space, KeySpace},
+    {Qt::Key_PageUp, KeyPrior},     {Qt::Key_PageDown, KeyNext}, {Qt::Key_End, KeyEnd},
+    {Qt::Key_Home, KeyHome},        {Qt::Key_Left, KeyLeft},     {Qt::Key_Up, KeyUp},
+    {Qt::Key_Right, KeyRight},      {Qt::Key_Down, KeyDown},     {Qt::Key_Insert, KeyInsert},
     {Qt::Key_Delete, KeyDelete},
 }};
 

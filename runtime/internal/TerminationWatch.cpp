@@ -51,8 +51,7 @@ TerminationWatch::~TerminationWatch()
 void TerminationWatch::readSignal()
 {
     char buffer[16];
-    while (read(signalPipe[0], buffer, sizeof buffer) > 0) {
-    }
+    while (read(signalPipe[0], buffer, sizeof buffer) > 0) {}
     onSignal_();
 }
 

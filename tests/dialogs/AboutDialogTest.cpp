@@ -33,18 +33,60 @@ struct LabelExpectation {
 
 // The design, written out again here so that a slip in either copy shows.
 const LabelExpectation Labels[] = {
-    {&Form2::Label1, "風見からの声", {120, 120, 2895, 375}, {"ＭＳ 明朝", 18, true, false, true}, forms::Red,
-     forms::LightGrey, Alignment::Left, 0, true},
-    {&Form2::Label2, "風見スクリーンセーバ", {1080, 720, 4815, 375}, {"ＭＳ 明朝", 12, true, false, true},
-     forms::Black, forms::LightGrey, Alignment::Right, 1, true},
-    {&Form2::Label3, "1995.10 Ver.1.0", {3720, 0, 2175, 330}, {"Times New Roman", 13.5, false, false, false},
-     forms::SystemWindowText, forms::LightGrey, Alignment::Right, 2, true},
-    {&Form2::Label4, "Mizore! He is a nice singer!", {120, 3480, 3135, 255},
-     {"Times New Roman", 12, true, true, true}, forms::SystemWindowText, forms::LightGrey, Alignment::Left, 4, true},
-    {&Form2::Label5, "＜みぞれ＞", {4080, 1080, 1815, 255}, {"ＭＳ 明朝", 13.5, false, false, false},
-     forms::SystemWindowText, forms::LightGrey, Alignment::Right, 5, true},
-    {&Form2::Label6, "処理中です。しばらくお待ち下さい。", {480, 1440, 5295, 375},
-     {"ＭＳ 明朝", 12, true, false, false}, forms::Red, forms::Yellow, Alignment::Center, 8, false},
+    {&Form2::Label1,
+     "風見からの声",
+     {120, 120, 2895, 375},
+     {"ＭＳ 明朝", 18, true, false, true},
+     forms::Red,
+     forms::LightGrey,
+     Alignment::Left,
+     0,
+     true},
+    {&Form2::Label2,
+     "風見スクリーンセーバ",
+     {1080, 720, 4815, 375},
+     {"ＭＳ 明朝", 12, true, false, true},
+     forms::Black,
+     forms::LightGrey,
+     Alignment::Right,
+     1,
+     true},
+    {&Form2::Label3,
+     "1995.10 Ver.1.0",
+     {3720, 0, 2175, 330},
+     {"Times New Roman", 13.5, false, false, false},
+     forms::SystemWindowText,
+     forms::LightGrey,
+     Alignment::Right,
+     2,
+     true},
+    {&Form2::Label4,
+     "Mizore! He is a nice singer!",
+     {120, 3480, 3135, 255},
+     {"Times New Roman", 12, true, true, true},
+     forms::SystemWindowText,
+     forms::LightGrey,
+     Alignment::Left,
+     4,
+     true},
+    {&Form2::Label5,
+     "＜みぞれ＞",
+     {4080, 1080, 1815, 255},
+     {"ＭＳ 明朝", 13.5, false, false, false},
+     forms::SystemWindowText,
+     forms::LightGrey,
+     Alignment::Right,
+     5,
+     true},
+    {&Form2::Label6,
+     "処理中です。しばらくお待ち下さい。",
+     {480, 1440, 5295, 375},
+     {"ＭＳ 明朝", 12, true, false, false},
+     forms::Red,
+     forms::Yellow,
+     Alignment::Center,
+     8,
+     false},
 };
 
 struct ButtonExpectation {
@@ -141,7 +183,8 @@ TEST_F(AboutDialogTest, RightAlignedLabelsEndAtTheSameEdge)
         for (int x = box.left(); x <= box.right(); ++x) {
             for (int y = box.top(); y <= box.bottom(); ++y) {
                 const QColor c = window.pixelColor(x, y);
-                if (std::abs(c.red() - grey.red()) + std::abs(c.green() - grey.green()) + std::abs(c.blue() - grey.blue())
+                if (std::abs(c.red() - grey.red()) + std::abs(c.green() - grey.green())
+                        + std::abs(c.blue() - grey.blue())
                     > InkDistance)
                     rightmost = x;
             }

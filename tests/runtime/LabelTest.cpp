@@ -87,11 +87,8 @@ TEST_F(LabelTest, AutoSizeTakesTheLongestLineAndAllLinesAndKeepsTheCorner)
         int lines;
     };
     const Case cases[] = {
-        {"短い\r風見の古い街並\r行", 3},
-        {"風見の古い街並\r短い", 2},
-        {"\r\r風見の古い街並", 3},
-        {"風見の古い街並\r", 2},
-        {"風見の古い街並\r\n短い", 2},
+        {"短い\r風見の古い街並\r行", 3}, {"風見の古い街並\r短い", 2},   {"\r\r風見の古い街並", 3},
+        {"風見の古い街並\r", 2},         {"風見の古い街並\r\n短い", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);

@@ -50,7 +50,12 @@ TEST_F(TimerTest, EnabledOffAndOnRestartsThePeriod)
         std::vector<forms::Micros> expected;
     };
     const Case cases[] = {
-        {"off and on", [](forms::Timer& t) { t.setEnabled(false); t.setEnabled(true); }, {150, 250}},
+        {"off and on",
+         [](forms::Timer& t) {
+             t.setEnabled(false);
+             t.setEnabled(true);
+         },
+         {150, 250}},
         {"off only", [](forms::Timer& t) { t.setEnabled(false); }, {}},
         {"new interval", [](forms::Timer& t) { t.setInterval(30); }, {80, 110, 140, 170, 200, 230, 260}},
     };

@@ -1,5 +1,5 @@
-#include "TestForm.h"
 #include "VirtualClock.h"
+#include "TestForm.h"
 
 #include "runtime/Application.h"
 #include "runtime/Timer.h"

@@ -22,9 +22,8 @@ void VirtualClock::idleUntil(forms::Micros deadline, const EventWait& waitForEve
     const bool scripted = !script_.empty();
     if (deadline == NoDeadline && !scripted)
         throw Stalled();
-    const forms::Micros next = scripted && (deadline == NoDeadline || script_.begin()->first <= deadline)
-        ? script_.begin()->first
-        : deadline;
+    const forms::Micros next =
+        scripted && (deadline == NoDeadline || script_.begin()->first <= deadline) ? script_.begin()->first : deadline;
     advanceTo(next);
     while (!script_.empty() && script_.begin()->first <= now_) {
         std::function<void()> action = std::move(script_.begin()->second);

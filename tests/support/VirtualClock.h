@@ -16,7 +16,10 @@ public:
     // Thrown when the program would wait for ever: no timer runs and nothing
     // is scripted. A test that gets it has a program that hangs.
     struct Stalled : std::runtime_error {
-        Stalled() : std::runtime_error("the program waits with no timer running and nothing scripted") {}
+        Stalled()
+            : std::runtime_error("the program waits with no timer running and nothing scripted")
+        {
+        }
     };
 
     forms::Micros now() const override { return now_; }

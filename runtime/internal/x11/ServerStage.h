@@ -41,8 +41,8 @@ public:
         bool smooth = false;
         bool operator==(const Placement& other) const
         {
-            return parent == other.parent && scaleX == other.scaleX && scaleY == other.scaleY
-                && origin == other.origin && drawingRatio == other.drawingRatio && smooth == other.smooth;
+            return parent == other.parent && scaleX == other.scaleX && scaleY == other.scaleY && origin == other.origin
+                && drawingRatio == other.drawingRatio && smooth == other.smooth;
         }
     };
 

@@ -8,8 +8,8 @@
 
 #include <csignal>
 #include <cstdio>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -62,17 +62,24 @@ const std::function<Args(Random&)> Kinds[] = {
     },
     [](Random& r) { return Args{std::string(ConfigureSwitch) + bytes(r, upTo(r, 8), 1)}; },
     [](Random& r) { return Args{bytes(r, upTo(r, 8), 1) + ConfigureSwitch}; },
-    [](Random&) { return Args{ConfigureSwitch, ""}; },
-    [](Random&) { return Args{"", ConfigureSwitch}; },
-    [](Random&) { return Args{ConfigureSwitch, "1234"}; },
+    [](Random&) {
+        return Args{ConfigureSwitch, ""};
+    },
+    [](Random&) {
+        return Args{"", ConfigureSwitch};
+    },
+    [](Random&) {
+        return Args{ConfigureSwitch, "1234"};
+    },
     [](Random& r) {
         const char* const switches[] = {"/s", "/S", "/C", "-c", "/p", "/a", "c", "/"};
         return Args{switches[upTo(r, std::size(switches)) - 1]};
     },
     // Options the toolkit would act on if it were given the command line.
     [](Random& r) {
-        const Args options[] = {{"-platform", "offscreen"}, {"-display", ":999"}, {"--help"}, {"-reverse"},
-                                {"-qwindowgeometry", "1x1+0+0"}, {"-style", "nonexistent"}, {"-session", "x"}};
+        const Args options[] = {
+            {"-platform", "offscreen"},      {"-display", ":999"},      {"--help"},       {"-reverse"},
+            {"-qwindowgeometry", "1x1+0+0"}, {"-style", "nonexistent"}, {"-session", "x"}};
         return options[upTo(r, std::size(options)) - 1];
     },
     [](Random& r) {
@@ -84,7 +91,9 @@ const std::function<Args(Random&)> Kinds[] = {
     [](Random& r) { return Args{bytes(r, upTo(r, LongestArgument), 1)}; },
     [](Random& r) { return Args{std::string(upTo(r, LongestArgument), '/')}; },
     [](Random& r) { return Args(upTo(r, ManyArguments), ConfigureSwitch); },
-    [](Random&) { return Args{"%s%s%n%x", "風見", "\xe9\xa2\xa8"}; },
+    [](Random&) {
+        return Args{"%s%s%n%x", "風見", "\xe9\xa2\xa8"};
+    },
 };
 
 // The start-up rule: the text after the program's name, its arguments
@@ -152,8 +161,8 @@ TEST(CommandLines, NeverCrashAndOpenTheWindowTheRuleGives)
             start.saver->process().signal(SIGTERM);
             const std::optional<int> status = start.saver->process().waitForExit(ExitTimeoutMs);
             ASSERT_TRUE(status.has_value()) << describe(*start.args) << ": still running after SIGTERM";
-            EXPECT_LT(*status, SignalStatusBase) << describe(*start.args) << ": ended by a signal; "
-                                                 << start.saver->process().standardError();
+            EXPECT_LT(*status, SignalStatusBase)
+                << describe(*start.args) << ": ended by a signal; " << start.saver->process().standardError();
         }
     }
 }

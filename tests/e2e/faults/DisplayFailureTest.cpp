@@ -51,8 +51,8 @@ private:
 };
 
 // Runs the saver in `directory` (its working directory) and returns its status.
-std::optional<int> runIn(const kazami::testkit::TemporaryDirectory& directory, const std::map<std::string, std::string>& environment,
-                         std::string& standardError)
+std::optional<int> runIn(const kazami::testkit::TemporaryDirectory& directory,
+                         const std::map<std::string, std::string>& environment, std::string& standardError)
 {
     char previous[4096];
     if (!getcwd(previous, sizeof previous) || chdir(directory.path().c_str()) != 0)

@@ -43,8 +43,8 @@ bool SaverStart::showsWindow(const std::string& caption, int timeoutSeconds)
 
 bool SaverStart::hasWindow()
 {
-    const std::string command = "DISPLAY=" + display_ + " xdotool search --all --pid "
-        + std::to_string(process_->pid()) + " --name . 2>/dev/null";
+    const std::string command = "DISPLAY=" + display_ + " xdotool search --all --pid " + std::to_string(process_->pid())
+        + " --name . 2>/dev/null";
     return !e2e::captureOutput(command).empty();
 }
 

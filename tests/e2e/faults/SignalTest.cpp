@@ -113,6 +113,5 @@ TEST(Signals, AKilledCopyDoesNotStopTheNextStart)
     SaverStart third(x.display(), shared.path(), run);
     EXPECT_TRUE(third.showsWindow("Form1", WindowTimeoutSeconds)) << third.process().standardError();
     std::this_thread::sleep_for(std::chrono::milliseconds(StaysUpMs));
-    EXPECT_TRUE(third.process().running()) << "the copy after a killed one left: "
-                                           << third.process().standardError();
+    EXPECT_TRUE(third.process().running()) << "the copy after a killed one left: " << third.process().standardError();
 }

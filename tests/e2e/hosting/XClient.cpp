@@ -67,7 +67,8 @@ void XClient::resizeWindow(std::uint32_t window, int width, int height)
 bool XClient::windowExists(std::uint32_t window)
 {
     xcb_generic_error_t* error = nullptr;
-    xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), &error);
+    xcb_get_geometry_reply_t* reply =
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), &error);
     const bool exists = reply != nullptr;
     std::free(reply);
     std::free(error);
@@ -76,11 +77,11 @@ bool XClient::windowExists(std::uint32_t window)
 
 Snapshot XClient::snapshot()
 {
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        connection_,
-        xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, 0, 0, std::uint16_t(rootWidth_),
-                      std::uint16_t(rootHeight_), ~0u),
-        nullptr);
+    xcb_get_image_reply_t* reply =
+        xcb_get_image_reply(connection_,
+                            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, 0, 0,
+                                          std::uint16_t(rootWidth_), std::uint16_t(rootHeight_), ~0u),
+                            nullptr);
     if (!reply)
         return {};
     const int length = xcb_get_image_data_length(reply);
@@ -177,7 +178,8 @@ bool XClient::pointerVisible()
         return false;
     const std::uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(cursor);
     const int count = xcb_xfixes_get_cursor_image_cursor_image_length(cursor);
-    const bool visible = std::any_of(pixels, pixels + count, [](std::uint32_t argb) { return (argb >> AlphaShift) != 0; });
+    const bool visible =
+        std::any_of(pixels, pixels + count, [](std::uint32_t argb) { return (argb >> AlphaShift) != 0; });
     std::free(cursor);
     return visible;
 }
@@ -188,8 +190,8 @@ std::optional<PixelRect> XClient::placeOf(std::uint32_t window)
         xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
     if (!geometry)
         return std::nullopt;
-    xcb_translate_coordinates_reply_t* origin =
-        xcb_translate_coordinates_reply(connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr);
+    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+        connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr);
     std::optional<PixelRect> place;
     if (origin)
         place = PixelRect{origin->dst_x, origin->dst_y, geometry->width, geometry->height};

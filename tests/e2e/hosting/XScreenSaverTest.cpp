@@ -60,7 +60,8 @@ TEST(XScreenSaverTest, TheDaemonRunsTheInstalledHackInItsWindowAndStopsItOnDeact
     const std::string destination = scratch.path() + "/root";
     const std::string home = scratch.path() + "/home";
     std::filesystem::create_directories(home);
-    captureOutput("DESTDIR='" + destination + "' cmake --install '" KAZAMI_BINARY_DIR "' --prefix /usr >/dev/null 2>&1");
+    captureOutput("DESTDIR='" + destination
+                  + "' cmake --install '" KAZAMI_BINARY_DIR "' --prefix /usr >/dev/null 2>&1");
     // Wherever the build was configured to put the hacks.
     std::string hackDir;
     std::error_code ignored;

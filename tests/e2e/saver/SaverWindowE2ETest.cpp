@@ -16,10 +16,10 @@
 
 namespace {
 
-using kazami::e2e::ChildProcess;
-using kazami::e2e::XvfbServer;
 using kazami::e2e::captureOutput;
+using kazami::e2e::ChildProcess;
 using kazami::e2e::saverPath;
+using kazami::e2e::XvfbServer;
 
 // Bounds on how long the window system may take; they only keep a broken
 // build from hanging the suite.
@@ -43,7 +43,9 @@ protected:
     // directory of its own so that copies of other tests do not count.
     std::map<std::string, std::string> environment() const
     {
-        return {{"DISPLAY", x.display()}, {"XDG_RUNTIME_DIR", runtime.path()}, {"QT_QPA_PLATFORM", "xcb"},
+        return {{"DISPLAY", x.display()},
+                {"XDG_RUNTIME_DIR", runtime.path()},
+                {"QT_QPA_PLATFORM", "xcb"},
                 {"KAZAMI_CHANGE_LOG", ""}};
     }
 

@@ -23,7 +23,8 @@ WindowManager::WindowManager(const std::string& display)
     // window, the sign every client reads.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(StartTimeoutMs);
     while (std::chrono::steady_clock::now() < until && process_->running()) {
-        const std::string check = captureOutput("DISPLAY=" + display_ + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null");
+        const std::string check =
+            captureOutput("DISPLAY=" + display_ + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null");
         if (check.find("window id") != std::string::npos) {
             managing_ = true;
             return;

@@ -23,11 +23,10 @@ struct PageCase {
 // two pages the half-way point still shows page 1; with three the quarter
 // still shows page 1 and three quarters already page 3 (ties to even).
 const PageCase PageCases[] = {
-    {2, 0.0, 0, 1},     {2, 0.0, Step, 1},   {2, 0.25, 0, 1},   {2, 0.5, -Step, 1}, {2, 0.5, 0, 1},
-    {2, 0.5, Step, 2},  {2, 0.75, 0, 2},     {2, 1.0, -Step, 2}, {2, 1.0, 0, 2},
-    {3, 0.0, 0, 1},     {3, 0.0, Step, 1},   {3, 0.25, -Step, 1}, {3, 0.25, 0, 1}, {3, 0.25, Step, 2},
-    {3, 0.5, 0, 2},     {3, 0.75, -Step, 2}, {3, 0.75, 0, 3},   {3, 0.75, Step, 3}, {3, 1.0, -Step, 3},
-    {3, 1.0, 0, 3},
+    {2, 0.0, 0, 1},      {2, 0.0, Step, 1},   {2, 0.25, 0, 1},    {2, 0.5, -Step, 1}, {2, 0.5, 0, 1},
+    {2, 0.5, Step, 2},   {2, 0.75, 0, 2},     {2, 1.0, -Step, 2}, {2, 1.0, 0, 2},     {3, 0.0, 0, 1},
+    {3, 0.0, Step, 1},   {3, 0.25, -Step, 1}, {3, 0.25, 0, 1},    {3, 0.25, Step, 2}, {3, 0.5, 0, 2},
+    {3, 0.75, -Step, 2}, {3, 0.75, 0, 3},     {3, 0.75, Step, 3}, {3, 1.0, -Step, 3}, {3, 1.0, 0, 3},
 };
 
 TEST(CaptionPage, FollowsThePartOfTheSlideDoneWithTiesToEven)

@@ -29,10 +29,9 @@ TEST(ShowCycle, StartsOnceWithTheFirstTimerTickAfterLoad)
     }
 
     // The window shows at once; the first thing on the stage, the title, comes with Timer1's tick.
-    const auto firstShown = std::find_if(r.changes.begin() + r.changesAtLoadEnd, r.changes.end(),
-                                         [](const forms::ControlChange& c) {
-                                             return c.property == Property::Visible && c.number != 0;
-                                         });
+    const auto firstShown =
+        std::find_if(r.changes.begin() + r.changesAtLoadEnd, r.changes.end(),
+                     [](const forms::ControlChange& c) { return c.property == Property::Visible && c.number != 0; });
     ASSERT_NE(firstShown, r.changes.end());
     EXPECT_EQ(firstShown->control, "Form1");
     const auto firstOnStage = std::find_if(firstShown, r.changes.end(), [](const forms::ControlChange& c) {

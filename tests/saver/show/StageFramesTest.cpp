@@ -129,8 +129,7 @@ TEST_P(StageFrames, SlideShowsAGreenCaptionBeneathThePhotograph)
     const QImage photo1 = picture("photo1");
     EXPECT_EQ(middle.photo, QRect(QPoint(164, middle.photo.top()), photo1.size()));
     EXPECT_EQ(middle.caption.top(), middle.photo.bottom() + 1);
-    EXPECT_LE(std::abs(2 * middle.photo.top() + middle.photo.height() + middle.caption.height() - StagePixelHeight),
-              1);
+    EXPECT_LE(std::abs(2 * middle.photo.top() + middle.photo.height() + middle.caption.height() - StagePixelHeight), 1);
     expectCentredAcross(middle.caption);
     EXPECT_EQ(differences(middle.image, middle.photo, photo1), 0);
     const Ink ink = inkIn(middle.image, middle.caption);

@@ -2,8 +2,8 @@
 
 #include "CaseName.h"
 
-#include "runtime/internal/EndProgram.h"
 #include "runtime/SystemRoutines.h"
+#include "runtime/internal/EndProgram.h"
 
 #include <QCursor>
 #include <QMetaEnum>
@@ -92,8 +92,7 @@ TEST_P(PointerTestByHandler, EndsOnlyOnAPositionOtherThanTheFirstRecorded)
     EXPECT_EQ(form.isTopmost(), !ended);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PointerTestByHandler, ::testing::ValuesIn(PointerCases),
-                         testkit::NameOfCase());
+INSTANTIATE_TEST_SUITE_P(Table, PointerTestByHandler, ::testing::ValuesIn(PointerCases), testkit::NameOfCase());
 
 // Runs the posted program events of real toolkit input; true when they
 // ended the saver.
@@ -124,7 +123,8 @@ struct WidgetCase {
 
 const WidgetCase WidgetCases[] = {
     {"a press and release without movement",
-     {{Action::Move, Target::Stage, {10, 20}}, {Action::Press, Target::Stage, {10, 20}},
+     {{Action::Move, Target::Stage, {10, 20}},
+      {Action::Press, Target::Stage, {10, 20}},
       {Action::Release, Target::Stage, {10, 20}}},
      false},
     {"a press as the very first event",
@@ -134,7 +134,8 @@ const WidgetCase WidgetCases[] = {
     {"from the stage onto the caption",
      {{Action::Move, Target::Stage, {300, 200}}, {Action::Move, Target::Caption, {1, 1}}},
      true},
-    {"over the window's own surface", {{Action::Move, Target::Form, {5, 5}}, {Action::Move, Target::Form, {5, 6}}},
+    {"over the window's own surface",
+     {{Action::Move, Target::Form, {5, 5}}, {Action::Move, Target::Form, {5, 6}}},
      true},
 };
 
@@ -172,8 +173,7 @@ TEST_P(PointerTestByToolkitInput, RealPointerInputOverTheWidgets)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PointerTestByToolkitInput, ::testing::ValuesIn(WidgetCases),
-                         testkit::NameOfCase());
+INSTANTIATE_TEST_SUITE_P(Table, PointerTestByToolkitInput, ::testing::ValuesIn(WidgetCases), testkit::NameOfCase());
 
 enum class Focus { Stage, Window };
 
@@ -184,8 +184,8 @@ struct KeyCase {
 
 std::vector<KeyCase> keyCases()
 {
-    const int keys[] = {Qt::Key_A, Qt::Key_Z, Qt::Key_1, Qt::Key_Space, Qt::Key_Return, Qt::Key_Escape,
-                        Qt::Key_Shift, Qt::Key_Control, Qt::Key_F1, Qt::Key_Left, Qt::Key_Comma, Qt::Key_Tab};
+    const int keys[] = {Qt::Key_A,     Qt::Key_Z,       Qt::Key_1,  Qt::Key_Space, Qt::Key_Return, Qt::Key_Escape,
+                        Qt::Key_Shift, Qt::Key_Control, Qt::Key_F1, Qt::Key_Left,  Qt::Key_Comma,  Qt::Key_Tab};
     std::vector<KeyCase> cases;
     for (Focus focus : {Focus::Stage, Focus::Window}) {
         for (int key : keys)
@@ -241,8 +241,16 @@ TEST_F(SaverWindowTest, BothKeyProceduresEndWhateverTheirArguments)
         std::function<void(Form1&)> call;
     };
     const Case cases[] = {
-        {"KeyDown", [](Form1& form) { std::int16_t code = 0, shift = 7; form.Form_KeyDown(code, shift); }},
-        {"KeyPress", [](Form1& form) { std::int16_t ascii = 0; form.Form_KeyPress(ascii); }},
+        {"KeyDown",
+         [](Form1& form) {
+             std::int16_t code = 0, shift = 7;
+             form.Form_KeyDown(code, shift);
+         }},
+        {"KeyPress",
+         [](Form1& form) {
+             std::int16_t ascii = 0;
+             form.Form_KeyPress(ascii);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,15 +306,15 @@ const RunCase RunCases[] = {
        }},
       {30000, [](Form1& f) { QTest::keyClick(f.Fbase.nativeWidget(), Qt::Key_Escape); }}},
      30000},
-    {"a key late in the show", {{200000, [](Form1& f) { QTest::keyClick(f.Fbase.nativeWidget(), Qt::Key_Space); }}},
+    {"a key late in the show",
+     {{200000, [](Form1& f) { QTest::keyClick(f.Fbase.nativeWidget(), Qt::Key_Space); }}},
      200000},
     // A desktop that closes the window (a window manager's Close, a session
     // ending) ends the saver as a key does.
     {"a close request", {{1500, [](Form1& f) { f.nativeWidget()->close(); }}}, 1500},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, SaverRunTest, ::testing::ValuesIn(RunCases),
-                         testkit::NameOfCase());
+INSTANTIATE_TEST_SUITE_P(Table, SaverRunTest, ::testing::ValuesIn(RunCases), testkit::NameOfCase());
 
 } // namespace
 } // namespace kazami::test

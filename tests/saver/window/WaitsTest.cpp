@@ -51,7 +51,8 @@ TEST_F(WaitsTest, WaitTicksWaitsForNPlusOneFreshTicks)
     // A first pass ends at the next tick, however near; a tick that came
     // before the call does not count.
     const Case cases[] = {
-        {0, 0, 100}, {0, 150, 200}, {0, 200, 300}, {2, 300, 600}, {10, 650, 1700}, {-1, 1750, 1750}, {-32768, 1750, 1750},
+        {0, 0, 100},     {0, 150, 200},    {0, 200, 300},        {2, 300, 600},
+        {10, 650, 1700}, {-1, 1750, 1750}, {-32768, 1750, 1750},
     };
     Form1& form = load();
     for (const Case& c : cases) {
