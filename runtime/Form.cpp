@@ -294,12 +294,14 @@ void Form::setLeft(double left)
 {
     rect_.left = left;
     applyGeometry();
+    report(Property::Left, left);
 }
 
 void Form::setTop(double top)
 {
     rect_.top = top;
     applyGeometry();
+    report(Property::Top, top);
 }
 
 void Form::applyGeometry()
