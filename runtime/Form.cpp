@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
@@ -35,7 +34,7 @@ Form::Form(std::string name)
     window_->onCloseRequested = [this] { requestClose(); };
     window_->setWindowTitle(QString::fromStdString(Name()));
     attach(window_);
-    setBackColor(backColor_);
+    setBackColor(look_.backColor);
     applyWindowFlags();
     handle_ = FormRegistry::current().formCreated(this);
 }
@@ -119,7 +118,7 @@ void Form::setVisible(bool visible)
     if (coversScreen()) {
         cover_->cover();
     } else {
-        if (windowState_ == WindowState::Maximized)
+        if (look_.windowState == WindowState::Maximized)
             window_->showMaximized();
         else
             window_->show();
@@ -159,7 +158,10 @@ void Form::announcePointer()
     });
 }
 
-bool Form::coversScreen() const { return windowState_ == WindowState::Maximized && borderStyle_ == BorderStyle::None; }
+bool Form::coversScreen() const
+{
+    return look_.windowState == WindowState::Maximized && look_.borderStyle == BorderStyle::None;
+}
 
 void Form::placeFocus()
 {
@@ -182,7 +184,7 @@ void Form::learnFrame()
     // Asked before Load, so that Width and Height are the whole window's
     // there and a form that centres itself centres its frame too. A form
     // without a frame, or one whose frame is known, has nothing to ask.
-    if (borderStyle_ == BorderStyle::None || cover_->hosted() || frameWidth_ != 0 || frameHeight_ != 0)
+    if (look_.borderStyle == BorderStyle::None || cover_->hosted() || frameWidth_ != 0 || frameHeight_ != 0)
         return;
     const std::optional<QMargins> frame = FrameExtents::request(*window_);
     if (!frame)
@@ -209,13 +211,14 @@ void Form::readFrame()
 
 void Form::setBorderStyle(BorderStyle style)
 {
-    borderStyle_ = style;
-    applyWindowFlags();
+    look_.borderStyle = style;
+    showLook();
 }
 
 void Form::setWindowState(WindowState state)
 {
-    windowState_ = state;
+    look_.windowState = state;
+    showLook();
     if (state == WindowState::Maximized) {
         rect_.left = 0;
         rect_.top = 0;
@@ -231,7 +234,7 @@ void Form::applyWindowFlags()
     if (cover_->hosted())
         return;
     Qt::WindowFlags flags = Qt::Window;
-    switch (borderStyle_) {
+    switch (look_.borderStyle) {
     case BorderStyle::None: flags |= Qt::FramelessWindowHint; break;
     case BorderStyle::FixedSingle:
     case BorderStyle::FixedDialog:
@@ -263,24 +266,28 @@ bool Form::isTopmost() const { return cover_->isTopmost(); }
 
 void Form::setBackColor(Color color)
 {
-    backColor_ = color;
-    QPalette palette = window_->palette();
-    palette.setColor(QPalette::Window, toQColor(color));
-    window_->setPalette(palette);
+    look_.backColor = color;
+    showLook();
     report(Property::BackColor, color);
 }
 
 void Form::setCaption(const std::string& caption)
 {
-    caption_ = caption;
-    window_->setWindowTitle(QString::fromStdString(caption));
+    look_.caption = caption;
+    showLook();
     report(Property::Caption, 0, caption);
 }
 
 void Form::setIcon(const Picture& icon)
 {
-    if (!icon.isEmpty())
-        window_->setWindowIcon(QIcon(icon.pixmap()));
+    look_.icon = icon;
+    showLook();
+}
+
+void Form::showLook()
+{
+    window_->showLook(look_);
+    applyWindowFlags();
 }
 
 void Form::setClientSize(double width, double height)
@@ -308,7 +315,7 @@ void Form::applyGeometry()
 {
     if (!window_)
         return;
-    if (windowState_ == WindowState::Maximized) {
+    if (look_.windowState == WindowState::Maximized) {
         // A host places the window inside itself.
         if (cover_->hosted())
             return;
@@ -331,7 +338,7 @@ void Form::applyGeometry()
     window_->move(corner);
     const int clientWidth = Screen::toPixelsX(rect_.width - frameWidth_);
     const int clientHeight = Screen::toPixelsY(rect_.height - frameHeight_);
-    if (borderStyle_ == BorderStyle::FixedDialog || borderStyle_ == BorderStyle::FixedSingle)
+    if (look_.borderStyle == BorderStyle::FixedDialog || look_.borderStyle == BorderStyle::FixedSingle)
         window_->setFixedSize(clientWidth, clientHeight);
     else
         window_->resize(clientWidth, clientHeight);

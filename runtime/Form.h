@@ -3,6 +3,7 @@
 #include "Color.h"
 #include "Control.h"
 #include "Font.h"
+#include "FormLook.h"
 #include "Picture.h"
 
 #include <cstdint>
@@ -14,9 +15,6 @@ namespace forms {
 
 class DesktopCover;
 class FormWindow;
-
-enum class BorderStyle { None = 0, FixedSingle = 1, Sizable = 2, FixedDialog = 3 };
-enum class WindowState { Normal = 0, Maximized = 2 };
 
 // Show's style argument.
 constexpr int Modeless = 0;
@@ -41,14 +39,14 @@ public:
     void Unload();
     bool isLoaded() const { return loaded_; }
 
-    BorderStyle borderStyle() const { return borderStyle_; }
+    BorderStyle borderStyle() const { return look_.borderStyle; }
     void setBorderStyle(BorderStyle style);
     void setWindowState(WindowState state);
     bool KeyPreview() const { return keyPreview_; }
     void setKeyPreview(bool preview) { keyPreview_ = preview; }
-    Color BackColor() const { return backColor_; }
+    Color BackColor() const { return look_.backColor; }
     void setBackColor(Color color);
-    const std::string& Caption() const { return caption_; }
+    const std::string& Caption() const { return look_.caption; }
     void setCaption(const std::string& caption);
     void setIcon(const Picture& icon);
     void setFont(const Font& font) { font_ = font; }
@@ -99,6 +97,8 @@ private:
     void removeControl(Control* control);
 
     void applyGeometry() override;
+    // Every setter of the look ends here: the window shows the new look.
+    void showLook();
     void applyWindowFlags();
     // A maximized borderless form covers the desktop.
     bool coversScreen() const;
@@ -110,11 +110,8 @@ private:
     std::unique_ptr<DesktopCover> cover_;
     FormWindow* window_ = nullptr;
     std::vector<Control*> controls_;
-    BorderStyle borderStyle_ = BorderStyle::Sizable;
-    WindowState windowState_ = WindowState::Normal;
+    FormLook look_;
     bool keyPreview_ = false;
-    Color backColor_ = LightGrey;
-    std::string caption_;
     Font font_;
     bool loaded_ = false;
     // The window flags last handed to the window system, as bits; -1 before the first.

@@ -1,6 +1,10 @@
 #include "internal/widgets/FormWindow.h"
 
+#include "internal/ColorConversion.h"
+
 #include <QCloseEvent>
+#include <QIcon>
+#include <QPixmap>
 
 namespace forms {
 
@@ -8,6 +12,22 @@ FormWindow::FormWindow()
 {
     setMouseTracking(true);
     setAutoFillBackground(true);
+}
+
+void FormWindow::showLook(const FormLook& look)
+{
+    // A form without a caption keeps the title it was made with.
+    if (look.caption != look_.caption)
+        setWindowTitle(QString::fromStdString(look.caption));
+    if (look.backColor != look_.backColor || !lookShown_) {
+        QPalette colours = palette();
+        colours.setColor(QPalette::Window, toQColor(look.backColor));
+        setPalette(colours);
+    }
+    if (!(look.icon == look_.icon) && !look.icon.isEmpty())
+        setWindowIcon(QIcon(look.icon.pixmap()));
+    look_ = look;
+    lookShown_ = true;
 }
 
 void FormWindow::setShownOnServer(bool onServer)

@@ -2,6 +2,7 @@
 
 #include "internal/RunTimeOnly.h"
 
+#include "FormLook.h"
 #include "internal/surfaces/DrawnByServer.h"
 #include "internal/widgets/PointerEvents.h"
 
@@ -18,6 +19,11 @@ class FormWindow : public QWidget, public DrawnByServer {
     Q_OBJECT
 public:
     FormWindow();
+
+    // Applies what differs from the look shown before: the title, the back
+    // colour, the icon. The frame and the window's state are the form's to
+    // set, through the window flags and its geometry.
+    void showLook(const FormLook& look);
 
     // While the X server shows everything on the form, it also fills the
     // window with the form's back colour, and the toolkit keeps no picture
@@ -36,6 +42,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    FormLook look_;
+    bool lookShown_ = false;
     bool shownOnServer_ = false;
 };
 
