@@ -9,6 +9,7 @@
 #include "internal/KeyRouter.h"
 #include "internal/TerminationWatch.h"
 #include "internal/WindowSystem.h"
+#include "internal/x11/ServerDisplay.h"
 #include "Timer.h"
 
 #include <QApplication>
@@ -25,6 +26,10 @@ namespace {
 Application* currentApplication = nullptr;
 
 constexpr int ClearPointerSize = 16;
+// How long after a wait's end its round of the toolkit's events counts as
+// the latest: below what a user can tell, far above a step's work even when
+// a tracer slows every system call.
+constexpr Micros FreshRoundMicros = 10 * MicrosPerMilli;
 
 // What the pointer looks like while it is hidden. On Wayland the toolkit
 // does not apply its blank cursor to a window that appears under the
@@ -94,17 +99,33 @@ void Application::doEvents()
     if (ending_)
         throw EndProgram{};
     endWithoutForms();
-    pumpWindowSystem();
-    bool worked = dispatchPosted();
-    worked = fireDueTimers() || worked;
-    if (worked || activity_ != seenActivity_) {
-        seenActivity_ = activity_;
-        return;
+    // A call with nothing done since the last one is the wait, whose own
+    // round handles whatever the toolkit has pending first: a non-blocking
+    // round before it would be a poll that changes nothing.
+    const bool idle = activity_ == seenActivity_ && posted_.empty();
+    if (!idle) {
+        // Right after a wait that its timer ended, the toolkit has had its
+        // round a moment ago; what comes in now is handled by the next call,
+        // which is the wait itself when the program only waits for its next
+        // tick. Past that moment, every call has its round.
+        if (!justWoken())
+            pumpWindowSystem();
+        woken_ = Clock::NoDeadline;
+        bool worked = dispatchPosted();
+        worked = fireDueTimers() || worked;
+        if (worked || activity_ != seenActivity_) {
+            seenActivity_ = activity_;
+            ServerDisplay::sendPending();
+            return;
+        }
+        endWithoutForms();
     }
-    endWithoutForms();
+    ServerDisplay::sendPending();
     bool handled = false;
-    clock_.idleUntil(nextDeadline(),
-                     [this, &handled](Micros maxWait) { handled = waiter_->waitFor(maxWait) || handled; });
+    clock_.idleUntil(nextDeadline(), [this, &handled](Micros maxWait) {
+        handled = waiter_->waitFor(maxWait) || handled;
+        woken_ = waiter_->endedOnTimer() ? clock_.now() : Clock::NoDeadline;
+    });
     if (display_)
         display_->endIfLost();
     // A wait in the window system has handled what ended it already.
@@ -113,7 +134,10 @@ void Application::doEvents()
     dispatchPosted();
     fireDueTimers();
     seenActivity_ = activity_;
+    ServerDisplay::sendPending();
 }
+
+bool Application::justWoken() const { return woken_ != Clock::NoDeadline && clock_.now() - woken_ < FreshRoundMicros; }
 
 void Application::pumpWindowSystem()
 {
@@ -198,6 +222,7 @@ void Application::finishWindowSystem()
         display_->endIfLost();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ServerDisplay::sendPending();
 }
 
 void Application::post(std::function<void()> event)

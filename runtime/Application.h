@@ -101,6 +101,8 @@ private:
     bool fireDueTimers();
     Micros nextDeadline() const;
     void pumpWindowSystem();
+    // Whether a wait that its timer ended has just returned.
+    bool justWoken() const;
     void endWithoutForms();
     void finishWindowSystem();
     void collectUnloaded();
@@ -121,6 +123,8 @@ private:
     std::int16_t nextHandle_ = 1;
     unsigned long activity_ = 0;
     unsigned long seenActivity_ = 0;
+    // When the last wait that its timer ended returned, or Clock::NoDeadline.
+    Micros woken_ = Clock::NoDeadline;
     bool ending_ = false;
     bool formsLoadedOnce_ = false;
     bool cursorHidden_ = false;

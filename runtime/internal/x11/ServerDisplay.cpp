@@ -2,9 +2,6 @@
 
 #include "internal/WindowSystem.h"
 
-#include <QGuiApplication>
-#include <QMetaObject>
-
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -53,9 +50,15 @@ ServerDisplay::ServerDisplay(xcb_connection_t* connection)
 {
 }
 
-ServerDisplay* ServerDisplay::instance()
+std::unique_ptr<ServerDisplay>& ServerDisplay::made()
 {
     static std::unique_ptr<ServerDisplay> display;
+    return display;
+}
+
+ServerDisplay* ServerDisplay::instance()
+{
+    std::unique_ptr<ServerDisplay>& display = made();
     if (!enabledFlag())
         return nullptr;
     xcb_connection_t* connection = WindowSystem::x11Connection();
@@ -228,18 +231,16 @@ void ServerDisplay::flush()
     xcb_flush(connection_);
 }
 
-void ServerDisplay::flushSoon()
+void ServerDisplay::flushSoon() { flushPending_ = true; }
+
+void ServerDisplay::sendPending()
 {
-    if (flushPending_)
-        return;
-    flushPending_ = true;
-    QMetaObject::invokeMethod(
-        qApp,
-        [] {
-            if (ServerDisplay* display = instance(); display && display->flushPending_)
-                display->flush();
-        },
-        Qt::QueuedConnection);
+    // The run time calls this at the end of each of its rounds; a queued
+    // call of the toolkit's would wake the thread through its event
+    // descriptor for every change, a write and a read more each time.
+    const std::unique_ptr<ServerDisplay>& display = made();
+    if (display && display->flushPending_)
+        display->flush();
 }
 
 } // namespace forms
