@@ -163,10 +163,12 @@ bool Application::dispatchPosted()
 
 bool Application::fireDueTimers()
 {
-    const Micros now = clock_.now();
+    // A wake-up armed early by the clock may come a little before the
+    // deadline it serves, by no more than the clock's earliness.
+    const Micros dueBy = clock_.now() + clock_.earliness();
     std::vector<Timer*> due;
     for (Timer* timer : timers_) {
-        if (timer->isDue(now) && timer->form().isLoaded())
+        if (timer->isDue(dueBy) && timer->form().isLoaded())
             due.push_back(timer);
     }
     std::stable_sort(due.begin(), due.end(),
@@ -174,7 +176,7 @@ bool Application::fireDueTimers()
     bool fired = false;
     for (Timer* timer : due) {
         // An earlier timer's event may have stopped, restarted or destroyed this one.
-        if (std::find(timers_.begin(), timers_.end(), timer) == timers_.end() || !timer->isDue(now))
+        if (std::find(timers_.begin(), timers_.end(), timer) == timers_.end() || !timer->isDue(dueBy))
             continue;
         fired = true;
         timer->fire(clock_.now());
