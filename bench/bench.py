@@ -17,6 +17,7 @@ program builds.
 import argparse
 import json
 import os
+import signal
 import statistics
 import subprocess
 import sys
@@ -46,10 +47,16 @@ STAGE_HEIGHT_PX = 480
 CPU_TARGET = 0.0025
 SCENE_CPU_TARGET = 0.0035
 X_CPU_TARGET = 0.005
-SCENE_TOLERANCE = 0.005
+SCENE_TOLERANCE = 0.003
 FIRST_FRAME_TARGET_S = 0.150
 EXIT_TARGET_S = 0.020
 RSS_TARGET_KB = 32 * 1024
+
+SYSCALL_TARGET = 4
+# How long the system calls of the first slide are counted, and how long the
+# slide runs before that, so that the count starts well inside it.
+SYSCALL_WINDOW_S = 10.0
+SYSCALL_SETTLE_S = 1.0
 
 STARTS = 10
 # A start is left to settle into the show before it is ended.
@@ -244,6 +251,56 @@ def measure_exits(program, display, work_dir, sender, how):
     return times, processing, failures
 
 
+def is_slide_step(change):
+    return change[1] == "photo" and change[2] == "Left"
+
+
+def parse_strace_summary(path):
+    """The calls of each system call in the table of strace -c."""
+    counts = {}
+    with open(path) as f:
+        for line in f:
+            fields = line.split()
+            # Rows: % time, seconds, usecs/call, calls, [errors,] syscall.
+            if len(fields) >= 5 and fields[3].isdigit() and fields[-1] != "total":
+                counts[fields[-1]] = int(fields[3])
+    return counts
+
+
+def measure_syscalls(program, display, work_dir):
+    """The system calls of every thread of the saver per step of its first
+    slide, counted by strace -f -c over SYSCALL_WINDOW_S. Every change the
+    record logs is one write of the benchmark's own, counted apart."""
+    saver = Saver(program, display, work_dir, "syscalls")
+    try:
+        slide, _ = saver.wait_for(sidebyside.is_first_slide, sidebyside.SLIDE_TIMEOUT_S)
+        if slide is None:
+            raise RuntimeError(f"the saver showed no slide for the count of system calls ({saver.exit_text()})")
+        time.sleep(SYSCALL_SETTLE_S)
+        summary = os.path.join(work_dir, "strace-slide.txt")
+        tracer = subprocess.Popen(["strace", "-f", "-c", "-o", summary, "-p", str(saver.pid)],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        start_us = monotonic_us()
+        time.sleep(SYSCALL_WINDOW_S)
+        end_us = monotonic_us()
+        tracer.send_signal(signal.SIGINT)
+        tracer.wait()
+        saver.poll_log()
+    finally:
+        saver.kill()
+    changes = [c for c in saver.changes if start_us <= c[0] < end_us]
+    steps = sum(1 for c in changes if is_slide_step(c))
+    counts = parse_strace_summary(summary)
+    if steps == 0:
+        raise RuntimeError("no slide step in the window of the count of system calls")
+    # The record writes one line per change; a call that the tracer's
+    # attaching interrupted is restarted by the kernel, once per thread.
+    own = dict(counts)
+    own["write"] = own.get("write", 0) - len(changes)
+    own.pop("restart_syscall", None)
+    return {"steps": steps, "counts": {k: v for k, v in own.items() if v > 0}, "record_writes": len(changes)}
+
+
 def ms(seconds):
     return f"{seconds * 1000:.1f} ms"
 
@@ -252,7 +309,7 @@ def percent(fraction):
     return f"{fraction * 100:.2f} %"
 
 
-def report(result, scenes_ideal, exits, side_by_side, environment):
+def report(result, scenes_ideal, exits, syscalls, side_by_side, environment):
     rows = []
     cpu_ok = result["cpu"] <= CPU_TARGET
     rows.append(("processor time of the saver over the cycle", f"{percent(result['cpu'])} of one core "
@@ -276,8 +333,16 @@ def report(result, scenes_ideal, exits, side_by_side, environment):
     first = (result["first_us"] - result["exec_us"]) / MICROS
     rows.append(("exec to the first title frame", ms(first), ms(FIRST_FRAME_TARGET_S),
                  verdict(first <= FIRST_FRAME_TARGET_S)))
+    steps = syscalls["steps"]
+    per_step = sum(syscalls["counts"].values()) / steps
+    calls_ok = per_step <= SYSCALL_TARGET
+    detail = ", ".join(f"{name} {count / steps:.2f}" for name, count in
+                       sorted(syscalls["counts"].items(), key=lambda item: -item[1]))
+    rows.append((f"system calls per slide step, every thread (strace -f -c, {SYSCALL_WINDOW_S:.0f} s, {steps} steps)",
+                 f"{per_step:.2f}: {detail}; besides, {syscalls['record_writes'] / steps:.2f} writes of the "
+                 f"change record", f"≤ {SYSCALL_TARGET}", verdict(calls_ok)))
     measured = result["scenes"]
-    all_ok = cpu_ok and heaviest_ok and x_ok and rss_ok and first <= FIRST_FRAME_TARGET_S
+    all_ok = cpu_ok and heaviest_ok and x_ok and rss_ok and first <= FIRST_FRAME_TARGET_S and calls_ok
     if len(measured) != len(scenes_ideal):
         rows.append(("scenes in the cycle", str(len(measured)), str(len(scenes_ideal)), verdict(False)))
         all_ok = False
@@ -355,6 +420,8 @@ def main():
                      for how in ("key", "mouse")}
         finally:
             sender.close()
+        print("bench: counting the system calls of a slide step", flush=True)
+        syscalls = measure_syscalls(args.program, xvfb.display, work_dir)
     finally:
         xvfb.close()
     print("bench: the saver side by side with other screen savers", flush=True)
@@ -363,7 +430,7 @@ def main():
     uname = os.uname()
     environment = (f"Measured {time.strftime('%Y-%m-%d')} on {os.cpu_count()} processors, Linux {uname.release}, "
                    f"Xvfb {SCREEN}")
-    table, all_ok = report(result, scenes_ideal, exits, side_by_side, environment)
+    table, all_ok = report(result, scenes_ideal, exits, syscalls, side_by_side, environment)
     with open(args.output, "w") as f:
         f.write(table + "\n")
     print(table)

@@ -19,7 +19,18 @@ namespace {
 
 Application* currentApplication = nullptr;
 
+// What runs at the end of every round, for as long as the process lives.
+std::vector<void (*)()>& roundEnds()
+{
+    static std::vector<void (*)()> hooks;
+    return hooks;
+}
+
 constexpr int ClearPointerSize = 16;
+// How long after a wait's end its round of the toolkit's events counts as
+// the latest: below what a user can tell, far above a step's work even when
+// a tracer slows every system call.
+constexpr Micros FreshRoundMicros = 10 * MicrosPerMilli;
 
 // What the pointer looks like while it is hidden. On Wayland the toolkit
 // does not apply its blank cursor to a window that appears under the
@@ -83,17 +94,33 @@ void Application::doEvents()
     if (ending_)
         throw EndProgram{};
     beforeWaiting();
-    pumpWindowSystem();
-    bool worked = dispatchPosted();
-    worked = fireDueTimers() || worked;
-    if (worked || activity_ != seenActivity_) {
-        seenActivity_ = activity_;
-        return;
+    // A call with nothing done since the last one is the wait, whose own
+    // round handles whatever the toolkit has pending first: a non-blocking
+    // round before it would be a poll that changes nothing.
+    const bool idle = activity_ == seenActivity_ && posted_.empty();
+    if (!idle) {
+        // Right after a wait that its timer ended, the toolkit has had its
+        // round a moment ago; what comes in now is handled by the next call,
+        // which is the wait itself when the program only waits for its next
+        // tick. Past that moment, every call has its round.
+        if (!justWoken())
+            pumpWindowSystem();
+        woken_ = Clock::NoDeadline;
+        bool worked = dispatchPosted();
+        worked = fireDueTimers() || worked;
+        if (worked || activity_ != seenActivity_) {
+            seenActivity_ = activity_;
+            endRound();
+            return;
+        }
+        beforeWaiting();
     }
-    beforeWaiting();
+    endRound();
     bool handled = false;
-    clock_.idleUntil(nextDeadline(),
-                     [this, &handled](Micros maxWait) { handled = waiter_->waitFor(maxWait) || handled; });
+    clock_.idleUntil(nextDeadline(), [this, &handled](Micros maxWait) {
+        handled = waiter_->waitFor(maxWait) || handled;
+        woken_ = waiter_->endedOnTimer() ? clock_.now() : Clock::NoDeadline;
+    });
     if (display_)
         display_->endIfLost();
     // A wait in the window system has handled what ended it already.
@@ -102,6 +129,22 @@ void Application::doEvents()
     dispatchPosted();
     fireDueTimers();
     seenActivity_ = activity_;
+    endRound();
+}
+
+bool Application::justWoken() const { return woken_ != Clock::NoDeadline && clock_.now() - woken_ < FreshRoundMicros; }
+
+void Application::addRoundEnd(void (*hook)())
+{
+    std::vector<void (*)()>& hooks = roundEnds();
+    if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end())
+        hooks.push_back(hook);
+}
+
+void Application::endRound()
+{
+    for (void (*hook)() : roundEnds())
+        hook();
 }
 
 void Application::pumpWindowSystem()
@@ -128,10 +171,12 @@ bool Application::dispatchPosted()
 
 bool Application::fireDueTimers()
 {
-    const Micros now = clock_.now();
+    // A wake-up armed early by the clock may come a little before the
+    // deadline it serves, by no more than the clock's earliness.
+    const Micros dueBy = clock_.now() + clock_.earliness();
     std::vector<Scheduled*> due;
     for (Scheduled* timer : timers_) {
-        if (timer->isDue(now))
+        if (timer->isDue(dueBy))
             due.push_back(timer);
     }
     std::stable_sort(due.begin(), due.end(),
@@ -139,7 +184,7 @@ bool Application::fireDueTimers()
     bool fired = false;
     for (Scheduled* timer : due) {
         // An earlier timer's event may have stopped, restarted or destroyed this one.
-        if (std::find(timers_.begin(), timers_.end(), timer) == timers_.end() || !timer->isDue(now))
+        if (std::find(timers_.begin(), timers_.end(), timer) == timers_.end() || !timer->isDue(dueBy))
             continue;
         fired = true;
         timer->fire(clock_.now());
@@ -181,6 +226,7 @@ void Application::finishWindowSystem()
         display_->endIfLost();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    endRound();
 }
 
 void Application::post(std::function<void()> event)

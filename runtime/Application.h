@@ -96,6 +96,11 @@ public:
     void setObserver(ControlObserver* observer) { observer_ = observer; }
     ControlObserver* observer(ChangeKey) const { return observer_; }
 
+    // Runs `hook` at the end of every round of events, before any wait, for
+    // the rest of the process: what is queued for the window system goes
+    // out together then, as the toolkit's own painting does.
+    static void addRoundEnd(void (*hook)());
+
     // Every round of events first makes sure the display is still there.
     void watchDisplay(const DisplayConnection* display, LauncherKey) { display_ = display; }
     // Inside a host's window the pointer is the host's.
@@ -112,6 +117,9 @@ private:
     Micros nextDeadline() const;
     void pumpWindowSystem();
     void beforeWaiting();
+    void endRound();
+    // Whether a wait that its timer ended has just returned.
+    bool justWoken() const;
     void finishWindowSystem();
 
     Clock& clock_;
@@ -125,6 +133,8 @@ private:
     int pointerCount_ = 0;
     unsigned long activity_ = 0;
     unsigned long seenActivity_ = 0;
+    // When the last wait that its timer ended returned, or Clock::NoDeadline.
+    Micros woken_ = Clock::NoDeadline;
     bool ending_ = false;
     bool cursorHidden_ = false;
     bool pointerIsHosts_ = false;

@@ -23,6 +23,9 @@ public:
 
     virtual ~Clock() = default;
     virtual Micros now() const = 0;
+    // How long before its deadline a timer may fire: a clock whose waits end
+    // exactly at their deadlines, like the virtual clock, allows nothing.
+    virtual Micros earliness() const { return 0; }
     virtual void idleUntil(Micros deadline, const EventWait& waitForEvents) = 0;
 
     static constexpr Micros NoDeadline = -1;

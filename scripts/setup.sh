@@ -14,7 +14,7 @@ packages=(
   openbox
   qt6-wayland sway swayidle grim wtype libwayland-dev
   lintian desktop-file-utils dpkg-dev fakeroot man-db
-  python3
+  python3 strace
 )
 
 missing=()

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <limits>
 
 namespace forms {
@@ -36,7 +35,7 @@ EventWaiter::EventWaiter(TimerSource makeTimer)
     timerFd_ = makeTimer();
     if (timerFd_ >= 0) {
         notifier_ = new QSocketNotifier(timerFd_, QSocketNotifier::Read, this);
-        connect(notifier_, &QSocketNotifier::activated, this, &EventWaiter::drain);
+        connect(notifier_, &QSocketNotifier::activated, this, &EventWaiter::expire);
     }
 }
 
@@ -47,16 +46,27 @@ EventWaiter::~EventWaiter()
         close(timerFd_);
 }
 
-void EventWaiter::drain()
+void EventWaiter::expire()
 {
-    // One read takes every expiration so far and makes the timer quiet.
-    std::uint64_t expirations = 0;
-    if (read(timerFd_, &expirations, sizeof expirations) > 0)
-        expired_ = true;
+    expired_ = true;
+    // The descriptor stays readable until the timer is set again, which
+    // clears it: the next wait sets it anyway, so a read here would be a
+    // system call that changes nothing. Outside a wait nobody sets it soon,
+    // and a readable descriptor would wake every round of events.
+    if (!waiting_)
+        quiet();
+}
+
+void EventWaiter::quiet()
+{
+    const itimerspec off{};
+    timerfd_settime(timerFd_, 0, &off, nullptr);
+    armed_ = false;
 }
 
 bool EventWaiter::waitFor(Micros maxWait)
 {
+    endedOnTimer_ = false;
     if (maxWait == 0)
         return false;
     if (maxWait > 0 && timerFd_ < 0) {
@@ -72,14 +82,19 @@ bool EventWaiter::waitFor(Micros maxWait)
         expired_ = false;
         const itimerspec spec = relative(maxWait);
         timerfd_settime(timerFd_, 0, &spec, nullptr);
+        armed_ = true;
+    } else if (armed_) {
+        // A timer that went off in the last wait must not end this one.
+        quiet();
     }
+    waiting_ = true;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    // A timer that went off is spent already; one that did not is stopped.
-    if (bounded && !expired_) {
-        const itimerspec off{};
-        timerfd_settime(timerFd_, 0, &off, nullptr);
-        drain();
-    }
+    waiting_ = false;
+    // A timer that did not go off is stopped, which also clears an expiry
+    // that came after the wait ended.
+    if (bounded && !expired_)
+        quiet();
+    endedOnTimer_ = bounded && expired_;
     return true;
 }
 

@@ -30,14 +30,22 @@ public:
     bool waitFor(Micros maxWait);
     // Whether the wait is bounded by the kernel timer.
     bool precise() const { return timerFd_ >= 0; }
+    // Whether the last wait ended because its kernel timer went off.
+    bool endedOnTimer() const { return endedOnTimer_; }
 
 private:
-    void drain();
+    void expire();
+    // Stops the kernel timer and clears an expiry not yet taken.
+    void quiet();
 
     int timerFd_ = -1;
     QSocketNotifier* notifier_ = nullptr;
     QTimer fallback_;
     bool expired_ = false;
+    bool endedOnTimer_ = false;
+    // Set, or gone off and not set again since.
+    bool armed_ = false;
+    bool waiting_ = false;
 };
 
 } // namespace forms

@@ -26,9 +26,19 @@ void SteadyClock::idleUntil(Micros deadline, const EventWait& waitForEvents)
         waitForEvents(NoDeadline);
         return;
     }
-    const Micros remaining = deadline - now();
-    if (remaining > 0)
-        waitForEvents(remaining);
+    const Micros start = now();
+    const Micros earliest = deadline - lead_.jitter();
+    if (earliest <= start)
+        return;
+    // Closer to the deadline than the lead, the wait is armed for the
+    // earliest moment a timer may fire.
+    const Micros early = deadline - lead_.lead();
+    const Micros armedFor = early > start ? early : earliest;
+    waitForEvents(armedFor - start);
+    // A wait that an event ended before its time says nothing of the kernel's lateness.
+    const Micros woke = now();
+    if (woke >= armedFor)
+        lead_.learn(woke - armedFor);
 }
 
 } // namespace forms

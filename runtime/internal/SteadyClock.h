@@ -3,6 +3,7 @@
 #include "internal/RunTimeOnly.h"
 
 #include "Clock.h"
+#include "internal/WakeUpLead.h"
 
 namespace forms {
 
@@ -15,7 +16,13 @@ public:
     SteadyClock();
 
     Micros now() const override;
+    Micros earliness() const override { return lead_.jitter(); }
+    // The wait is armed early by the lateness of recent wake-ups, so that
+    // it ends at the deadline.
     void idleUntil(Micros deadline, const EventWait& waitForEvents) override;
+
+private:
+    WakeUpLead lead_;
 };
 
 } // namespace forms

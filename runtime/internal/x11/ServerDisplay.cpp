@@ -1,9 +1,7 @@
 #include "internal/x11/ServerDisplay.h"
 
+#include "Application.h"
 #include "internal/WindowSystem.h"
-
-#include <QGuiApplication>
-#include <QMetaObject>
 
 #include <xcb/xcb.h>
 
@@ -53,9 +51,15 @@ ServerDisplay::ServerDisplay(xcb_connection_t* connection)
 {
 }
 
-ServerDisplay* ServerDisplay::instance()
+std::unique_ptr<ServerDisplay>& ServerDisplay::made()
 {
     static std::unique_ptr<ServerDisplay> display;
+    return display;
+}
+
+ServerDisplay* ServerDisplay::instance()
+{
+    std::unique_ptr<ServerDisplay>& display = made();
     if (!enabledFlag())
         return nullptr;
     xcb_connection_t* connection = WindowSystem::x11Connection();
@@ -230,16 +234,20 @@ void ServerDisplay::flush()
 
 void ServerDisplay::flushSoon()
 {
-    if (flushPending_)
-        return;
+    // The run time's loop sends what is queued at the end of its round.
+    static const bool hooked = (Application::addRoundEnd(&ServerDisplay::sendPending), true);
+    (void)hooked;
     flushPending_ = true;
-    QMetaObject::invokeMethod(
-        qApp,
-        [] {
-            if (ServerDisplay* display = instance(); display && display->flushPending_)
-                display->flush();
-        },
-        Qt::QueuedConnection);
+}
+
+void ServerDisplay::sendPending()
+{
+    // The run time calls this at the end of each of its rounds; a queued
+    // call of the toolkit's would wake the thread through its event
+    // descriptor for every change, a write and a read more each time.
+    const std::unique_ptr<ServerDisplay>& display = made();
+    if (display && display->flushPending_)
+        display->flush();
 }
 
 } // namespace forms

@@ -4,6 +4,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 struct xcb_connection_t;
@@ -56,14 +57,18 @@ public:
 
     // Sends what is queued now.
     void flush();
-    // Sends what is queued in the toolkit's next round of events, together
-    // with every other change made until then: as with the toolkit's own
-    // painting, the screen never shows a state half-way through a run of
-    // the program's statements.
+    // Sends what is queued at the end of the run time's round of events,
+    // together with every other change made until then: as with the
+    // toolkit's own painting, the screen never shows a state half-way
+    // through a run of the program's statements.
     void flushSoon();
+    // The end of a round: sends what flushSoon left queued, if anything.
+    static void sendPending();
 
 private:
     explicit ServerDisplay(xcb_connection_t* connection);
+
+    static std::unique_ptr<ServerDisplay>& made();
 
     bool layoutSupported(const Format& format) const;
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "internal/RunTimeOnly.h"
+
+#include "Clock.h"
+
+#include <array>
+#include <cstddef>
+
+namespace forms {
+
+// How early a wait on the steady clock is armed so that it ends at its
+// deadline rather than one kernel wake-up later. It learns from the lateness
+// of recent wake-ups, as the program runs: the lead is their median, so that
+// as many ticks come a little early as a little late, and never more than
+// MaxLead. The jitter is how much earlier than its median the earliest of
+// those wake-ups came: a timer may fire that much before its deadline, and
+// a wake-up earlier still waits again for the rest.
+class WakeUpLead {
+public:
+    // A thirtieth of the shortest tick of the show; a machine that wakes
+    // later than that is one whose lateness no lead should hide.
+    static constexpr Micros MaxLead = 1000;
+    // Enough wake-ups to follow a change of the machine's load within a
+    // second of show, few enough to sort in no time.
+    static constexpr std::size_t Window = 32;
+    // Fewer wake-ups than this teach nothing yet.
+    static constexpr std::size_t FirstLesson = 8;
+
+    // One wake-up `lateness` microseconds after the moment it was armed for.
+    void learn(Micros lateness);
+
+    Micros lead() const { return lead_; }
+    Micros jitter() const { return jitter_; }
+
+private:
+    std::array<Micros, Window> recent_{};
+    std::size_t count_ = 0;
+    std::size_t next_ = 0;
+    Micros lead_ = 0;
+    Micros jitter_ = 0;
+};
+
+} // namespace forms
