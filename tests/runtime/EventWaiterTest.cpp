@@ -11,6 +11,8 @@ namespace {
 constexpr forms::Micros ShortWait = 2 * forms::MicrosPerMilli;
 // Far beyond the short wait: a wait that is still blocked by then has no bound.
 constexpr int WatchdogMs = 5000;
+// What ends a wait that has no bound of its own.
+constexpr int WakeMs = 20;
 
 int noKernelTimer()
 {
@@ -46,6 +48,39 @@ TEST(EventWaiterTest, TheWaitStaysBoundedWithOrWithoutAKernelTimer)
             waiter.waitFor(ShortWait);
         EXPECT_FALSE(watchdogFired) << "the wait ran until something else woke it";
     }
+}
+
+// The kernel timer is not read once it has gone off, so it stays readable
+// until it is set again; a later wait without a bound, or a round of events
+// outside a wait, must not be ended or woken by that old expiry.
+TEST(EventWaiterTest, ATimerThatWentOffEndsNoLaterWait)
+{
+    forms::EventWaiter waiter;
+    ASSERT_TRUE(waiter.precise());
+    QCoreApplication::processEvents();
+    bool ended = false;
+    for (int round = 0; round < 3 && !ended; ++round) {
+        waiter.waitFor(ShortWait);
+        ended = waiter.endedOnTimer();
+    }
+    ASSERT_TRUE(ended) << "no wait ended on its own timer";
+
+    bool woken = false;
+    QTimer wake;
+    wake.setSingleShot(true);
+    QObject::connect(&wake, &QTimer::timeout, [&] { woken = true; });
+    wake.start(WakeMs);
+    waiter.waitFor(forms::Clock::NoDeadline);
+    EXPECT_TRUE(woken) << "the unbounded wait ended before anything woke it";
+    EXPECT_FALSE(waiter.endedOnTimer());
+
+    // Gone off again, then seen by a round outside a wait: it is stopped there.
+    waiter.waitFor(ShortWait);
+    QCoreApplication::processEvents();
+    woken = false;
+    wake.start(WakeMs);
+    waiter.waitFor(forms::Clock::NoDeadline);
+    EXPECT_TRUE(woken);
 }
 
 } // namespace

@@ -246,8 +246,14 @@ void ServerDisplay::sendPending()
     // call of the toolkit's would wake the thread through its event
     // descriptor for every change, a write and a read more each time.
     const std::unique_ptr<ServerDisplay>& display = made();
-    if (display && display->flushPending_)
-        display->flush();
+    if (!display || !display->flushPending_)
+        return;
+    // What was queued on a connection that has gone since went with it.
+    if (display->connection_ != WindowSystem::x11Connection()) {
+        display->flushPending_ = false;
+        return;
+    }
+    display->flush();
 }
 
 } // namespace forms
