@@ -1,6 +1,5 @@
 #include "CommandButton.h"
 
-#include "internal/FontCatalog.h"
 #include "internal/PostIfAlive.h"
 #include "internal/widgets/ButtonWidget.h"
 
@@ -8,26 +7,26 @@ namespace forms {
 
 CommandButton::CommandButton(Control& container, std::string name)
     : Control(&container, std::move(name))
+    , widget_(new ButtonWidget)
 {
-    auto* button = new ButtonWidget();
-    attach(button);
-    QObject::connect(button, &QPushButton::clicked, button, [this] { click(); });
+    attach(widget_);
+    QObject::connect(widget_, &QPushButton::clicked, widget_, [this] { click(); });
 }
 
 void CommandButton::setCaption(const std::string& caption)
 {
-    caption_ = caption;
-    static_cast<ButtonWidget*>(nativeWidget())->setText(QString::fromStdString(caption));
+    look_.caption = caption;
+    widget_->showLook(look_);
     report(Property::Caption, 0, caption);
 }
 
 void CommandButton::setFont(const Font& font)
 {
-    font_ = font;
-    nativeWidget()->setFont(FontCatalog::toQFont(font));
+    look_.font = font;
+    widget_->showLook(look_);
 }
 
-bool CommandButton::hasFocus() const { return nativeWidget()->hasFocus(); }
+bool CommandButton::hasFocus() const { return widget_->hasFocus(); }
 
 void CommandButton::click()
 {

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "ButtonLook.h"
 #include "Control.h"
-#include "Font.h"
 
 #include <functional>
 #include <string>
 
 namespace forms {
+
+class ButtonWidget;
 
 // A push button. It clicks on the pointer, on Space, and on Enter while it
 // has the focus; a Cancel button also clicks on Escape anywhere on its form.
@@ -14,9 +16,9 @@ class CommandButton : public Control {
 public:
     CommandButton(Control& container, std::string name);
 
-    const std::string& Caption() const { return caption_; }
+    const std::string& Caption() const { return look_.caption; }
     void setCaption(const std::string& caption);
-    const Font& font() const { return font_; }
+    const Font& font() const { return look_.font; }
     void setFont(const Font& font);
     bool Cancel() const { return cancel_; }
     void setCancel(bool cancel) { cancel_ = cancel; }
@@ -28,8 +30,8 @@ public:
     std::function<void()> onClick;
 
 private:
-    std::string caption_;
-    Font font_;
+    ButtonLook look_;
+    ButtonWidget* widget_ = nullptr;
     bool cancel_ = false;
 };
 

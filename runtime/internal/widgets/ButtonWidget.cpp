@@ -1,5 +1,7 @@
 #include "internal/widgets/ButtonWidget.h"
 
+#include "internal/FontCatalog.h"
+
 #include <QKeyEvent>
 
 namespace forms {
@@ -8,6 +10,16 @@ ButtonWidget::ButtonWidget()
 {
     setFocusPolicy(Qt::StrongFocus);
     setAutoDefault(false);
+}
+
+void ButtonWidget::showLook(const ButtonLook& look)
+{
+    if (look.caption != look_.caption)
+        setText(QString::fromStdString(look.caption));
+    if (!(look.font == look_.font) || !lookShown_)
+        setFont(FontCatalog::toQFont(look.font));
+    look_ = look;
+    lookShown_ = true;
 }
 
 void ButtonWidget::keyPressEvent(QKeyEvent* event)

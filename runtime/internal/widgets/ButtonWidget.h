@@ -2,6 +2,8 @@
 
 #include "internal/RunTimeOnly.h"
 
+#include "ButtonLook.h"
+
 #include <QPushButton>
 
 namespace forms {
@@ -13,8 +15,16 @@ class ButtonWidget : public QPushButton {
 public:
     ButtonWidget();
 
+    // Applies what differs from the look shown before; a new button shows
+    // no caption in the toolkit's font.
+    void showLook(const ButtonLook& look);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    ButtonLook look_;
+    bool lookShown_ = false;
 };
 
 } // namespace forms
