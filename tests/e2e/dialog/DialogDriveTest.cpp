@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -100,6 +101,22 @@ protected:
         const int x = geometry["X"] + twips.x / TwipsPerPixel;
         const int y = geometry["Y"] + twips.y / TwipsPerPixel;
         xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    }
+
+    // Starts the dialog and opens the introduction from it by keys, as the
+    // copying tests begin.
+    void openIntroduction(std::unique_ptr<kazami::e2e::ChildProcess>& saver, std::string& dialog,
+                          std::string& introduction)
+    {
+        saver = std::make_unique<kazami::e2e::ChildProcess>(
+            kazami::e2e::saverPath(), std::vector<std::string>{"/c"},
+            std::map<std::string, std::string>{
+                {"DISPLAY", server.display()}, {"QT_QPA_PLATFORM", ""}, {"XDG_RUNTIME_DIR", copies}});
+        dialog = windowNamed(DialogCaption);
+        ASSERT_FALSE(dialog.empty()) << saver->standardError();
+        pressKeys(dialog, "Tab Return");
+        introduction = windowNamed(IntroductionCaption);
+        ASSERT_FALSE(introduction.empty());
     }
 
     // What the clipboard holds as text, as another program on the desktop reads it.
@@ -196,14 +213,11 @@ std::string viewerText(const std::string& document)
 
 TEST_F(DialogDriveTest, SelectAllAndCopyInTheViewerGiveTheDocumentToOtherProgramsAndTypingChangesNothing)
 {
-    kazami::e2e::ChildProcess saver(
-        kazami::e2e::saverPath(), {"/c"},
-        {{"DISPLAY", server.display()}, {"QT_QPA_PLATFORM", ""}, {"XDG_RUNTIME_DIR", copies}});
-    const std::string dialog = windowNamed(DialogCaption);
-    ASSERT_FALSE(dialog.empty()) << saver.standardError();
-    pressKeys(dialog, "Tab Return");
-    const std::string introduction = windowNamed(IntroductionCaption);
-    ASSERT_FALSE(introduction.empty());
+    std::string dialog;
+    std::string introduction;
+    std::unique_ptr<kazami::e2e::ChildProcess> started;
+    ASSERT_NO_FATAL_FAILURE(openIntroduction(started, dialog, introduction));
+    kazami::e2e::ChildProcess& saver = *started;
     const std::string expected = viewerText("introduction.txt");
     ASSERT_GT(expected.size(), 1000u);
 
@@ -227,10 +241,6 @@ TEST_F(DialogDriveTest, SelectAllAndCopyInTheViewerGiveTheDocumentToOtherProgram
     EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), 0) << saver.standardError();
 }
 
-} // namespace
-
-namespace {
-
 // With a clipboard manager on the desktop, what was copied in the viewer
 // stays on the clipboard after the program ends: on its way out the program
 // asks the manager to save it, and the manager gets the document's text.
@@ -238,14 +248,11 @@ TEST_F(DialogDriveTest, ACopyInTheViewerIsHandedToTheClipboardManagerWhenTheProg
 {
     kazami::e2e::ClipboardManager manager(server.display());
     ASSERT_TRUE(manager.running());
-    kazami::e2e::ChildProcess saver(
-        kazami::e2e::saverPath(), {"/c"},
-        {{"DISPLAY", server.display()}, {"QT_QPA_PLATFORM", ""}, {"XDG_RUNTIME_DIR", copies}});
-    const std::string dialog = windowNamed(DialogCaption);
-    ASSERT_FALSE(dialog.empty()) << saver.standardError();
-    pressKeys(dialog, "Tab Return");
-    const std::string introduction = windowNamed(IntroductionCaption);
-    ASSERT_FALSE(introduction.empty());
+    std::string dialog;
+    std::string introduction;
+    std::unique_ptr<kazami::e2e::ChildProcess> started;
+    ASSERT_NO_FATAL_FAILURE(openIntroduction(started, dialog, introduction));
+    kazami::e2e::ChildProcess& saver = *started;
     const std::string expected = viewerText("introduction.txt");
     pressKeys(introduction, "ctrl+a ctrl+c");
     ASSERT_TRUE(clipboardBecomes(expected));

@@ -1,10 +1,11 @@
 #include "TemporaryDirectory.h"
 
 #include "ChildProcess.h"
+#include "CoreFilesAllowed.h"
+#include "WorkingDirectory.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,39 +34,17 @@ std::string unusedDisplay()
     return {};
 }
 
-// Lets a crash leave a core file for as long as the object lives, so that
-// the absence of one says something.
-class CoreFilesAllowed {
-public:
-    CoreFilesAllowed()
-    {
-        getrlimit(RLIMIT_CORE, &saved_);
-        rlimit allowed = saved_;
-        allowed.rlim_cur = allowed.rlim_max;
-        setrlimit(RLIMIT_CORE, &allowed);
-    }
-    ~CoreFilesAllowed() { setrlimit(RLIMIT_CORE, &saved_); }
-
-private:
-    rlimit saved_{};
-};
-
 // Runs the saver in `directory` (its working directory) and returns its status.
 std::optional<int> runIn(const kazami::testkit::TemporaryDirectory& directory,
                          const std::map<std::string, std::string>& environment, std::string& standardError)
 {
-    char previous[4096];
-    if (!getcwd(previous, sizeof previous) || chdir(directory.path().c_str()) != 0)
+    kazami::faults::WorkingDirectory inside(directory.path());
+    if (!inside.entered())
         return std::nullopt;
-    std::optional<int> status;
-    {
-        CoreFilesAllowed cores;
-        e2e::ChildProcess saver(e2e::saverPath(), {"/s"}, environment);
-        status = saver.waitForExit(ExitTimeoutMs);
-        standardError = saver.standardError();
-    }
-    if (chdir(previous) != 0)
-        return std::nullopt;
+    kazami::faults::CoreFilesAllowed cores;
+    e2e::ChildProcess saver(e2e::saverPath(), {"/s"}, environment);
+    const std::optional<int> status = saver.waitForExit(ExitTimeoutMs);
+    standardError = saver.standardError();
     return status;
 }
 

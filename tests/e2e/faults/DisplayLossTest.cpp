@@ -1,14 +1,15 @@
 #include "ChildProcess.h"
+#include "CoreFilesAllowed.h"
 #include "Polling.h"
 #include "Snapshot.h"
 #include "SwayCompositor.h"
 #include "TemporaryDirectory.h"
+#include "WorkingDirectory.h"
 #include "XClient.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -33,43 +34,6 @@ const PixelRect HostRect{100, 80, 800, 600};
 
 const char* const DialogCaption = "風見スクリーンセーバ";
 const char* const IntroductionCaption = "このプログラムについて";
-
-// Lets a crash leave a core file for as long as the object lives, so that
-// the absence of one says something.
-class CoreFilesAllowed {
-public:
-    CoreFilesAllowed()
-    {
-        getrlimit(RLIMIT_CORE, &saved_);
-        rlimit allowed = saved_;
-        allowed.rlim_cur = allowed.rlim_max;
-        setrlimit(RLIMIT_CORE, &allowed);
-    }
-    ~CoreFilesAllowed() { setrlimit(RLIMIT_CORE, &saved_); }
-
-private:
-    rlimit saved_{};
-};
-
-// Runs in a working directory of its own, where a crash would leave its core.
-class InDirectory {
-public:
-    explicit InDirectory(const std::string& path)
-    {
-        if (getcwd(previous_, sizeof previous_))
-            entered_ = chdir(path.c_str()) == 0;
-    }
-    ~InDirectory()
-    {
-        if (entered_ && chdir(previous_) != 0)
-            std::perror("chdir");
-    }
-    bool entered() const { return entered_; }
-
-private:
-    char previous_[4096] = {};
-    bool entered_ = false;
-};
 
 // Every file under `directory`: the copy's registration, while it runs or
 // had it been left behind.
@@ -194,19 +158,8 @@ private:
 class WaylandDisplay : public DisplayUnderTest {
 public:
     bool running() const override { return sway_.running(); }
-    std::map<std::string, std::string> environment() const override
-    {
-        std::map<std::string, std::string> variables = {{"WAYLAND_DISPLAY", sway_.socketPath()},
-                                                        {"DISPLAY", ""},
-                                                        {"QT_QPA_PLATFORM", ""},
-                                                        {"XSCREENSAVER_WINDOW", ""}};
-#if defined(__SANITIZE_ADDRESS__)
-        // As in the other Wayland tests: the graphics driver that the
-        // toolkit loads to ask about decorations cannot be suppressed.
-        variables["QT_WAYLAND_DISABLE_WINDOWDECORATION"] = "1";
-#endif
-        return variables;
-    }
+    // The run directory and the change log are the case's own to set.
+    std::map<std::string, std::string> environment() const override { return sway_.saverEnvironment(""); }
     std::vector<std::string> arguments() const override { return {"/s"}; }
     bool ready(ChildProcess& program) override
     {
@@ -254,9 +207,9 @@ TEST(DisplayLoss, EndsWithStatusOneAndOneLineUnderEveryKindOfWindow)
         ASSERT_TRUE(display->running());
         testkit::TemporaryDirectory runtime;
         testkit::TemporaryDirectory workingDirectory;
-        InDirectory inside(workingDirectory.path());
+        faults::WorkingDirectory inside(workingDirectory.path());
         ASSERT_TRUE(inside.entered());
-        CoreFilesAllowed cores;
+        faults::CoreFilesAllowed cores;
         std::map<std::string, std::string> environment = display->environment();
         environment["XDG_RUNTIME_DIR"] = runtime.path();
         environment["KAZAMI_CHANGE_LOG"] = "";

@@ -234,6 +234,23 @@ std::string SwayCompositor::run(const std::vector<std::string>& command) const
     return captureOutput(line + " 2>/dev/null");
 }
 
+std::map<std::string, std::string> SwayCompositor::saverEnvironment(const std::string& runtimeDirectory) const
+{
+    std::map<std::string, std::string> environment = {
+        {"WAYLAND_DISPLAY", socketPath_}, {"DISPLAY", ""},
+        {"QT_QPA_PLATFORM", ""},          {"XDG_RUNTIME_DIR", runtimeDirectory},
+        {"XSCREENSAVER_WINDOW", ""},      {"KAZAMI_CHANGE_LOG", ""}};
+#if defined(__SANITIZE_ADDRESS__)
+    // To learn whether it can decorate windows, the toolkit loads the
+    // graphics driver, which keeps a buffer to the process's end and is
+    // unloaded before the leak check, so that no suppression can name it.
+    // The saver's windows have no decorations; the sanitizer build skips
+    // the question.
+    environment["QT_WAYLAND_DISABLE_WINDOWDECORATION"] = "1";
+#endif
+    return environment;
+}
+
 std::unique_ptr<ChildProcess> SwayCompositor::startClient(const std::vector<std::string>& command,
                                                           std::map<std::string, std::string> environment) const
 {

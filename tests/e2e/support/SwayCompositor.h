@@ -44,6 +44,10 @@ public:
     // What went wrong while starting, and the compositor's own log.
     std::string diagnostics() const;
 
+    // The environment of the saver on this compositor alone: no X display to
+    // fall back on, and the runtime directory given, so that copies of other
+    // tests do not count.
+    std::map<std::string, std::string> saverEnvironment(const std::string& runtimeDirectory) const;
     // Runs one of the desktop's tools (swaymsg, grim, wtype) against this
     // compositor and returns its standard output.
     std::string run(const std::vector<std::string>& command) const;

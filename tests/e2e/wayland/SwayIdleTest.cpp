@@ -62,13 +62,7 @@ TEST(SwayIdle, StartsTheShowAfterASecondOfIdleAKeyEndsItAndTheNextIdleSecondStar
     ASSERT_TRUE(sway.running()) << sway.diagnostics();
     testkit::TemporaryDirectory runtime;
     sway.giveToDesktopUser(runtime.path());
-    std::map<std::string, std::string> environment = {
-        {"XDG_RUNTIME_DIR", runtime.path()}, {"DISPLAY", ""}, {"XSCREENSAVER_WINDOW", ""}, {"KAZAMI_CHANGE_LOG", ""}};
-#if defined(__SANITIZE_ADDRESS__)
-    // As in the other Wayland tests: the toolkit's question whether it can
-    // decorate windows loads a driver whose buffer no suppression can name.
-    environment["QT_WAYLAND_DISABLE_WINDOWDECORATION"] = "1";
-#endif
+    const std::map<std::string, std::string> environment = sway.saverEnvironment(runtime.path());
     const std::unique_ptr<ChildProcess> swayidle =
         sway.startClient({"/usr/bin/swayidle", "-d", "-w", "timeout", IdleSeconds, saverPath() + " /s"}, environment);
     const std::optional<ProgramFile> saver = programFileAt(saverPath());

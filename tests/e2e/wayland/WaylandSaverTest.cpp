@@ -33,24 +33,9 @@ constexpr double ToTheCorner = -10000;
 // read the click and gone on.
 constexpr int ChangesAfterClick = 20;
 
-// The saver on the compositor alone: no X display to fall back on, and a
-// runtime directory of its own so that copies of other tests do not count.
 std::map<std::string, std::string> onWayland(const SwayCompositor& sway, const testkit::TemporaryDirectory& runtime)
 {
-    std::map<std::string, std::string> environment = {{"WAYLAND_DISPLAY", sway.socketPath()},
-                                                      {"DISPLAY", ""},
-                                                      {"XDG_RUNTIME_DIR", runtime.path()},
-                                                      {"XSCREENSAVER_WINDOW", ""},
-                                                      {"KAZAMI_CHANGE_LOG", ""}};
-#if defined(__SANITIZE_ADDRESS__)
-    // To learn whether it can decorate windows, the toolkit loads the
-    // graphics driver, which keeps a buffer to the process's end and is
-    // unloaded before the leak check, so that no suppression can name it.
-    // The saver's windows have no decorations; the sanitizer build skips
-    // the question.
-    environment["QT_WAYLAND_DISABLE_WINDOWDECORATION"] = "1";
-#endif
-    return environment;
+    return sway.saverEnvironment(runtime.path());
 }
 
 PixelRect stageOn(const PixelRect& output)
