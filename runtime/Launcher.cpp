@@ -17,14 +17,9 @@
 
 #include <xcb/xcb.h>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -80,17 +75,7 @@ std::string openWayland()
 {
     const char* name = std::getenv("WAYLAND_DISPLAY");
     const std::string path = WindowSystem::waylandSocketPath(name, std::getenv("XDG_RUNTIME_DIR"));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    bool ok = !path.empty() && path.size() < sizeof address.sun_path;
-    if (ok) {
-        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-        const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ok = probe >= 0 && connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-        if (probe >= 0)
-            close(probe);
-    }
-    if (ok)
+    if (WindowSystem::socketAnswer(path) == 0)
         return {};
     return std::string("cannot open the Wayland display \"")
         + (name && *name ? name : WindowSystem::DefaultWaylandDisplay) + "\"";

@@ -4,15 +4,12 @@
 
 #include <xcb/xcb.h>
 
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace forms {
 namespace {
@@ -74,18 +71,10 @@ bool DisplayConnection::waylandLost(const std::string& message) const
     if (message.rfind(WaylandConnectionFailure, 0) == 0)
         return true;
     // A compositor that is gone leaves a socket that refuses, or none.
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (waylandSocket_.empty() || waylandSocket_.size() >= sizeof address.sun_path)
+    if (waylandSocket_.empty())
         return false;
-    std::memcpy(address.sun_path, waylandSocket_.c_str(), waylandSocket_.size() + 1);
-    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (probe < 0)
-        return false;
-    const bool refused = connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-        && (errno == ECONNREFUSED || errno == ENOENT);
-    close(probe);
-    return refused;
+    const int answer = WindowSystem::socketAnswer(waylandSocket_);
+    return answer == ECONNREFUSED || answer == ENOENT;
 }
 
 void DisplayConnection::endIfLostAfterToolkitMessage(const std::string& message) const

@@ -2,7 +2,12 @@
 
 #include <QGuiApplication>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -80,6 +85,23 @@ std::string WindowSystem::waylandSocketPath(const char* name, const char* runtim
     if (!isSet(runtimeDirectory))
         return {};
     return std::string(runtimeDirectory) + "/" + name;
+}
+
+int WindowSystem::socketAnswer(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.empty())
+        return ENOENT;
+    if (path.size() >= sizeof address.sun_path)
+        return ENAMETOOLONG;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0)
+        return errno;
+    const int answer = connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ? 0 : errno;
+    close(probe);
+    return answer;
 }
 
 WindowSystem::Kind WindowSystem::current()

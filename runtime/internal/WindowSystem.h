@@ -54,6 +54,11 @@ public:
     // else the name in `runtimeDirectory`. Empty when neither gives a place.
     static std::string waylandSocketPath(const char* name, const char* runtimeDirectory);
     static constexpr const char* DefaultWaylandDisplay = "wayland-0";
+    // Connects to a display's socket and hangs up at once: 0 when it
+    // accepts, else why not, as an errno value (ENOENT for no socket,
+    // ECONNREFUSED for one that nobody serves, ENAMETOOLONG for a path that
+    // cannot be a socket's).
+    static int socketAnswer(const std::string& path);
 
     // The window system of the running toolkit.
     static Kind current();
