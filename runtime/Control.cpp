@@ -60,17 +60,21 @@ void Control::applyGeometry()
 {
     if (!widget_)
         return;
-    widget_->setGeometry(Screen::toPixelsX(rect_.left), Screen::toPixelsY(rect_.top), Screen::toPixelsX(rect_.width),
-                         Screen::toPixelsY(rect_.height));
+    widget_->setGeometry(pixelRect());
     notifyContainer();
+}
+
+QRect Control::pixelRect() const
+{
+    return QRect(Screen::toPixelsX(rect_.left), Screen::toPixelsY(rect_.top), Screen::toPixelsX(rect_.width),
+                 Screen::toPixelsY(rect_.height));
 }
 
 ChildState Control::state() const
 {
     ChildState state;
     state.key = this;
-    state.rect = QRect(Screen::toPixelsX(rect_.left), Screen::toPixelsY(rect_.top), Screen::toPixelsX(rect_.width),
-                       Screen::toPixelsY(rect_.height));
+    state.rect = pixelRect();
     state.visible = visible_;
     describeLook(state);
     return state;

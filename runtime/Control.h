@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+class QRect;
 class QWidget;
 
 namespace forms {
@@ -75,6 +76,8 @@ protected:
     // Takes the widget that shows this control; it is parented to the container's.
     void attach(QWidget* widget);
     virtual void applyGeometry();
+    // The rectangle in whole pixels, where the control is drawn.
+    QRect pixelRect() const;
     void report(Property property, double number, const std::string& text = {}) const;
     // Tells the container that this control's place, visibility or look changed.
     void notifyContainer();

@@ -16,7 +16,6 @@ public:
     const Picture& picture() const { return look_.picture; }
     void setPicture(const Picture& picture);
 
-    const ImageLook& look() const { return look_; }
     void describeLook(ChildState& state) const override;
 
     void Move(double left);

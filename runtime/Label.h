@@ -34,7 +34,6 @@ public:
     const Font& font() const { return look_.font; }
     void setFont(const Font& font);
 
-    const LabelLook& look() const { return look_; }
     void describeLook(ChildState& state) const override;
 
     // The caption's lines, split at carriage returns (a line feed that

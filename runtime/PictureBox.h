@@ -21,7 +21,6 @@ public:
     Color BackColor() const { return look_.backColor; }
     void setBackColor(Color color);
     void setBorderStyle(int style);
-    const BoxLook& look() const { return look_; }
 
     void childChanged(Control& child) override;
     void childRemoved(Control& child) override;

@@ -38,8 +38,6 @@ public:
 
     std::function<void(std::int16_t& keyAscii)> onKeyPress;
 
-    const TextBoxLook& look() const { return look_; }
-
 private:
     // Every setter of the look ends here: the look goes to the screen.
     // The look's properties are set with the design, and observers follow

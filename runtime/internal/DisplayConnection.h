@@ -42,10 +42,9 @@ public:
     // The line on standard error, the copy's registration, the exit.
     [[noreturn]] void lost() const;
 
+private:
     // The line that tells the user, without its line break.
     std::string lostMessage() const;
-
-private:
     bool knownLost() const;
     bool waylandLost(const std::string& message) const;
 

@@ -29,7 +29,6 @@ public:
     // window with the form's back colour, and the toolkit keeps no picture
     // of the window at all.
     void setShownOnServer(bool onServer) override;
-    bool shownOnServer() const { return shownOnServer_; }
 
     PointerMoved onPointerMove;
     std::function<void()> onCloseRequested;

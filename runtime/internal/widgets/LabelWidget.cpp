@@ -18,7 +18,7 @@ void LabelWidget::showLook(const LabelLook& look)
     if (look == look_)
         return;
     // The widget carries the font it draws in, as any of the toolkit's would.
-    if (!(look.font == look_.font) || font() != CaptionPainter::fontFor(look.font))
+    if (font() != CaptionPainter::fontFor(look.font))
         setFont(CaptionPainter::fontFor(look.font));
     look_ = look;
     update();
