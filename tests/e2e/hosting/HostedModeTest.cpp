@@ -75,7 +75,16 @@ TEST_F(HostedModeTest, APreviewSmallerThanTheStageShowsTheWholeStageScaledDown)
     std::optional<PixelRect> fullLit;
     {
         HostedSaver saver(server.display(), {"-window-id", std::to_string(fullWindow)});
-        fullLit = waitForDrawing(client, full, White, DrawTimeoutMs).litBounds(full);
+        // The title comes in parts (its picture, then the subtitle below
+        // it): what is compared is the title once two looks agree.
+        std::optional<PixelRect> before;
+        pollUntil(
+            [&] {
+                before = fullLit;
+                fullLit = waitForDrawing(client, full, White, DrawTimeoutMs).litBounds(full);
+                return fullLit && before && *fullLit == *before;
+            },
+            DrawTimeoutMs);
         ASSERT_TRUE(fullLit) << saver.process().standardError();
     }
     client.destroyWindow(fullWindow);
@@ -88,11 +97,13 @@ TEST_F(HostedModeTest, APreviewSmallerThanTheStageShowsTheWholeStageScaledDown)
     // always reach both, and the checks below would fail on it.
     Snapshot shot;
     std::optional<PixelRect> lit;
+    std::optional<PixelRect> before;
     pollUntil(
         [&] {
+            before = lit;
             shot = waitForDrawing(client, preview, White, DrawTimeoutMs);
             lit = shot.litBounds(preview);
-            return lit && lit->x > preview.x && lit->right() < preview.right();
+            return lit && before && *lit == *before && lit->x > preview.x && lit->right() < preview.right();
         },
         DrawTimeoutMs);
     ASSERT_EQ(shot.countOf(preview, White), 0) << saver.process().standardError();

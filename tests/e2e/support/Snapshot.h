@@ -14,6 +14,7 @@ struct PixelRect {
     int height = 0;
     int right() const { return x + width; }
     int bottom() const { return y + height; }
+    bool operator==(const PixelRect&) const = default;
 };
 
 // What the tests see of the screen: a copy of its pixels, from the root
