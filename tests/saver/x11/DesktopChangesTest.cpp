@@ -6,6 +6,8 @@
 #include "saver/Form1.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -31,7 +33,22 @@ const QRect PluggedInScreen(1024, 0, 640, 480);
 constexpr int ScreenChangeTimeoutMs = 5000;
 constexpr double GiveUpMs = 10000;
 constexpr int QuickGrabTriesMs = 2000;
+// How long the toolkit may take, in real time, to deliver a movement.
+constexpr qint64 DeliveryTimeoutMs = 5000;
 const char* const GrabNotice = "another program holds the ";
+
+// Notes that the toolkit delivered a pointer movement to one of the windows.
+class MovementSeen : public QObject {
+public:
+    bool moved = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        moved = moved || event->type() == QEvent::MouseMove;
+        return false;
+    }
+};
 
 void xrandr(const std::string& arguments)
 {
@@ -104,15 +121,25 @@ public:
         release();
         return !keyboardFree && !pointerFree;
     }
-    // Moves the pointer and lets the show's connection receive what that caused.
+    // Moves the pointer and lets the toolkit deliver the movement to the
+    // show before the virtual clock goes on. The server has sent the motion
+    // once the round trips are back, but the toolkit's reader thread hands
+    // it over in its own time: the test waits for the delivery itself.
     void movePointer(int x, int y)
     {
+        MovementSeen seen;
+        qApp->installEventFilter(&seen);
         xcb_warp_pointer(connection_, XCB_NONE, root_, 0, 0, 0, 0, static_cast<std::int16_t>(x),
                          static_cast<std::int16_t>(y));
         sync();
         auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         std::free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
-        QCoreApplication::processEvents();
+        QElapsedTimer waited;
+        waited.start();
+        do
+            QCoreApplication::processEvents();
+        while (!seen.moved && waited.elapsed() < DeliveryTimeoutMs);
+        qApp->removeEventFilter(&seen);
     }
 
 private:
