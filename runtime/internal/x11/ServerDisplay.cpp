@@ -3,6 +3,10 @@
 #include "Application.h"
 #include "internal/WindowSystem.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QCoreApplication>
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -43,6 +47,27 @@ bool& enabledFlag()
 
 std::uint16_t atLeastOne(int length) { return static_cast<std::uint16_t>(std::max(1, length)); }
 
+// The top bit of an event's type tells that another client sent it.
+constexpr std::uint8_t SentEventBit = 0x80;
+
+// Every event the toolkit reads on its connection passes here first, on
+// the toolkit's thread; the display takes those of its own windows.
+class EventFilter : public QAbstractNativeEventFilter {
+public:
+    explicit EventFilter(ServerDisplay& display)
+        : display_(display)
+    {
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        return type == "xcb_generic_event_t" && display_.handleEvent(message);
+    }
+
+private:
+    ServerDisplay& display_;
+};
+
 } // namespace
 
 ServerDisplay::ServerDisplay(xcb_connection_t* connection)
@@ -50,6 +75,8 @@ ServerDisplay::ServerDisplay(xcb_connection_t* connection)
     , maxRequestBytes_(xcb_get_maximum_request_length(connection) * RequestUnitBytes)
 {
 }
+
+ServerDisplay::~ServerDisplay() = default;
 
 std::unique_ptr<ServerDisplay>& ServerDisplay::made()
 {
@@ -163,6 +190,75 @@ void ServerDisplay::setBackgroundPixmap(std::uint32_t window, std::uint32_t pixm
 
 void ServerDisplay::repaint(std::uint32_t window) { xcb_clear_area(connection_, 0, window, 0, 0, 0, 0); }
 
+void ServerDisplay::clear(std::uint32_t window, const QRect& rect)
+{
+    if (rect.isEmpty())
+        return;
+    xcb_clear_area(connection_, 0, window, static_cast<std::int16_t>(rect.x()), static_cast<std::int16_t>(rect.y()),
+                   static_cast<std::uint16_t>(rect.width()), static_cast<std::uint16_t>(rect.height()));
+}
+
+void ServerDisplay::watchExposures(std::uint32_t window, Exposed exposed)
+{
+    if (!filter_ && QCoreApplication::instance()) {
+        filter_ = std::make_unique<EventFilter>(*this);
+        QCoreApplication::instance()->installNativeEventFilter(filter_.get());
+    }
+    const std::uint32_t mask = XCB_EVENT_MASK_EXPOSURE;
+    xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
+    watches_.push_back(Watch{window, std::move(exposed)});
+}
+
+void ServerDisplay::forgetExposures(std::uint32_t window)
+{
+    watches_.erase(std::remove_if(watches_.begin(), watches_.end(),
+                                  [window](const Watch& watch) { return watch.window == window; }),
+                   watches_.end());
+}
+
+bool ServerDisplay::handleEvent(const void* event)
+{
+    const auto* generic = static_cast<const xcb_generic_event_t*>(event);
+    if ((generic->response_type & ~SentEventBit) != XCB_EXPOSE)
+        return false;
+    const auto* expose = static_cast<const xcb_expose_event_t*>(event);
+    const auto watch =
+        std::find_if(watches_.begin(), watches_.end(), [expose](const Watch& w) { return w.window == expose->window; });
+    if (watch == watches_.end())
+        return false;
+    // The handler may stop watching; it runs on a copy of itself.
+    const Exposed exposed = watch->exposed;
+    exposed(QRect(expose->x, expose->y, expose->width, expose->height));
+    // The last rectangle of an exposure: what it painted goes now, as the
+    // toolkit's own painting would, not whenever the loop's round ends.
+    if (expose->count == 0)
+        flush();
+    return true;
+}
+
+std::uint32_t ServerDisplay::createCopier(std::uint32_t drawable)
+{
+    const std::uint32_t gc = xcb_generate_id(connection_);
+    // A copy from a pixmap has every source pixel; no event needs to say
+    // which were missing, and none comes back for each copy.
+    const std::uint32_t values[] = {0};
+    xcb_create_gc(connection_, gc, drawable, XCB_GC_GRAPHICS_EXPOSURES, values);
+    return gc;
+}
+
+void ServerDisplay::freeCopier(std::uint32_t copier) { xcb_free_gc(connection_, copier); }
+
+void ServerDisplay::copy(std::uint32_t copier, std::uint32_t pixmap, const QPoint& from, std::uint32_t window,
+                         const QRect& to)
+{
+    if (to.isEmpty())
+        return;
+    xcb_copy_area(connection_, pixmap, window, copier, static_cast<std::int16_t>(from.x()),
+                  static_cast<std::int16_t>(from.y()), static_cast<std::int16_t>(to.x()),
+                  static_cast<std::int16_t>(to.y()), static_cast<std::uint16_t>(to.width()),
+                  static_cast<std::uint16_t>(to.height()));
+}
+
 std::optional<std::uint32_t> ServerDisplay::upload(const QImage& image, std::uint32_t drawable, const Format& format)
 {
     const int width = image.width();
@@ -215,8 +311,11 @@ std::optional<std::uint32_t> ServerDisplay::upload(const QImage& image, std::uin
             created = created && i != 0;
         }
     }
-    if (complete)
+    if (complete) {
+        if (uploadObserver_)
+            uploadObserver_(image.size());
         return pixmap;
+    }
     if (created)
         xcb_free_pixmap(connection_, pixmap);
     return std::nullopt;

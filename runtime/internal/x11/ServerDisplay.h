@@ -4,9 +4,12 @@
 #include <QRect>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
+class QAbstractNativeEventFilter;
 struct xcb_connection_t;
 
 namespace forms {
@@ -27,6 +30,7 @@ public:
     // The display, or null when the toolkit draws everything itself: not on
     // X11, turned off by the environment variable below or by tests.
     static ServerDisplay* instance();
+    ~ServerDisplay();
     // Tests draw the same scene both ways to compare them.
     static void setEnabled(bool enabled);
 
@@ -43,6 +47,23 @@ public:
     void setBackgroundPixmap(std::uint32_t window, std::uint32_t pixmap);
     // Repaints a window with its background.
     void repaint(std::uint32_t window);
+    // Fills part of a window with its background, telling nobody.
+    void clear(std::uint32_t window, const QRect& rect);
+
+    // The parts of a window that the server could not keep (it was covered,
+    // resized or mapped anew) are handed to `exposed`, one rectangle at a
+    // time, on the toolkit's thread, so that whoever paints the window
+    // paints them again; the server has filled them with the background.
+    using Exposed = std::function<void(const QRect&)>;
+    void watchExposures(std::uint32_t window, Exposed exposed);
+    void forgetExposures(std::uint32_t window);
+
+    // What copies pixels into windows: clipped by the windows' children,
+    // and sending no events back.
+    std::uint32_t createCopier(std::uint32_t drawable);
+    void freeCopier(std::uint32_t copier);
+    // Copies a pixmap, from `from` on, into `to` of a window.
+    void copy(std::uint32_t copier, std::uint32_t pixmap, const QPoint& from, std::uint32_t window, const QRect& to);
 
     // A pixmap with a copy of the picture; any QImage format is taken.
     // Nothing when the server could not make or fill it (out of memory, say).
@@ -50,6 +71,8 @@ public:
     // Tests make the server refuse the next `count` pictures, as a server
     // out of memory refuses them.
     void refuseUploads(int count);
+    // Tests learn the size of every picture that goes up.
+    void setUploadObserver(std::function<void(QSize)> observer) { uploadObserver_ = std::move(observer); }
     void freePixmap(std::uint32_t pixmap);
 
     // The pixel value of an opaque colour given as 0xRRGGBB.
@@ -65,8 +88,19 @@ public:
     // The end of a round: sends what flushSoon left queued, if anything.
     static void sendPending();
 
+    // Hands an event of the toolkit's connection to the window that watches
+    // it; false when no window here does.
+    bool handleEvent(const void* event);
+
 private:
+    struct Watch {
+        std::uint32_t window = 0;
+        Exposed exposed;
+    };
+
     explicit ServerDisplay(xcb_connection_t* connection);
+    ServerDisplay(const ServerDisplay&) = delete;
+    ServerDisplay& operator=(const ServerDisplay&) = delete;
 
     static std::unique_ptr<ServerDisplay>& made();
 
@@ -76,6 +110,10 @@ private:
     std::uint32_t maxRequestBytes_ = 0;
     bool flushPending_ = false;
     int refusedUploads_ = 0;
+    std::function<void(QSize)> uploadObserver_;
+    std::vector<Watch> watches_;
+    // Installed with the first watch; leaving, it takes itself off the toolkit.
+    std::unique_ptr<QAbstractNativeEventFilter> filter_;
 };
 
 } // namespace forms

@@ -50,6 +50,9 @@ std::unique_ptr<ServerStage> ServerStage::start(ServerDisplay& display, const st
     std::unique_ptr<ServerStage> stage(new ServerStage(display, placement, *format));
     stage->window_ =
         display.createWindow(placement.parent, QRect(0, 0, 1, 1), *format, ServerDisplay::pixelOf(backRgb));
+    stage->copier_ = display.createCopier(stage->window_);
+    ServerStage* const self = stage.get();
+    display.watchExposures(stage->window_, [self](const QRect& exposed) { self->repaint(exposed, false); });
     // The children in the order they were made, each above the one before,
     // as the toolkit stacks them.
     for (const ChildState& child : children) {
@@ -70,6 +73,8 @@ ServerStage::~ServerStage()
 {
     // Destroying the box's window takes its children with it; the pictures
     // go once no window shows them.
+    display_.forgetExposures(window_);
+    display_.freeCopier(copier_);
     display_.destroyWindow(window_);
     for (const CachedPicture& cached : pictures_)
         display_.freePixmap(cached.pixmap);
@@ -82,7 +87,13 @@ bool ServerStage::add(const ChildState& child)
 {
     Sprite sprite;
     sprite.key = child.key;
-    sprite.window = display_.createWindow(window_, QRect(0, 0, 1, 1), format_, ServerDisplay::pixelOf(0));
+    // An image under which no child window lies is painted into the box's
+    // window; everything from the first label on is a window of its own,
+    // so that each child stays above those made before it.
+    const bool painted = std::holds_alternative<ImageLook>(child.look)
+        && std::all_of(sprites_.begin(), sprites_.end(), [](const Sprite& s) { return s.window == 0; });
+    if (!painted)
+        sprite.window = display_.createWindow(window_, QRect(0, 0, 1, 1), format_, ServerDisplay::pixelOf(0));
     sprites_.push_back(std::move(sprite));
     return follow(child);
 }
@@ -109,14 +120,20 @@ void ServerStage::place(const QRect& rectInForm, bool shown)
 {
     const QRect rect = toDevice(rectInForm).translated(placement_.origin);
     shown = shown && !rect.isEmpty();
+    const bool resized = rect.size() != rect_.size();
     if (rect != rect_) {
         rect_ = rect;
         display_.moveResize(window_, rect);
     }
+    const bool newlyShown = shown && !mapped_;
     if (shown != mapped_) {
         mapped_ = shown;
         display_.setMapped(window_, shown);
     }
+    // The server has the new parts filled with the background and will
+    // say so; painting them now, not when its word comes, shows no gap.
+    if (shown && (resized || newlyShown))
+        repaint(QRegion(0, 0, rect_.width(), rect_.height()), false);
     display_.flushSoon();
 }
 
@@ -124,6 +141,7 @@ void ServerStage::setBackColor(std::uint32_t rgb)
 {
     display_.setBackgroundPixel(window_, ServerDisplay::pixelOf(rgb));
     display_.repaint(window_);
+    repaint(QRegion(0, 0, rect_.width(), rect_.height()), false);
     display_.flushSoon();
 }
 
@@ -133,9 +151,14 @@ void ServerStage::forget(const void* key)
         std::find_if(sprites_.begin(), sprites_.end(), [key](const Sprite& sprite) { return sprite.key == key; });
     if (it == sprites_.end())
         return;
-    display_.destroyWindow(it->window);
-    display_.flushSoon();
+    const bool uncovers = it->window == 0 && it->mapped;
+    const QRect left = it->rect;
+    if (it->window != 0)
+        display_.destroyWindow(it->window);
     sprites_.erase(it);
+    if (uncovers)
+        repaint(QRegion(left), true);
+    display_.flushSoon();
 }
 
 bool ServerStage::follow(const ChildState& child)
@@ -147,6 +170,8 @@ bool ServerStage::follow(const ChildState& child)
             return false;
         return add(child);
     }
+    if (sprite->window == 0)
+        return followPainted(*sprite, child);
     const QRect rect = toDevice(child.rect);
     bool shown = child.visible && !rect.isEmpty();
     bool newBackground = false;
@@ -188,6 +213,66 @@ bool ServerStage::follow(const ChildState& child)
     }
     display_.flushSoon();
     return true;
+}
+
+bool ServerStage::followPainted(Sprite& sprite, const ChildState& child)
+{
+    const Picture& picture = std::get<ImageLook>(child.look).picture;
+    const QRect rect = toDevice(child.rect);
+    const bool shown = child.visible && !rect.isEmpty() && !picture.isEmpty();
+    std::uint32_t pixmap = sprite.pixmap;
+    if (shown && (sprite.picture != picture.identity() || sprite.pictureSize != rect.size())) {
+        const std::optional<std::uint32_t> uploaded = pixmapFor(picture, rect.size());
+        if (!uploaded)
+            return false;
+        pixmap = *uploaded;
+        sprite.picture = picture.identity();
+        sprite.pictureSize = rect.size();
+    }
+    const QRegion before = sprite.mapped ? QRegion(sprite.rect) : QRegion();
+    const QRegion after = shown ? QRegion(rect) : QRegion();
+    const bool newPicture = pixmap != sprite.pixmap;
+    sprite.rect = rect;
+    sprite.mapped = shown;
+    sprite.pixmap = pixmap;
+    // Only the strip the image has left is filled again, with what lies
+    // there; the image itself is copied over whatever it now covers.
+    repaint(before - after, true);
+    if (shown && (before != after || newPicture))
+        paintFrom(static_cast<std::size_t>(&sprite - sprites_.data()));
+    display_.flushSoon();
+    return true;
+}
+
+void ServerStage::repaint(const QRegion& region, bool clearFirst)
+{
+    if (region.isEmpty() || !mapped_)
+        return;
+    if (clearFirst) {
+        for (const QRect& rect : region)
+            display_.clear(window_, rect);
+    }
+    for (const Sprite& sprite : sprites_) {
+        if (sprite.window != 0 || !sprite.mapped)
+            continue;
+        for (const QRect& rect : region.intersected(sprite.rect))
+            display_.copy(copier_, sprite.pixmap, rect.topLeft() - sprite.rect.topLeft(), window_, rect);
+    }
+}
+
+void ServerStage::paintFrom(std::size_t index)
+{
+    if (!mapped_)
+        return;
+    const Sprite& sprite = sprites_[index];
+    display_.copy(copier_, sprite.pixmap, QPoint(0, 0), window_, sprite.rect);
+    for (std::size_t above = index + 1; above < sprites_.size(); ++above) {
+        const Sprite& other = sprites_[above];
+        if (other.window != 0 || !other.mapped)
+            continue;
+        const QRect overlap = other.rect.intersected(sprite.rect);
+        display_.copy(copier_, other.pixmap, overlap.topLeft() - other.rect.topLeft(), window_, overlap);
+    }
 }
 
 std::optional<std::uint32_t> ServerStage::pixmapFor(const Picture& picture, QSize size)

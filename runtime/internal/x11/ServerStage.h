@@ -7,6 +7,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 
 #include <cstdint>
@@ -17,12 +18,17 @@
 
 namespace forms {
 
-// A picture box whose images and labels the X server shows: the box is a
-// window with its back colour as background, every image and label a child
-// window whose background is its picture, put on the server once. The server
-// clips the children to the box and repaints what a move uncovers, so moving
-// a picture is one configure request and the client touches no pixel. The
-// toolkit's widgets stay in place, for the pointer's sake, but do not paint.
+// A picture box whose images and labels the X server shows. The box is a
+// window with its back colour as background. The pictures are put on the
+// server once, as pixmaps. The images made before any label are painted
+// into the box's window by copies from their pixmaps: a picture that moves
+// is copied to its new place and only the strip it left is filled again,
+// which costs the server about half of what moving a window costs. Every
+// other child (a label, and any image made after one) is a child window
+// whose background is its picture, above the painted images as the toolkit
+// stacks them; the server clips the copies to the space the windows leave.
+// The client touches no pixel of a picture after it went up. The toolkit's
+// widgets stay in place, for the pointer's sake, but do not paint.
 class ServerStage {
 public:
     // Where the stage is shown: the X window it lives in, how many device
@@ -70,12 +76,16 @@ public:
 private:
     struct Sprite {
         const void* key = nullptr;
+        // None for an image painted into the box's own window.
         std::uint32_t window = 0;
+        // In the box's window, in device pixels.
         QRect rect;
         bool mapped = false;
-        // The picture the window shows, by the identity of its pixels, and at what size.
+        // The picture shown, by the identity of its pixels, and at what size.
         const void* picture = nullptr;
         QSize pictureSize;
+        // The pixmap a painted image is copied from.
+        std::uint32_t pixmap = 0;
         // The label the window shows, and at what size: it is drawn again
         // only when either changes.
         std::optional<LabelLook> label;
@@ -93,6 +103,12 @@ private:
     static bool showable(const ChildState& child);
     bool add(const ChildState& child);
     Sprite* find(const void* key);
+    bool followPainted(Sprite& sprite, const ChildState& child);
+    // Fills `region` with the background where `clearFirst` asks, then
+    // paints into it every painted image that shows there, bottom first.
+    void repaint(const QRegion& region, bool clearFirst);
+    // Paints an image whole, and over it what lies above it.
+    void paintFrom(std::size_t index);
     QRect toDevice(const QRect& logical) const;
     std::optional<std::uint32_t> pixmapFor(const Picture& picture, QSize size);
     std::optional<std::uint32_t> drawLabel(const LabelLook& look, QSize logical, QSize size);
@@ -101,6 +117,7 @@ private:
     Placement placement_;
     ServerDisplay::Format format_;
     std::uint32_t window_ = 0;
+    std::uint32_t copier_ = 0;
     QRect rect_;
     bool mapped_ = false;
     std::vector<Sprite> sprites_;

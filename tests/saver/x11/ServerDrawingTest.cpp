@@ -27,7 +27,6 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,6 +80,8 @@ QImage grabScreens()
 }
 
 constexpr std::uint32_t White = 0xFFFFFF;
+// Larger than any screen of the tests.
+constexpr QSize CoverSize(8192, 8192);
 
 // A white window of another client (a host's window for a preview, or
 // something on the desktop), made on a connection of the test's own.
@@ -100,7 +101,9 @@ public:
     }
     ~WhiteWindow()
     {
+        // Gone, and what it covered exposed, before the next request of anyone else.
         xcb_destroy_window(connection_, id_);
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
         xcb_disconnect(connection_);
     }
 
@@ -131,54 +134,21 @@ void settle(QWidget& window)
     }
 }
 
-// The width of the X server's window that shows a picture of the stage
-// placed at `logical` (in the box, logical pixels), or 0 when there is none:
-// the window whose place and height are the picture's, scaled.
-int serverWidthOf(const QWidget& form, const QRect& logical)
-{
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11->connection();
-    const double ratio = form.devicePixelRatioF();
-    const auto childrenOf = [connection](xcb_window_t window) {
-        std::vector<xcb_window_t> children;
-        if (xcb_query_tree_reply_t* tree =
-                xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr)) {
-            const xcb_window_t* first = xcb_query_tree_children(tree);
-            children.assign(first, first + xcb_query_tree_children_length(tree));
-            std::free(tree);
-        }
-        return children;
-    };
-    const auto near = [ratio](int device, int logicalValue) { return std::abs(device - logicalValue * ratio) <= 1; };
-    for (const xcb_window_t box : childrenOf(static_cast<xcb_window_t>(form.winId()))) {
-        for (const xcb_window_t sprite : childrenOf(box)) {
-            xcb_get_geometry_reply_t* g =
-                xcb_get_geometry_reply(connection, xcb_get_geometry(connection, sprite), nullptr);
-            if (!g)
-                continue;
-            const bool found = near(g->x, logical.x()) && near(g->y, logical.y()) && near(g->height, logical.height())
-                && near(g->width, logical.width());
-            const int width = g->width;
-            std::free(g);
-            if (found)
-                return width;
-        }
-    }
-    return 0;
-}
-
 struct ShowFrames {
     std::map<std::string, QImage> frames;
     bool onServer = false;
-    // The widths that the X server's window of the photograph took while it
-    // slid across the stage.
-    std::set<int> slideWidths;
+    // The sizes of the pictures that went up to the X server while the
+    // first photograph slid across the stage, its captions' pages included.
+    std::vector<QSize> slideUploads;
+    // The photograph's height, in logical pixels.
+    int slidePhotoHeight = 0;
 };
 
 // Plays the show from start-up to the end of the poem on the virtual clock
 // and takes the screen at chosen moments: the title, a photograph half
 // past the stage's left edge, the photograph in the middle with its
-// caption, a shot at rest, the poem at its end.
+// caption, a shot at rest just after another window covered the screen and
+// went, the poem at its end.
 // With `refuseAfterTitle`, the X server refuses every picture from the
 // title's moment on, as a server out of memory does.
 ShowFrames playShow(bool serverDrawing, const WhiteWindow* preview = nullptr, bool refuseAfterTitle = false)
@@ -205,9 +175,18 @@ ShowFrames playShow(bool serverDrawing, const WhiteWindow* preview = nullptr, bo
     Form1* form = nullptr;
     int photoShowings = 0;
     bool sawTitle3 = false;
+    // From the first step of the first slide to the photograph's hiding.
+    bool sliding = false;
+    bool slid = false;
 
     const auto grabSoon = [&](const std::string& name) {
         clock.at(clock.now(), [&, name] {
+            if (name == "shot") {
+                // A window of another program comes over the whole screen and
+                // goes: what it uncovers is painted again by whoever paints it.
+                settle(*form->nativeWidget());
+                const WhiteWindow cover(QRect(QPoint(0, 0), CoverSize));
+            }
             settle(*form->nativeWidget());
             result.frames[name] = grabScreens();
             result.onServer = static_cast<forms::ContainerWidget*>(form->Fbase.nativeWidget())->childrenOnServer();
@@ -227,16 +206,14 @@ ShowFrames playShow(bool serverDrawing, const WhiteWindow* preview = nullptr, bo
             sawTitle3 = true;
             grabSoon("title");
         }
+        if (photoShowings == 2 && c.property == Property::Visible && c.number == 0) {
+            slid = true;
+            sliding = false;
+        }
         if (photoShowings == 2 && c.property == Property::Left) {
-            if (serverDrawing && !preview) {
-                clock.at(clock.now(), [&] {
-                    settle(*form->nativeWidget());
-                    if (photoShowings != 2 || !form->photo.Visible())
-                        return;
-                    if (const int width = serverWidthOf(*form->nativeWidget(), form->photo.nativeWidget()->geometry()))
-                        result.slideWidths.insert(width);
-                });
-            }
+            sliding = !slid;
+            if (sliding)
+                result.slidePhotoHeight = form->photo.nativeWidget()->height();
             if (c.number == -photo.Width() / 2)
                 grabSoon("slide-clipped");
             if (c.number == (form->Fbase.Width() - photo.Width()) / 2)
@@ -248,12 +225,20 @@ ShowFrames playShow(bool serverDrawing, const WhiteWindow* preview = nullptr, bo
             && c.number == -photo.Height() + PoemRowsLeftInView * forms::Screen::TwipsPerPixelY())
             grabSoon("poem");
     };
+    if (forms::ServerDisplay* display = forms::ServerDisplay::instance(); display && serverDrawing && !preview) {
+        display->setUploadObserver([&](QSize size) {
+            if (sliding)
+                result.slideUploads.push_back(size);
+        });
+    }
     app.run([&] {
         form = &Form1::instance();
         form->Show();
     });
-    if (forms::ServerDisplay* display = forms::ServerDisplay::instance())
+    if (forms::ServerDisplay* display = forms::ServerDisplay::instance()) {
         display->refuseUploads(0);
+        display->setUploadObserver(nullptr);
+    }
     forms::ServerDisplay::setEnabled(true);
     return result;
 }
@@ -348,11 +333,18 @@ TEST(ServerDrawingTest, TheServerShowsTheStageExactlyAsTheToolkitPaintsIt)
                                 << QDir::tempPath().toStdString() << "/server-drawing-" << moment << "-*.png";
     }
     // A picture that moves keeps one size: changing it would make the server
-    // show the picture scaled anew, a column more or less, step by step.
-    std::string widths;
-    for (const int width : server.slideWidths)
-        widths += std::to_string(width) + " ";
-    EXPECT_EQ(server.slideWidths.size(), 1u) << "the sliding photograph's window was " << widths << "pixels wide";
+    // hold the picture scaled anew, a column more or less, step by step. So
+    // the photograph went up when it appeared, and while it slides only its
+    // caption's pages go up, each a picture of the caption's height.
+    const int photoHeight = static_cast<int>(std::lround(server.slidePhotoHeight * ratio));
+    std::string sizes;
+    int photographs = 0;
+    for (const QSize& size : server.slideUploads) {
+        sizes += std::to_string(size.width()) + "x" + std::to_string(size.height()) + " ";
+        photographs += size.height() == photoHeight;
+    }
+    EXPECT_GT(server.slidePhotoHeight, 0) << "the photograph never slid";
+    EXPECT_EQ(photographs, 0) << "pictures that went up during the slide: " << sizes;
 }
 
 // An X server that can no longer hold the pictures (out of memory) gives
