@@ -90,10 +90,10 @@ bool EventWaiter::waitFor(Micros maxWait)
     waiting_ = true;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     waiting_ = false;
-    // A timer that did not go off is stopped, which also clears an expiry
-    // that came after the wait ended.
-    if (bounded && !expired_)
-        quiet();
+    // A timer that did not go off stays set: the next wait sets it again,
+    // which also clears an expiry that came in between, and one that goes
+    // off outside a wait stops itself (expire). Stopping it here would be a
+    // system call more at every wake-up that the timer did not end.
     endedOnTimer_ = bounded && expired_;
     return true;
 }

@@ -81,6 +81,19 @@ TEST(EventWaiterTest, ATimerThatWentOffEndsNoLaterWait)
     wake.start(WakeMs);
     waiter.waitFor(forms::Clock::NoDeadline);
     EXPECT_TRUE(woken);
+
+    // Ended by something else before its bound, the timer is left set; it
+    // goes off later and must not end a wait without a bound either.
+    bool other = false;
+    QTimer::singleShot(0, [&] { other = true; });
+    waiter.waitFor(ShortWait);
+    EXPECT_TRUE(other);
+    EXPECT_FALSE(waiter.endedOnTimer());
+    woken = false;
+    wake.start(WakeMs);
+    waiter.waitFor(forms::Clock::NoDeadline);
+    EXPECT_TRUE(woken) << "the unbounded wait ended on the timer of the wait before";
+    EXPECT_FALSE(waiter.endedOnTimer());
 }
 
 } // namespace
