@@ -116,6 +116,8 @@ void Application::doEvents()
         beforeWaiting();
     }
     endRound();
+    if (observer_)
+        observer_->aboutToWait();
     bool handled = false;
     clock_.idleUntil(nextDeadline(), [this, &handled](Micros maxWait) {
         handled = waiter_->waitFor(maxWait) || handled;

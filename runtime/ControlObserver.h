@@ -27,6 +27,10 @@ class ControlObserver {
 public:
     virtual ~ControlObserver() = default;
     virtual void changed(const ControlChange& change) = 0;
+    // The program is about to wait for its next event or tick: work that an
+    // observer can put off (writing its record out, say) costs the program's
+    // steps nothing when it is done here.
+    virtual void aboutToWait() {}
 };
 
 } // namespace forms

@@ -9,22 +9,33 @@ ChangeLog::ChangeLog(const std::string& path)
 
 ChangeLog::~ChangeLog()
 {
-    if (file_)
-        std::fclose(file_);
+    if (!file_)
+        return;
+    aboutToWait();
+    std::fclose(file_);
 }
 
 void ChangeLog::changed(const ControlChange& change)
 {
-    if (!file_)
+    if (file_)
+        pending_.push_back(change);
+}
+
+void ChangeLog::aboutToWait()
+{
+    if (pending_.empty())
         return;
-    // Captions hold line breaks; the log keeps one change a line.
-    std::string text;
-    for (char c : change.text)
-        text += (c == '\r' || c == '\n') ? '|' : c;
-    std::fprintf(file_, "%lld %s %s %.1f %s\n", static_cast<long long>(change.time), change.control.c_str(),
-                 PropertyName(change.property), change.number, text.c_str());
-    // The process ends through End without unwinding this object's owner,
-    // so every line goes out at once.
+    for (const ControlChange& change : pending_) {
+        // Captions hold line breaks; the log keeps one change a line.
+        std::string text;
+        for (char c : change.text)
+            text += (c == '\r' || c == '\n') ? '|' : c;
+        std::fprintf(file_, "%lld %s %s %.1f %s\n", static_cast<long long>(change.time), change.control.c_str(),
+                     PropertyName(change.property), change.number, text.c_str());
+    }
+    pending_.clear();
+    // Whoever reads the record as the program runs sees every change made
+    // before this wait.
     std::fflush(file_);
 }
 

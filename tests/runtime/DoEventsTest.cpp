@@ -56,6 +56,35 @@ TEST_F(DoEventsTest, ReturnsAtOnceAfterAChangeAndRestsOnlyWhenCalledAgainIdle)
     EXPECT_EQ(fired, 1);
 }
 
+// An observer may put its work off until the program waits: it is told
+// before every wait, once the round's changes have all been reported, and
+// not in a call that returns at once after a change.
+TEST_F(DoEventsTest, TheObserverIsToldBeforeEachWaitWithTheChangesMadeUntilThen)
+{
+    struct Observer : forms::ControlObserver {
+        int changes = 0;
+        std::vector<std::string> waits;
+        const kazami::testkit::VirtualClock* clock = nullptr;
+        void changed(const forms::ControlChange&) override { ++changes; }
+        void aboutToWait() override
+        {
+            waits.push_back(std::to_string(changes) + " changes@" + std::to_string(clock->now() / Ms));
+        }
+    } observer;
+    observer.clock = &clock;
+    app.setObserver(&observer);
+    forms::Timer timer(TestForm::instance().box, "timer", 100, true);
+    TestForm::instance().label.setCaption("changed");
+    app.doEvents();
+    EXPECT_TRUE(observer.waits.empty()) << "told of a wait in a call that did not wait";
+    app.doEvents();
+    TestForm::instance().label.setCaption("changed again");
+    app.doEvents();
+    app.doEvents();
+    app.setObserver(nullptr);
+    EXPECT_EQ(observer.waits, (std::vector<std::string>{"1 changes@0", "2 changes@100"}));
+}
+
 TEST_F(DoEventsTest, ATimerEventThatCallsDoEventsLetsOtherTimersRunNestedButNotItself)
 {
     forms::Timer outer(TestForm::instance().box, "outer", 100, true);
