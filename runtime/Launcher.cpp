@@ -35,6 +35,8 @@ namespace {
 
 constexpr int NoDisplayStatus = 1;
 constexpr int NoHostWindowStatus = 2;
+// The toolkit's switch between its GLib event loop and its plain one.
+constexpr const char* NoGlibVariable = "QT_NO_GLIB";
 
 // The toolkit aborts with a core dump when it cannot reach the display; the
 // user deserves one plain line instead. The connection that proves the
@@ -186,6 +188,10 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
         display = std::make_unique<DisplayConnection>(identity.moduleName, windowSystem, displayName(windowSystem));
     qInstallMessageHandler(std::getenv(VerboseVariable) ? passAllMessages : keepSeriousMessages);
 
+    // The toolkit's plain event loop: its GLib one does a round of GLib's
+    // sources on every wake-up, which the program has none of, at about a
+    // fifth of a slide step's cost. A choice made in the environment stands.
+    setenv(NoGlibVariable, "1", 0);
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication toolkit(qtArgc, qtArgv);
