@@ -74,6 +74,15 @@ ServerDisplay::ServerDisplay(xcb_connection_t* connection)
     : connection_(connection)
     , maxRequestBytes_(xcb_get_maximum_request_length(connection) * RequestUnitBytes)
 {
+    // The connection is the toolkit's and goes with it; asking the toolkit
+    // for it at every round would cost more than the round's request.
+    qAddPostRoutine(&ServerDisplay::toolkitLeaving);
+}
+
+void ServerDisplay::toolkitLeaving()
+{
+    if (const std::unique_ptr<ServerDisplay>& display = made())
+        display->toolkitGone_ = true;
 }
 
 ServerDisplay::~ServerDisplay() = default;
@@ -92,7 +101,7 @@ ServerDisplay* ServerDisplay::instance()
     xcb_connection_t* connection = WindowSystem::x11Connection();
     if (!connection || xcb_connection_has_error(connection))
         return nullptr;
-    if (!display || display->connection_ != connection)
+    if (!display || display->connection_ != connection || display->toolkitGone_)
         display.reset(new ServerDisplay(connection));
     return display.get();
 }
@@ -348,7 +357,7 @@ void ServerDisplay::sendPending()
     if (!display || !display->flushPending_)
         return;
     // What was queued on a connection that has gone since went with it.
-    if (display->connection_ != WindowSystem::x11Connection()) {
+    if (display->toolkitGone_) {
         display->flushPending_ = false;
         return;
     }

@@ -103,12 +103,14 @@ private:
     ServerDisplay& operator=(const ServerDisplay&) = delete;
 
     static std::unique_ptr<ServerDisplay>& made();
+    static void toolkitLeaving();
 
     bool layoutSupported(const Format& format) const;
 
     xcb_connection_t* connection_ = nullptr;
     std::uint32_t maxRequestBytes_ = 0;
     bool flushPending_ = false;
+    bool toolkitGone_ = false;
     int refusedUploads_ = 0;
     std::function<void(QSize)> uploadObserver_;
     std::vector<Watch> watches_;
