@@ -241,7 +241,7 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
     log.reset();
     ClipboardHandOver::beforeLeaving();
     // End ends the process at once: what the window system was asked has
-    // been sent, the change log is written line by line, and the copy's
+    // been sent, the change log has written its last lines, and the copy's
     // registration goes now; tearing the toolkit down would only make the
     // user wait, and the Wayland platform's teardown can wait forever for
     // its event thread. The sanitizer build takes the same way out and runs
