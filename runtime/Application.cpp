@@ -19,8 +19,8 @@ namespace {
 
 Application* currentApplication = nullptr;
 
-// What runs at the end of every round, for as long as the process lives.
-std::vector<void (*)()>& roundEnds()
+// What runs wherever the window system gets its turn, for as long as the process lives.
+std::vector<void (*)()>& handOvers()
 {
     static std::vector<void (*)()> hooks;
     return hooks;
@@ -110,12 +110,14 @@ void Application::doEvents()
         worked = fireDueTimers() || worked;
         if (worked || activity_ != seenActivity_) {
             seenActivity_ = activity_;
-            endRound();
             return;
         }
         beforeWaiting();
     }
-    endRound();
+    // Right after a wake-up the toolkit paints what changed at the start of
+    // this wait; what the program queued for the window system itself goes
+    // out here too, not sooner, so the two paths show a step alike.
+    handOver();
     if (observer_)
         observer_->aboutToWait();
     bool handled = false;
@@ -131,21 +133,20 @@ void Application::doEvents()
     dispatchPosted();
     fireDueTimers();
     seenActivity_ = activity_;
-    endRound();
 }
 
 bool Application::justWoken() const { return woken_ != Clock::NoDeadline && clock_.now() - woken_ < FreshRoundMicros; }
 
-void Application::addRoundEnd(void (*hook)())
+void Application::addHandOver(void (*hook)())
 {
-    std::vector<void (*)()>& hooks = roundEnds();
+    std::vector<void (*)()>& hooks = handOvers();
     if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end())
         hooks.push_back(hook);
 }
 
-void Application::endRound()
+void Application::handOver()
 {
-    for (void (*hook)() : roundEnds())
+    for (void (*hook)() : handOvers())
         hook();
 }
 
@@ -154,6 +155,7 @@ void Application::pumpWindowSystem()
     if (display_)
         display_->endIfLost();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    handOver();
 }
 
 bool Application::dispatchPosted()
@@ -228,7 +230,7 @@ void Application::finishWindowSystem()
         display_->endIfLost();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    endRound();
+    handOver();
 }
 
 void Application::post(std::function<void()> event)

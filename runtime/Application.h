@@ -96,10 +96,11 @@ public:
     void setObserver(ControlObserver* observer) { observer_ = observer; }
     ControlObserver* observer(ChangeKey) const { return observer_; }
 
-    // Runs `hook` at the end of every round of events, before any wait, for
-    // the rest of the process: what is queued for the window system goes
-    // out together then, as the toolkit's own painting does.
-    static void addRoundEnd(void (*hook)());
+    // Runs `hook` wherever the window system gets its turn, for the rest of
+    // the process: after every round of the toolkit's events and before every
+    // wait. What is queued for the window system goes out together then,
+    // where the toolkit's own painting goes out.
+    static void addHandOver(void (*hook)());
 
     // Every round of events first makes sure the display is still there.
     void watchDisplay(const DisplayConnection* display, LauncherKey) { display_ = display; }
@@ -117,7 +118,7 @@ private:
     Micros nextDeadline() const;
     void pumpWindowSystem();
     void beforeWaiting();
-    void endRound();
+    void handOver();
     // Whether a wait that its timer ended has just returned.
     bool justWoken() const;
     void finishWindowSystem();

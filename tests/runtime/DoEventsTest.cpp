@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -83,6 +84,37 @@ TEST_F(DoEventsTest, TheObserverIsToldBeforeEachWaitWithTheChangesMadeUntilThen)
     app.doEvents();
     app.setObserver(nullptr);
     EXPECT_EQ(observer.waits, (std::vector<std::string>{"1 changes@0", "2 changes@100"}));
+}
+
+// What the program queued for the window system goes out wherever the
+// toolkit gets its turn: after a round of its events, so that a loop of
+// changes and DoEvents shows each change, and before a wait, at the moment
+// the toolkit paints, not after the clock has moved on.
+std::vector<std::string>* handOverLog = nullptr;
+const kazami::testkit::VirtualClock* handOverClock = nullptr;
+
+void noteHandOver()
+{
+    if (handOverLog)
+        handOverLog->push_back("hand-over@" + std::to_string(handOverClock->now() / Ms));
+}
+
+TEST_F(DoEventsTest, TheWindowSystemGetsItsTurnAfterEachRoundAndBeforeEachWait)
+{
+    forms::Application::addHandOver(&noteHandOver);
+    handOverLog = &log;
+    handOverClock = &clock;
+    forms::Timer timer(TestForm::instance().box, "timer", 100, true);
+    timer.onTimer = [&] { log.push_back(stamp("tick")); };
+    TestForm::instance().label.setCaption("changed");
+    app.doEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"hand-over@0"})) << "a round of events without its hand-over";
+    log.clear();
+    app.doEvents();
+    handOverLog = nullptr;
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "hand-over@0") << "the wait began before the window system had its turn";
+    EXPECT_NE(std::find(log.begin(), log.end(), "tick@100"), log.end());
 }
 
 TEST_F(DoEventsTest, ATimerEventThatCallsDoEventsLetsOtherTimersRunNestedButNotItself)

@@ -342,17 +342,17 @@ void ServerDisplay::flush()
 
 void ServerDisplay::flushSoon()
 {
-    // The run time's loop sends what is queued at the end of its round.
-    static const bool hooked = (Application::addRoundEnd(&ServerDisplay::sendPending), true);
+    // The run time's loop sends what is queued at the window system's turn.
+    static const bool hooked = (Application::addHandOver(&ServerDisplay::sendPending), true);
     (void)hooked;
     flushPending_ = true;
 }
 
 void ServerDisplay::sendPending()
 {
-    // The run time calls this at the end of each of its rounds; a queued
-    // call of the toolkit's would wake the thread through its event
-    // descriptor for every change, a write and a read more each time.
+    // The run time calls this at the window system's turn; a queued call
+    // of the toolkit's would wake the thread through its event descriptor
+    // for every change, a write and a read more each time.
     const std::unique_ptr<ServerDisplay>& display = made();
     if (!display || !display->flushPending_)
         return;

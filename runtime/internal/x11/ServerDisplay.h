@@ -80,12 +80,13 @@ public:
 
     // Sends what is queued now.
     void flush();
-    // Sends what is queued at the end of the run time's round of events,
+    // Sends what is queued when the run time next gives the window system
+    // its turn (after a round of the toolkit's events, before a wait),
     // together with every other change made until then: as with the
     // toolkit's own painting, the screen never shows a state half-way
     // through a run of the program's statements.
     void flushSoon();
-    // The end of a round: sends what flushSoon left queued, if anything.
+    // The window system's turn: sends what flushSoon left queued, if anything.
     static void sendPending();
 
     // Hands an event of the toolkit's connection to the window that watches
