@@ -88,8 +88,8 @@ TEST_F(DoEventsTest, TheObserverIsToldBeforeEachWaitWithTheChangesMadeUntilThen)
 
 // What the program queued for the window system goes out wherever the
 // toolkit gets its turn: after a round of its events, so that a loop of
-// changes and DoEvents shows each change, and before a wait, at the moment
-// the toolkit paints, not after the clock has moved on.
+// changes and DoEvents that runs rounds shows each change, and before a
+// wait, at the moment the toolkit paints, not after the clock has moved on.
 std::vector<std::string>* handOverLog = nullptr;
 const kazami::testkit::VirtualClock* handOverClock = nullptr;
 
