@@ -184,8 +184,20 @@ ShowFrames playShow(bool serverDrawing, const WhiteWindow* preview = nullptr, bo
             if (name == "shot") {
                 // A window of another program comes over the whole screen and
                 // goes: what it uncovers is painted again by whoever paints it.
+                // The toolkit's reader thread hands the server's word of it
+                // over in its own time, so the test waits, bounded, until the
+                // screen is what it was; a part that nobody paints again never is.
                 settle(*form->nativeWidget());
-                const WhiteWindow cover(QRect(QPoint(0, 0), CoverSize));
+                const QImage before = grabScreens();
+                {
+                    const WhiteWindow cover(QRect(QPoint(0, 0), CoverSize));
+                }
+                QTest::qWaitFor(
+                    [&] {
+                        settle(*form->nativeWidget());
+                        return grabScreens() == before;
+                    },
+                    ExposeTimeoutMs);
             }
             settle(*form->nativeWidget());
             result.frames[name] = grabScreens();
