@@ -75,7 +75,7 @@ ServerDisplay::ServerDisplay(xcb_connection_t* connection)
     , maxRequestBytes_(xcb_get_maximum_request_length(connection) * RequestUnitBytes)
 {
     // The connection is the toolkit's and goes with it; asking the toolkit
-    // for it at every round would cost more than the round's request.
+    // for it at every hand-over would cost more than the request it sends.
     qAddPostRoutine(&ServerDisplay::toolkitLeaving);
 }
 
@@ -239,7 +239,7 @@ bool ServerDisplay::handleEvent(const void* event)
     const Exposed exposed = watch->exposed;
     exposed(QRect(expose->x, expose->y, expose->width, expose->height));
     // The last rectangle of an exposure: what it painted goes now, as the
-    // toolkit's own painting would, not whenever the loop's round ends.
+    // toolkit's own painting would, not at the loop's next hand-over.
     if (expose->count == 0)
         flush();
     return true;
