@@ -177,15 +177,12 @@ bool ServerStage::follow(const ChildState& child)
     bool newBackground = false;
     // The picture or the caption is brought up to date only while it shows.
     if (const auto* image = std::get_if<ImageLook>(&child.look)) {
-        const Picture& picture = image->picture;
-        shown = shown && !picture.isEmpty();
-        if (shown && (sprite->picture != picture.identity() || sprite->pictureSize != rect.size())) {
-            const std::optional<std::uint32_t> pixmap = pixmapFor(picture, rect.size());
-            if (!pixmap)
-                return false;
-            display_.setBackgroundPixmap(sprite->window, *pixmap);
-            sprite->picture = picture.identity();
-            sprite->pictureSize = rect.size();
+        shown = shown && !image->picture.isEmpty();
+        const std::optional<bool> changed = shown ? takePicture(*sprite, image->picture, rect.size()) : false;
+        if (!changed)
+            return false;
+        if (*changed) {
+            display_.setBackgroundPixmap(sprite->window, sprite->pixmap);
             newBackground = true;
         }
     } else if (const auto* label = std::get_if<LabelLook>(&child.look); label && shown) {
@@ -220,25 +217,17 @@ bool ServerStage::followPainted(Sprite& sprite, const ChildState& child)
     const Picture& picture = std::get<ImageLook>(child.look).picture;
     const QRect rect = toDevice(child.rect);
     const bool shown = child.visible && !rect.isEmpty() && !picture.isEmpty();
-    std::uint32_t pixmap = sprite.pixmap;
-    if (shown && (sprite.picture != picture.identity() || sprite.pictureSize != rect.size())) {
-        const std::optional<std::uint32_t> uploaded = pixmapFor(picture, rect.size());
-        if (!uploaded)
-            return false;
-        pixmap = *uploaded;
-        sprite.picture = picture.identity();
-        sprite.pictureSize = rect.size();
-    }
+    const std::optional<bool> newPicture = shown ? takePicture(sprite, picture, rect.size()) : false;
+    if (!newPicture)
+        return false;
     const QRegion before = sprite.mapped ? QRegion(sprite.rect) : QRegion();
     const QRegion after = shown ? QRegion(rect) : QRegion();
-    const bool newPicture = pixmap != sprite.pixmap;
     sprite.rect = rect;
     sprite.mapped = shown;
-    sprite.pixmap = pixmap;
     // Only the strip the image has left is filled again, with what lies
     // there; the image itself is copied over whatever it now covers.
     repaint(before - after, true);
-    if (shown && (before != after || newPicture))
+    if (shown && (before != after || *newPicture))
         paintFrom(static_cast<std::size_t>(&sprite - sprites_.data()));
     display_.flushSoon();
     return true;
@@ -273,6 +262,19 @@ void ServerStage::paintFrom(std::size_t index)
         const QRect overlap = other.rect.intersected(sprite.rect);
         display_.copy(copier_, other.pixmap, overlap.topLeft() - other.rect.topLeft(), window_, overlap);
     }
+}
+
+std::optional<bool> ServerStage::takePicture(Sprite& sprite, const Picture& picture, QSize size)
+{
+    if (sprite.picture == picture.identity() && sprite.pictureSize == size)
+        return false;
+    const std::optional<std::uint32_t> pixmap = pixmapFor(picture, size);
+    if (!pixmap)
+        return std::nullopt;
+    sprite.picture = picture.identity();
+    sprite.pictureSize = size;
+    sprite.pixmap = *pixmap;
+    return true;
 }
 
 std::optional<std::uint32_t> ServerStage::pixmapFor(const Picture& picture, QSize size)

@@ -84,7 +84,8 @@ private:
         // The picture shown, by the identity of its pixels, and at what size.
         const void* picture = nullptr;
         QSize pictureSize;
-        // The pixmap a painted image is copied from.
+        // The pixmap the picture is in: a painted image is copied from it,
+        // a window has it as its background.
         std::uint32_t pixmap = 0;
         // The label the window shows, and at what size: it is drawn again
         // only when either changes.
@@ -104,6 +105,9 @@ private:
     bool add(const ChildState& child);
     Sprite* find(const void* key);
     bool followPainted(Sprite& sprite, const ChildState& child);
+    // Gives the sprite the picture at `size`, put on the server unless it
+    // has it already: whether it changed, or nothing when the server refused.
+    std::optional<bool> takePicture(Sprite& sprite, const Picture& picture, QSize size);
     // Fills `region` with the background where `clearFirst` asks, then
     // paints into it every painted image that shows there, bottom first.
     void repaint(const QRegion& region, bool clearFirst);
