@@ -36,8 +36,11 @@ void Screen::setMetrics(std::optional<Metrics> metrics) { override() = metrics; 
 
 double Screen::Width() { return metrics().widthPixels * metrics().twipsPerPixelX; }
 double Screen::Height() { return metrics().heightPixels * metrics().twipsPerPixelY; }
-double Screen::TwipsPerPixelX() { return metrics().twipsPerPixelX; }
-double Screen::TwipsPerPixelY() { return metrics().twipsPerPixelY; }
+// The twips of a pixel do not depend on the screen, only on a host's
+// override: a conversion, which every move of a control makes four times,
+// does not ask the toolkit for the primary screen.
+double Screen::TwipsPerPixelX() { return override() ? override()->twipsPerPixelX : StandardTwipsPerPixel; }
+double Screen::TwipsPerPixelY() { return override() ? override()->twipsPerPixelY : StandardTwipsPerPixel; }
 int Screen::toPixelsX(double twips) { return toPixels(twips, TwipsPerPixelX()); }
 int Screen::toPixelsY(double twips) { return toPixels(twips, TwipsPerPixelY()); }
 
