@@ -18,9 +18,12 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -37,6 +40,34 @@ constexpr int NoDisplayStatus = 1;
 constexpr int NoHostWindowStatus = 2;
 // The toolkit's switch between its GLib event loop and its plain one.
 constexpr const char* NoGlibVariable = "QT_NO_GLIB";
+constexpr const char* SessionBusVariable = "DBUS_SESSION_BUS_ADDRESS";
+// Where the session's bus listens when the address does not say, inside
+// XDG_RUNTIME_DIR, as the bus library itself looks for it.
+constexpr const char* SessionBusSocket = "/bus";
+// An address of no transport at all: the bus library fails at once.
+constexpr const char* NoSessionBus = "disabled:";
+
+bool isSet(const char* value) { return value && *value; }
+
+// The toolkit asks for the session bus as a window first appears (its
+// accessibility bridge looks for a screen reader). With no address and no
+// bus where the bus library looks, that library launches a bus of its own,
+// through dbus-launch: seconds of waiting, signals unanswered meanwhile, and
+// a daemon that outlives the program. A host that starts its savers in a
+// bare environment meets this at every start. Without a bus to be found,
+// the toolkit is told there is none; a bus that is there stays its to use.
+void refuseSessionBusLaunch()
+{
+    if (isSet(std::getenv(SessionBusVariable)))
+        return;
+    if (const char* runtimeDirectory = std::getenv("XDG_RUNTIME_DIR"); isSet(runtimeDirectory)) {
+        const std::string socket = std::string(runtimeDirectory) + SessionBusSocket;
+        struct stat info {};
+        if (stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == getuid())
+            return;
+    }
+    setenv(SessionBusVariable, NoSessionBus, 1);
+}
 
 // The toolkit aborts with a core dump when it cannot reach the display; the
 // user deserves one plain line instead. The connection that proves the
@@ -65,9 +96,17 @@ std::string openX(DisplayProbe& probe)
         return {};
     if (probe.connection)
         xcb_disconnect(probe.connection);
-    probe.connection = xcb_connect(nullptr, nullptr);
-    if (probe.connection && xcb_connection_has_error(probe.connection) == 0)
+    // Given a place for the screen's number, the library checks that the
+    // display has that screen.
+    int screen = 0;
+    probe.connection = xcb_connect(nullptr, &screen);
+    const int error = probe.connection ? xcb_connection_has_error(probe.connection) : XCB_CONN_ERROR;
+    if (error == 0)
         return {};
+    // The server is there, but not the screen that the name asks for; the
+    // toolkit would go on to give up in several lines of its own.
+    if (error == XCB_CONN_CLOSED_INVALID_SCREEN)
+        return std::string("cannot open the display \"") + display + "\": the display has no such screen";
     return std::string("cannot open the display \"") + display + "\"";
 }
 
@@ -145,6 +184,13 @@ std::string Launcher::commandLine(int argc, char** argv)
 
 int Launcher::run(int argc, char** argv, const Identity& identity, const std::function<void()>& main)
 {
+    // Before anything else: a host may stop a copy the moment it has started
+    // it, and a line on a standard error whose reader has gone must never
+    // end the program.
+    TerminationWatch::catchSignals();
+    std::signal(SIGPIPE, SIG_IGN);
+    refuseSessionBusLaunch();
+
     const WindowSystem::Environment environment = WindowSystem::fromProcess();
     DisplayProbe probe;
     const auto problemWith = [&probe](WindowSystem::Kind kind) {
@@ -222,7 +268,8 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
     if (hostWindow)
         app.leavePointerToHost(Application::LauncherKey());
     // SIGTERM, SIGINT and SIGHUP end the program as its own quit path does:
-    // the pointer shown again, every window out of the topmost band, End.
+    // the pointer shown again, every window out of the topmost band, End;
+    // the process then dies of the signal.
     const TerminationWatch termination([&app] {
         app.post([] {
             DesktopCover::restoreDesktop();
@@ -251,6 +298,8 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
 #if KAZAMI_SANITIZED
     __lsan_do_leak_check();
 #endif
+    if (const int signal = TerminationWatch::endingSignal())
+        TerminationWatch::dieOf(signal);
     std::_Exit(status);
 }
 

@@ -193,7 +193,7 @@ TEST_F(PrefixInstallTest, TheManualPageFormatsCleanlyUnderBothNamesAndCoversWhat
         {"SYNOPSIS", {"/s", "/c", "-root", "-window-id"}},
         {"OPTIONS", {"/c", "/s", "-root", "--root", "-window-id", "--window-id", "XSCREENSAVER_WINDOW"}},
         {"WAYLAND", {"Wayland", "output"}},
-        {"EXIT STATUS", {"0", "1", "2"}},
+        {"EXIT STATUS", {"0", "1", "2", "TERM", "INT", "HUP"}},
         {"FILES", {"$XDG_RUNTIME_DIR/kazami.scr.copies/", "/tmp/kazami.scr.copies-"}},
         {"SEE ALSO", {"mate-screensaver(1)", "swayidle(1)", "xscreensaver(1)", "xsecurelock(1)"}},
     };

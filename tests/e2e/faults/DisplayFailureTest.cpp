@@ -13,11 +13,11 @@
 #include <string>
 
 using namespace kazami;
+using kazami::e2e::SignalStatusBase;
 
 namespace {
 
 constexpr int ExitTimeoutMs = 10000;
-constexpr int SignalStatusBase = 128;
 constexpr int FirstUnusedDisplay = 900;
 constexpr int LastUnusedDisplay = 999;
 

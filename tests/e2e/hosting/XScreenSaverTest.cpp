@@ -102,21 +102,26 @@ TEST(XScreenSaverTest, TheDaemonRunsTheInstalledHackInItsWindowAndStopsItOnDeact
         << daemon.standardError();
 
     captureOutput(commandEnvironment + "xscreensaver-command -activate >/dev/null 2>&1");
-    const std::string forked = "forked \"kazami --root\" in pid ";
-    pid_t hack = 0;
-    ASSERT_TRUE(pollUntil(
-        [&] {
-            const std::string log = daemon.standardError();
-            const std::size_t at = log.find(forked);
-            const std::size_t digits = at + forked.size();
-            if (at == std::string::npos || digits >= log.size()
-                || !std::isdigit(static_cast<unsigned char>(log[digits])))
-                return false;
-            hack = std::stoi(log.substr(digits));
-            return true;
-        },
-        StartTimeoutMs))
-        << daemon.standardError();
+    // The hack the daemon forked last, once it is another than `previous`.
+    const auto forkedAfter = [&](pid_t previous) {
+        const std::string forked = "forked \"kazami --root\" in pid ";
+        pid_t hack = 0;
+        pollUntil(
+            [&] {
+                const std::string log = daemon.standardError();
+                const std::size_t at = log.rfind(forked);
+                const std::size_t digits = at + forked.size();
+                if (at == std::string::npos || digits >= log.size()
+                    || !std::isdigit(static_cast<unsigned char>(log[digits])))
+                    return false;
+                hack = std::stoi(log.substr(digits));
+                return hack != previous;
+            },
+            StartTimeoutMs);
+        return hack != previous ? hack : 0;
+    };
+    const pid_t hack = forkedAfter(0);
+    ASSERT_NE(hack, 0) << daemon.standardError();
 
     const PixelRect screen{0, 0, ScreenWidth, ScreenHeight};
     const PixelRect stage{(ScreenWidth - StageWidth) / 2, (ScreenHeight - StageHeight) / 2, StageWidth, StageHeight};
@@ -129,8 +134,27 @@ TEST(XScreenSaverTest, TheDaemonRunsTheInstalledHackInItsWindowAndStopsItOnDeact
     EXPECT_LE(lit->bottom(), stage.bottom());
     EXPECT_FALSE(processGone(hack));
 
+    // The daemon reads how a child it ends died: of the signal it sent, not
+    // with a status. It says so when it moves on to the next hack.
+    captureOutput(commandEnvironment + "xscreensaver-command -cycle >/dev/null 2>&1");
+    const std::string child = "child pid " + std::to_string(hack) + " (";
+    std::string ended;
+    pollUntil(
+        [&] {
+            const std::string log = daemon.standardError();
+            const std::size_t at = log.find(child);
+            if (at == std::string::npos || log.find('\n', at) == std::string::npos)
+                return false;
+            ended = log.substr(at, log.find('\n', at) - at);
+            return true;
+        },
+        GoneTimeoutMs);
+    EXPECT_NE(ended.find("exited normally with SIGTERM"), std::string::npos) << ended << "\n" << daemon.standardError();
+    const pid_t next = forkedAfter(hack);
+    ASSERT_NE(next, 0) << daemon.standardError();
+
     captureOutput(commandEnvironment + "xscreensaver-command -deactivate >/dev/null 2>&1");
-    EXPECT_TRUE(pollUntil([&] { return processGone(hack); }, GoneTimeoutMs)) << daemon.standardError();
+    EXPECT_TRUE(pollUntil([&] { return processGone(next); }, GoneTimeoutMs)) << daemon.standardError();
 }
 
 } // namespace
