@@ -3,6 +3,7 @@
 #include "ChildProcess.h"
 #include "CoreFilesAllowed.h"
 #include "WorkingDirectory.h"
+#include "XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,8 @@ TEST(DisplayFailure, OneClearLineAndANonZeroExitWithoutACore)
 {
     const std::string refused = unusedDisplay();
     ASSERT_FALSE(refused.empty());
+    e2e::XvfbServer x;
+    ASSERT_TRUE(x.running());
     struct Case {
         const char* what;
         std::string display;
@@ -61,6 +64,7 @@ TEST(DisplayFailure, OneClearLineAndANonZeroExitWithoutACore)
     };
     const Case cases[] = {{"no display of either kind", "", ""},
                           {"a display nobody serves", refused, ""},
+                          {"a screen the display does not have", x.display() + ".3", ""},
                           {"a Wayland display nobody serves", "", "/nonexistent/wayland-9"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
