@@ -12,7 +12,7 @@
 
 namespace forms {
 
-class DisplayConnection;
+class DisplayWatch;
 class EventWaiter;
 class Scheduled;
 
@@ -51,7 +51,7 @@ public:
         ClientKey() {}
     };
     class LauncherKey {
-        friend class Launcher;
+        friend class StartUp;
         LauncherKey() {}
     };
 
@@ -103,7 +103,7 @@ public:
     static void addHandOver(void (*hook)());
 
     // Every round of events first makes sure the display is still there.
-    void watchDisplay(const DisplayConnection* display, LauncherKey) { display_ = display; }
+    void watchDisplay(const DisplayWatch* display, LauncherKey) { display_ = display; }
     // Inside a host's window the pointer is the host's.
     void leavePointerToHost(LauncherKey) { pointerIsHosts_ = true; }
 
@@ -129,7 +129,7 @@ private:
     std::vector<Scheduled*> timers_;
     std::unique_ptr<Client> client_;
     ControlObserver* observer_ = nullptr;
-    const DisplayConnection* display_ = nullptr;
+    const DisplayWatch* display_ = nullptr;
     std::unique_ptr<EventWaiter> waiter_;
     int pointerCount_ = 0;
     unsigned long activity_ = 0;
