@@ -238,6 +238,13 @@ bool EventWaiter::waitFor(Micros maxWait)
     endedOnTimer_ = false;
     if (maxWait == 0)
         return false;
+    if (maxWait > 0 && timerFd_ >= 0 && !probed_) {
+        waitsItself();
+        // The probe's rounds of events stand for this wait: what they
+        // delivered (a signal's word, posted to the run time) is dispatched
+        // before any wait, not after one.
+        return true;
+    }
     // A wait that ends before the toolkit's next round is due goes without
     // the round where nothing comes in.
     if (maxWait > 0 && timerFd_ >= 0 && waitsItself() && steadyMicros() + maxWait - lastRound_ < FullRoundMicros)

@@ -146,6 +146,21 @@ TEST(EventWaiterTest, AWaitWithoutTheToolkitsRoundWakesOnWhatIsHandedOver)
     close(pipe[1]);
 }
 
+// The first bounded wait looks for the loop's wake-up with rounds of
+// events of its own; what those deliver (a signal's word, which the run
+// time then dispatches) must not wait for the end of a wait after them.
+TEST(EventWaiterTest, TheFirstWaitEndsWithTheRoundsThatFoundTheWakeUp)
+{
+    forms::EventWaiter waiter;
+    bool delivered = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { delivered = true; }, Qt::QueuedConnection);
+    waiter.waitFor(MissedWait);
+    EXPECT_TRUE(delivered);
+    EXPECT_FALSE(waiter.endedOnTimer()) << "what the first rounds delivered waited for the wait's end";
+    EXPECT_TRUE(waiter.waitsItself());
+}
+
 // The toolkit's own timers still come, at most a full round's interval
 // late; one that must keep its time makes every wait the toolkit's.
 TEST(EventWaiterTest, TheToolkitsTimersStillComeAndOneKeptOnTimeHasEveryRound)
