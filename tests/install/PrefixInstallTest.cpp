@@ -197,7 +197,7 @@ TEST_F(PrefixInstallTest, TheManualPageFormatsCleanlyUnderBothNamesAndCoversWhat
          {"/c", "/s", "-root", "--root", "-window-id", "--window-id", "XSCREENSAVER_WINDOW", "--add-to-xscreensaver",
           "--remove-from-xscreensaver", "~/.xscreensaver.kazami-backup", "--help", "-h", "--version"}},
         {"WAYLAND", {"Wayland", "output"}},
-        {"EXIT STATUS", {"0", "1", "2"}},
+        {"EXIT STATUS", {"0", "1", "2", "TERM", "INT", "HUP"}},
         {"FILES",
          {"$XDG_RUNTIME_DIR/kazami.scr.copies/", "/tmp/kazami.scr.copies-", "~/.xscreensaver", "/usr/games/kazami"}},
         {"SEE ALSO",
