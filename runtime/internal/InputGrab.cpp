@@ -2,75 +2,41 @@
 
 #include "Form.h"
 #include "Timer.h"
-#include "internal/WindowSystem.h"
 #include "internal/widgets/FormWindow.h"
+#include "internal/x11/GrabRequests.h"
 
 #include <QCoreApplication>
 #include <QWidget>
 
-#include <xcb/xcb.h>
-
 #include <cstdio>
-#include <cstdlib>
 
 namespace forms {
-namespace {
-
-constexpr std::uint16_t PointerEvents =
-    XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE;
-
-} // namespace
 
 InputGrab::InputGrab(Form& form)
     : window_(form.window())
 {
     // Elsewhere (Wayland, the headless platform) there is no display to grab:
     // a Wayland compositor hands the input to the focused surface itself.
-    if (!WindowSystem::x11Connection())
+    if (!GrabRequests::available())
         return;
     retry_ = std::make_unique<Timer>(form, "InputGrab", RetryIntervalMs, false);
     retry_->onTimer = [this] { tryGrab(); };
     tryGrab();
 }
 
-InputGrab::~InputGrab()
-{
-    xcb_connection_t* connection = WindowSystem::x11Connection();
-    if (!connection)
-        return;
-    if (keyboard_)
-        xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
-    if (pointer_)
-        xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
-    xcb_flush(connection);
-}
+InputGrab::~InputGrab() { GrabRequests::release(keyboard_, pointer_); }
 
 void InputGrab::tryGrab()
 {
-    xcb_connection_t* connection = WindowSystem::x11Connection();
-    if (!window_ || !connection) {
+    if (!window_ || !GrabRequests::available()) {
         retry_->setEnabled(false);
         return;
     }
-    const xcb_window_t window = static_cast<xcb_window_t>(window_->winId());
-    if (!keyboard_) {
-        // Keys go to this window whatever has the focus.
-        xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
-            connection,
-            xcb_grab_keyboard(connection, 0, window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-            nullptr);
-        keyboard_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-        std::free(reply);
-    }
-    if (!pointer_) {
-        xcb_grab_pointer_reply_t* reply =
-            xcb_grab_pointer_reply(connection,
-                                   xcb_grab_pointer(connection, 1, window, PointerEvents, XCB_GRAB_MODE_ASYNC,
-                                                    XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-                                   nullptr);
-        pointer_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-        std::free(reply);
-    }
+    const auto window = static_cast<std::uint32_t>(window_->winId());
+    if (!keyboard_)
+        keyboard_ = GrabRequests::grabKeyboard(window) == GrabRequests::Status::Taken;
+    if (!pointer_)
+        pointer_ = GrabRequests::grabPointer(window) == GrabRequests::Status::Taken;
     if (keyboard_ && pointer_) {
         retry_->setEnabled(false);
         return;

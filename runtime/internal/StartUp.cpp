@@ -9,8 +9,6 @@
 
 #include <QApplication>
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +20,9 @@ namespace {
 // The toolkit's switch between its GLib event loop and its plain one.
 constexpr const char* NoGlibVariable = "QT_NO_GLIB";
 
-// The same for a Wayland display: its socket must accept a connection. A
-// compositor keeps running without clients, so the probe need not stay open.
+// Empty when the Wayland display answers, else what is wrong: its socket
+// must accept a connection. A compositor keeps running without clients, so
+// the probe need not stay open.
 std::string openWayland()
 {
     const char* name = std::getenv("WAYLAND_DISPLAY");
@@ -81,33 +80,7 @@ std::string displayName(WindowSystem::Kind kind)
 
 } // namespace
 
-StartUp::DisplayProbe::~DisplayProbe() { close(); }
-
-void StartUp::DisplayProbe::close()
-{
-    if (connection)
-        xcb_disconnect(connection);
-    connection = nullptr;
-}
-
-std::string StartUp::DisplayProbe::openX()
-{
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) {
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        return std::string("cannot open the display: ")
-            + (wayland && *wayland ? "DISPLAY is not set" : "neither DISPLAY nor WAYLAND_DISPLAY is set");
-    }
-    if (connection && xcb_connection_has_error(connection) == 0)
-        return {};
-    close();
-    connection = xcb_connect(nullptr, nullptr);
-    if (connection && xcb_connection_has_error(connection) == 0)
-        return {};
-    return std::string("cannot open the display \"") + display + "\"";
-}
-
-StartUp::Toolkit::Toolkit(char* programPath, const std::string& moduleName, DisplayProbe& probe, DisplayWatch* watch)
+StartUp::Toolkit::Toolkit(char* programPath, const std::string& moduleName, XConnections& x11)
 {
     qInstallMessageHandler(std::getenv(Launcher::VerboseVariable) ? passAllMessages : keepSeriousMessages);
     // The toolkit's plain event loop: its GLib one does a round of GLib's
@@ -116,9 +89,7 @@ StartUp::Toolkit::Toolkit(char* programPath, const std::string& moduleName, Disp
     setenv(NoGlibVariable, "1", 0);
     argv[0] = programPath;
     application = std::make_unique<QApplication>(argc, argv);
-    probe.close();
-    if (watch)
-        watch->attachToolkit();
+    x11.attachToolkit();
     QApplication::setApplicationName(QString::fromStdString(moduleName));
     QApplication::setQuitOnLastWindowClosed(false);
 }
@@ -148,7 +119,7 @@ StartUp::StartUp(int argc, char** argv, const Launcher::Identity& identity)
     , host_(chooseHost(argc, argv))
     , copy_(registerCopy())
     , watch_(watchDisplay())
-    , toolkit_(argv[0], identity_.moduleName, probe_, watch_.get())
+    , toolkit_(argv[0], identity_.moduleName, x11_)
     , hostWindow_(openHostWindow())
     , loop_(commandLine_, watch_.get(), hostWindow_ != nullptr)
     , termination_([this] {
@@ -170,7 +141,7 @@ void StartUp::fail(int status, const std::string& problem) const
 WindowSystem::Kind StartUp::reachDisplay()
 {
     const auto problemWith = [this](WindowSystem::Kind kind) {
-        return kind == WindowSystem::Kind::Wayland ? openWayland() : probe_.openX();
+        return kind == WindowSystem::Kind::Wayland ? openWayland() : x11_.open();
     };
     const WindowSystem::Choice choice = WindowSystem::choose(
         WindowSystem::fromProcess(), [&problemWith](WindowSystem::Kind kind) { return problemWith(kind).empty(); });

@@ -1,0 +1,156 @@
+#include "internal/x11/XConnections.h"
+
+#include "internal/WindowSystem.h"
+#include "internal/x11/ServerDisplay.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace forms {
+namespace {
+
+XConnections* currentConnections = nullptr;
+
+bool usable(xcb_connection_t* connection) { return connection && xcb_connection_has_error(connection) == 0; }
+
+} // namespace
+
+XConnections::XConnections() { currentConnections = this; }
+
+XConnections::~XConnections()
+{
+    ownEvents_.reset();
+    drawing_.reset();
+    if (own_)
+        xcb_disconnect(own_);
+    if (currentConnections == this)
+        currentConnections = nullptr;
+}
+
+XConnections* XConnections::current() { return currentConnections; }
+
+std::string XConnections::open()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        return std::string("cannot open the display: ")
+            + (wayland && *wayland ? "DISPLAY is not set" : "neither DISPLAY nor WAYLAND_DISPLAY is set");
+    }
+    if (own_)
+        return {};
+    own_ = xcb_connect(nullptr, &screenNumber_);
+    if (usable(own_))
+        return {};
+    xcb_disconnect(own_);
+    own_ = nullptr;
+    return std::string("cannot open the display \"") + display + "\"";
+}
+
+void XConnections::attachToolkit()
+{
+    if (!WindowSystem::isX11())
+        return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    toolkit_ = x11 ? x11->connection() : nullptr;
+    // The toolkit's connection goes with the toolkit, and so do the drawing
+    // made on it and the toolkit's watch of the program's own connection.
+    qAddPostRoutine(&XConnections::toolkitLeaving);
+}
+
+void XConnections::toolkitLeaving()
+{
+    if (XConnections* connections = current()) {
+        connections->ownEvents_.reset();
+        connections->drawing_.reset();
+        connections->toolkit_ = nullptr;
+    }
+}
+
+bool XConnections::broken() const
+{
+    return (toolkit_ && xcb_connection_has_error(toolkit_) != 0) || (own_ && xcb_connection_has_error(own_) != 0);
+}
+
+std::uint32_t XConnections::defaultRoot(xcb_connection_t* connection) const
+{
+    if (!connection)
+        return XCB_WINDOW_NONE;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber_ && it.rem; ++i)
+        xcb_screen_next(&it);
+    return it.rem ? it.data->root : static_cast<std::uint32_t>(XCB_WINDOW_NONE);
+}
+
+ServerDisplay* XConnections::drawing()
+{
+    if (!usable(toolkit_))
+        return nullptr;
+    if (!drawing_)
+        drawing_.reset(new ServerDisplay(toolkit_));
+    return drawing_.get();
+}
+
+void XConnections::listen(const void* key, Listener listener, std::function<void()> onBroken)
+{
+    if (!own_)
+        return;
+    listeners_.push_back(Listening{key, std::move(listener), std::move(onBroken)});
+    if (!ownEvents_ && QCoreApplication::instance()) {
+        ownEvents_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(own_), QSocketNotifier::Read);
+        QObject::connect(ownEvents_.get(), &QSocketNotifier::activated, [this] { readOwnEvents(); });
+    }
+}
+
+void XConnections::stopListening(const void* key)
+{
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
+                                    [key](const Listening& listening) { return listening.key == key; }),
+                     listeners_.end());
+}
+
+void XConnections::readOwnEvents()
+{
+    if (!own_ || ownBroken_)
+        return;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(own_)) {
+        eachListener([event](const Listening& listening) { listening.listener(event); });
+        std::free(event);
+    }
+    if (xcb_connection_has_error(own_) == 0)
+        return;
+    // A connection that has broken stays readable; nothing is read from it again.
+    ownBroken_ = true;
+    if (ownEvents_)
+        ownEvents_->setEnabled(false);
+    eachListener([](const Listening& listening) {
+        if (listening.onBroken)
+            listening.onBroken();
+    });
+}
+
+void XConnections::eachListener(const std::function<void(const Listening&)>& call) const
+{
+    // A listener may stop listening, its own or another's, while it is
+    // called: each is looked up again when its turn comes, and called on a
+    // copy of itself.
+    std::vector<const void*> keys;
+    for (const Listening& listening : listeners_)
+        keys.push_back(listening.key);
+    for (const void* key : keys) {
+        const auto found = std::find_if(listeners_.begin(), listeners_.end(),
+                                        [key](const Listening& listening) { return listening.key == key; });
+        if (found != listeners_.end()) {
+            const Listening listening = *found;
+            call(listening);
+        }
+    }
+}
+
+} // namespace forms
