@@ -150,6 +150,12 @@ void Form::announcePointer()
             return;
         const QPoint global = shownAt.value_or(QCursor::pos());
         QWidget* target = QApplication::widgetAt(global);
+        // With no monitor active the toolkit finds no screen, and so no
+        // window, at any place; the form's own window still lies there.
+        if (!target && form.window_->geometry().contains(global)) {
+            QWidget* child = form.window_->childAt(form.window_->mapFromGlobal(global));
+            target = child ? child : form.window_;
+        }
         if (!target)
             return;
         QMouseEvent move(QEvent::MouseMove, QPointF(target->mapFromGlobal(global)), QPointF(global), Qt::NoButton,

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Form.h"
+#include "Screen.h"
 #include "internal/HostWindow.h"
 #include "internal/InputGrab.h"
 #include "internal/KeyRouter.h"
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -62,16 +64,24 @@ void DesktopCover::cover()
     window->showFullScreen();
     window->raise();
     window->activateWindow();
+    const Screen::Metrics laidOut = Screen::metrics();
+    laidOut_ = QSize(laidOut.widthPixels, laidOut.heightPixels);
     for (QScreen* screen : QGuiApplication::screens())
         coverScreen(screen);
     // A monitor plugged in while the form covers the desktop is covered at
     // once, and the cover of one unplugged goes with it: the toolkit would
-    // otherwise move that black window onto a screen that remains.
+    // otherwise move that black window onto a screen that remains. When the
+    // primary screen changes size, or another monitor becomes the primary
+    // one (the first monitor of a desktop that had none included), the form
+    // follows it.
     if (!screenAdded_) {
         screenAdded_ = QObject::connect(qApp, &QGuiApplication::screenAdded, qApp,
                                         [this](QScreen* screen) { coverScreen(screen); });
         screenRemoved_ = QObject::connect(qApp, &QGuiApplication::screenRemoved, qApp,
                                           [this](QScreen* screen) { uncoverScreen(screen); });
+        primaryChanged_ = QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, qApp,
+                                           [this](QScreen*) { followPrimaryScreen(); });
+        watchPrimaryScreen();
     }
     if (topmost_)
         grabInput();
@@ -79,11 +89,47 @@ void DesktopCover::cover()
 
 void DesktopCover::uncover()
 {
-    QObject::disconnect(screenAdded_);
-    QObject::disconnect(screenRemoved_);
-    screenAdded_ = screenRemoved_ = QMetaObject::Connection();
+    for (QMetaObject::Connection* connection : {&screenAdded_, &screenRemoved_, &primaryChanged_, &primaryResized_}) {
+        QObject::disconnect(*connection);
+        *connection = QMetaObject::Connection();
+    }
     grab_.reset();
     blackouts_.clear();
+}
+
+void DesktopCover::watchPrimaryScreen()
+{
+    QObject::disconnect(primaryResized_);
+    primaryResized_ = QMetaObject::Connection();
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+        primaryResized_ = QObject::connect(primary, &QScreen::geometryChanged, qApp, [this] { followPrimaryScreen(); });
+}
+
+void DesktopCover::followPrimaryScreen()
+{
+    watchPrimaryScreen();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    // The form covers the primary screen itself, and black covers every
+    // other one, the screen that was the primary included if it remains.
+    uncoverScreen(primary);
+    for (QScreen* screen : QGuiApplication::screens())
+        coverScreen(screen);
+    FormWindow* window = form_.window();
+    if (primary && window->windowHandle() && window->windowHandle()->screen() != primary)
+        window->windowHandle()->setScreen(primary);
+    form_.applyGeometry();
+    // The program hears that its form took another size and lays it out
+    // again; a screen that only moved, or a monitor of the same size taking
+    // over, changes nothing on the form.
+    const Screen::Metrics now = Screen::metrics();
+    const QSize size(now.widthPixels, now.heightPixels);
+    if (size == laidOut_)
+        return;
+    laidOut_ = size;
+    postIfAlive(form_, [](Form& form) {
+        if (form.onResize)
+            form.onResize();
+    });
 }
 
 void DesktopCover::coverScreen(QScreen* screen)
@@ -117,6 +163,10 @@ void DesktopCover::coverScreen(QScreen* screen)
     blackout->setTopmost(topmost_);
     blackout->showFullScreen();
     blackouts_.push_back(ScreenCover{screen, std::move(blackout)});
+    // Monitors may overlap (a mirrored one, or the whole screen shown beside
+    // a part of it): the black over another monitor stays below the form.
+    if (form_.window()->isVisible())
+        form_.window()->raise();
 }
 
 void DesktopCover::uncoverScreen(QScreen* screen)

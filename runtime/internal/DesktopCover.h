@@ -3,6 +3,7 @@
 #include "internal/RunTimeOnly.h"
 
 #include <QMetaObject>
+#include <QSize>
 
 #include <memory>
 #include <vector>
@@ -55,11 +56,20 @@ private:
     void grabInput();
     void coverScreen(QScreen* screen);
     void uncoverScreen(QScreen* screen);
+    // Follows the size of whichever screen is the primary one now.
+    void watchPrimaryScreen();
+    // Puts the form over the primary screen as it is now and black over the
+    // others, and tells the form when its size changed.
+    void followPrimaryScreen();
 
     Form& form_;
     std::vector<ScreenCover> blackouts_;
     QMetaObject::Connection screenAdded_;
     QMetaObject::Connection screenRemoved_;
+    QMetaObject::Connection primaryChanged_;
+    QMetaObject::Connection primaryResized_;
+    // The size, in pixels, that the form was last laid out for.
+    QSize laidOut_;
     std::unique_ptr<InputGrab> grab_;
     bool topmost_ = false;
 };

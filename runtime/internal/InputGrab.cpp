@@ -9,8 +9,38 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <string>
 
 namespace forms {
+namespace {
+
+// Why the X server refused a grab, for the line that says so. The window
+// not being viewable is ours to fix, not another program's doing: no monitor
+// shows the screen yet, or a window manager has not mapped the window.
+std::string reasonFor(GrabRequests::Status status)
+{
+    switch (status) {
+    case GrabRequests::Status::HeldElsewhere: return "another program holds the ";
+    case GrabRequests::Status::Frozen: return "another program has frozen the ";
+    case GrabRequests::Status::NotViewable: return "the show's window is not viewable yet, so it cannot hold the ";
+    default: return "the X server refused to give the show the ";
+    }
+}
+
+} // namespace
+
+std::string InputGrab::refusalText(std::optional<GrabRequests::Status> keyboard,
+                                   std::optional<GrabRequests::Status> pointer)
+{
+    if (keyboard && pointer && reasonFor(*keyboard) == reasonFor(*pointer))
+        return reasonFor(*keyboard) + "keyboard and the pointer";
+    std::string text;
+    if (keyboard)
+        text = reasonFor(*keyboard) + "keyboard";
+    if (pointer)
+        text += (text.empty() ? "" : "; ") + reasonFor(*pointer) + "pointer";
+    return text;
+}
 
 InputGrab::InputGrab(Form& form)
     : window_(form.window())
@@ -33,10 +63,14 @@ void InputGrab::tryGrab()
         return;
     }
     const auto window = static_cast<std::uint32_t>(window_->winId());
-    if (!keyboard_)
-        keyboard_ = GrabRequests::grabKeyboard(window) == GrabRequests::Status::Taken;
-    if (!pointer_)
-        pointer_ = GrabRequests::grabPointer(window) == GrabRequests::Status::Taken;
+    if (!keyboard_) {
+        keyboardRefusal_ = GrabRequests::grabKeyboard(window);
+        keyboard_ = keyboardRefusal_ == GrabRequests::Status::Taken;
+    }
+    if (!pointer_) {
+        pointerRefusal_ = GrabRequests::grabPointer(window);
+        pointer_ = pointerRefusal_ == GrabRequests::Status::Taken;
+    }
     if (keyboard_ && pointer_) {
         retry_->setEnabled(false);
         return;
@@ -45,9 +79,11 @@ void InputGrab::tryGrab()
         // Without the grab, keys typed while another window has the focus
         // do not reach the show; the pointer still ends it wherever it moves
         // over the show's windows.
-        std::fprintf(stderr, "%s: another program holds the %s; the show runs without the grab and keeps trying\n",
+        std::fprintf(stderr, "%s: %s; the show runs without the grab and keeps trying\n",
                      QCoreApplication::applicationName().toUtf8().constData(),
-                     keyboard_ ? "pointer" : (pointer_ ? "keyboard" : "keyboard and the pointer"));
+                     refusalText(keyboard_ ? std::nullopt : std::optional(keyboardRefusal_),
+                                 pointer_ ? std::nullopt : std::optional(pointerRefusal_))
+                         .c_str());
         retry_->setInterval(SlowRetryIntervalMs);
     }
     retry_->setEnabled(true);

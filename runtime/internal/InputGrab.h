@@ -2,9 +2,13 @@
 
 #include "internal/RunTimeOnly.h"
 
+#include "internal/x11/GrabRequests.h"
+
 #include <QPointer>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 class QWidget;
 
@@ -38,6 +42,11 @@ public:
     static constexpr int QuickAttempts = 100;
     static constexpr int SlowRetryIntervalMs = 1000;
 
+    // What the line on standard error says when the grab is still refused:
+    // the refusal of each device that is not held, nothing for one held.
+    static std::string refusalText(std::optional<GrabRequests::Status> keyboard,
+                                   std::optional<GrabRequests::Status> pointer);
+
 private:
     void tryGrab();
 
@@ -46,6 +55,8 @@ private:
     int attempts_ = 0;
     bool keyboard_ = false;
     bool pointer_ = false;
+    GrabRequests::Status keyboardRefusal_ = GrabRequests::Status::NoAnswer;
+    GrabRequests::Status pointerRefusal_ = GrabRequests::Status::NoAnswer;
 };
 
 } // namespace forms
