@@ -51,6 +51,7 @@ constexpr UsageRow ExitStatuses[] = {
     {"0", "the show or the dialog ended as it should, or an option above was answered"},
     {"1", "the display could not be opened or went away, or ~/.xscreensaver could not be changed"},
     {"2", "the host's window (-window-id, -root, XSCREENSAVER_WINDOW) could not be used"},
+    {"TERM, INT, HUP", "not a status: the program cleans up and dies of the signal it was sent"},
 };
 
 std::string baseName(const std::string& path)

@@ -45,11 +45,18 @@ std::string XConnections::open()
     }
     if (own_)
         return {};
+    // Given a place for the screen's number, the library checks that the
+    // display has that screen.
     own_ = xcb_connect(nullptr, &screenNumber_);
-    if (usable(own_))
+    const int error = xcb_connection_has_error(own_);
+    if (error == 0)
         return {};
     xcb_disconnect(own_);
     own_ = nullptr;
+    // The server is there, but not the screen that the name asks for; the
+    // toolkit would go on to give up in several lines of its own.
+    if (error == XCB_CONN_CLOSED_INVALID_SCREEN)
+        return std::string("cannot open the display \"") + display + "\": the display has no such screen";
     return std::string("cannot open the display \"") + display + "\"";
 }
 

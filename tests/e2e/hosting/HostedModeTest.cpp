@@ -49,7 +49,7 @@ TEST_F(HostedModeTest, DrawsTheStageCentredInTheHostWindowAndEndsAtOnceOnSigterm
     EXPECT_FALSE(shot.litBounds({0, 0, 1024, host.y}));
 
     saver.process().signal(SIGTERM);
-    EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), 0);
+    EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), endedBy(SIGTERM));
 }
 
 // The host owns the pointer over its window: a hosted saver hides the
@@ -65,7 +65,7 @@ TEST_F(HostedModeTest, TheHostsPointerIsLeftAsTheHostSetIt)
         << saver.process().standardError();
     EXPECT_TRUE(client.pointerVisible());
     saver.process().signal(SIGTERM);
-    EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), 0);
+    EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), endedBy(SIGTERM));
 }
 
 TEST_F(HostedModeTest, APreviewSmallerThanTheStageShowsTheWholeStageScaledDown)
@@ -118,7 +118,7 @@ TEST_F(HostedModeTest, APreviewSmallerThanTheStageShowsTheWholeStageScaledDown)
     EXPECT_LT(lit->right(), preview.right());
 
     saver.process().signal(SIGTERM);
-    EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), 0);
+    EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), endedBy(SIGTERM));
 }
 
 // Stacking is the host's business: a hosted saver, full size or scaled into
@@ -139,7 +139,7 @@ TEST_F(HostedModeTest, NeverAsksToBeKeptAboveOtherWindows)
             ASSERT_TRUE(waitForDrawing(client, c.host, White, DrawTimeoutMs).litBounds(c.host))
                 << saver.process().standardError();
             saver.process().signal(SIGTERM);
-            EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), 0);
+            EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), endedBy(SIGTERM));
         }
         EXPECT_EQ(client.aboveRequests(), 0);
         client.destroyWindow(window);
@@ -181,7 +181,7 @@ TEST_F(HostedModeTest, OpensAtMostTwoConnectionsToTheXServer)
         ASSERT_EQ(waitForDrawing(client, c.area, White, DrawTimeoutMs).countOf(c.area, White), 0)
             << saver.process().standardError();
         saver.process().signal(SIGTERM);
-        EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), 0);
+        EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), endedBy(SIGTERM));
         const int opened = server.connectionsOpenedBy(saver.process().pid());
         EXPECT_GE(opened, 1) << "the server kept no record of the saver's connections";
         EXPECT_LE(opened, MostConnections);

@@ -214,7 +214,27 @@ TEST_F(XScreenSaverDaemon, RunsTheInstalledHackInItsWindowAndStopsItOnDeactivati
     ASSERT_NE(hack, 0) << daemon->standardError();
     EXPECT_TRUE(stageDrawn());
     EXPECT_FALSE(processGone(hack));
-    deactivateAndWaitUntilGone(hack);
+
+    // The daemon reads how a child it ends died: of the signal it sent, not
+    // with a status. It says so when it moves on to the next hack.
+    command_("-cycle");
+    const std::string child = "child pid " + std::to_string(hack) + " (";
+    std::string ended;
+    pollUntil(
+        [&] {
+            const std::string log = daemon->standardError();
+            const std::size_t at = log.find(child);
+            if (at == std::string::npos || log.find('\n', at) == std::string::npos)
+                return false;
+            ended = log.substr(at, log.find('\n', at) - at);
+            return true;
+        },
+        GoneTimeoutMs);
+    EXPECT_NE(ended.find("exited normally with SIGTERM"), std::string::npos) << ended << "\n"
+                                                                             << daemon->standardError();
+    const pid_t next = waitForFork("kazami --root", 2);
+    ASSERT_NE(next, 0) << daemon->standardError();
+    deactivateAndWaitUntilGone(next);
 }
 
 // The entries of the system's list in the app-defaults file, counted line by
