@@ -19,7 +19,10 @@ class InputGrab;
 // Covers the desktop for a form and gives it back. A covering form's window
 // fills the primary screen (or the host window that a screen saver host
 // gave), and plain black windows fill the other screens, those that come
-// and go while it covers included. In the topmost band
+// and go while it covers included. When the primary screen changes size, or
+// another monitor becomes the primary one, the form's window follows it and
+// the form hears of its new size through its Resize event; with no monitor
+// active the form covers the X screen as it is. In the topmost band
 // the form's window stays above every other program's, and a covering form
 // there also holds the keyboard and the pointer. Every form has one; only a
 // maximized borderless form ever covers.

@@ -151,6 +151,13 @@ WindowSystem::Kind StartUp::reachDisplay()
         if (const std::string problem = problemWith(choice.kind); !problem.empty())
             fail(NoDisplayStatus, problem);
     }
+    // A window that the toolkit cannot paint would show the desktop through
+    // it, or garbage, with the show running unseen: better one line and the
+    // host's own blanking.
+    if (choice.kind == WindowSystem::Kind::X11) {
+        if (const std::string problem = x11_.colourProblem(); !problem.empty())
+            fail(NoDisplayStatus, problem);
+    }
     return choice.kind;
 }
 

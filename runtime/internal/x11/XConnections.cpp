@@ -60,6 +60,19 @@ std::string XConnections::open()
     return std::string("cannot open the display \"") + display + "\"";
 }
 
+std::string XConnections::colourProblem() const
+{
+    if (!own_)
+        return {};
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(own_));
+    for (int i = 0; i < screenNumber_ && it.rem; ++i)
+        xcb_screen_next(&it);
+    if (!it.rem || it.data->root_depth >= MinimumDepth)
+        return {};
+    return std::string("the display \"") + std::getenv("DISPLAY") + "\" has " + std::to_string(it.data->root_depth)
+        + " bits a pixel, and the program draws only at " + std::to_string(MinimumDepth) + " bits a pixel or more";
+}
+
 void XConnections::attachToolkit()
 {
     if (!WindowSystem::isX11())

@@ -46,6 +46,11 @@ public:
     // Opens the program's own connection to the display that DISPLAY names.
     // Empty when it answers, else what is wrong, as the user would read it.
     std::string open();
+    // Empty when the toolkit can paint on the screen that DISPLAY names, else
+    // why not: it paints nothing on a screen of fewer than MinimumDepth bits
+    // a pixel, and says nothing of it either.
+    std::string colourProblem() const;
+    static constexpr int MinimumDepth = 15;
     // Takes the toolkit's connection once the toolkit runs, when it runs on
     // X11; it goes with the toolkit.
     void attachToolkit();

@@ -7,10 +7,10 @@
 namespace kazami::e2e {
 
 // A private X server for one test: started on a free display number, gone
-// with the object. Screens are given as "WIDTHxHEIGHT"; several screens can
-// be joined into one desktop with Xinerama. Asked to, the server keeps a
-// record of every connection its clients open, with the process each comes
-// from (its audit trail).
+// with the object. Screens are given as "WIDTHxHEIGHT", 24 bits deep, or as
+// "WIDTHxHEIGHTxDEPTH"; several screens can be joined into one desktop with
+// Xinerama. Asked to, the server keeps a record of every connection its
+// clients open, with the process each comes from (its audit trail).
 class XvfbServer {
 public:
     enum class Connections { Unrecorded, Recorded };
