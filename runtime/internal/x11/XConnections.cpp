@@ -1,5 +1,6 @@
 #include "internal/x11/XConnections.h"
 
+#include "internal/EventWaiter.h"
 #include "internal/WindowSystem.h"
 #include "internal/x11/ServerDisplay.h"
 
@@ -25,7 +26,7 @@ XConnections::XConnections() { currentConnections = this; }
 
 XConnections::~XConnections()
 {
-    ownEvents_.reset();
+    stopReadingOwnEvents();
     drawing_.reset();
     if (own_)
         xcb_disconnect(own_);
@@ -87,7 +88,7 @@ void XConnections::attachToolkit()
 void XConnections::toolkitLeaving()
 {
     if (XConnections* connections = current()) {
-        connections->ownEvents_.reset();
+        connections->stopReadingOwnEvents();
         connections->drawing_.reset();
         connections->toolkit_ = nullptr;
     }
@@ -125,7 +126,17 @@ void XConnections::listen(const void* key, Listener listener, std::function<void
     if (!ownEvents_ && QCoreApplication::instance()) {
         ownEvents_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(own_), QSocketNotifier::Read);
         QObject::connect(ownEvents_.get(), &QSocketNotifier::activated, [this] { readOwnEvents(); });
+        // What arrives ends a wait that goes without the toolkit's round too.
+        EventWaiter::watchDescriptor(xcb_get_file_descriptor(own_));
     }
+}
+
+void XConnections::stopReadingOwnEvents()
+{
+    if (!ownEvents_)
+        return;
+    EventWaiter::forgetDescriptor(xcb_get_file_descriptor(own_));
+    ownEvents_.reset();
 }
 
 void XConnections::stopListening(const void* key)
@@ -145,10 +156,13 @@ void XConnections::readOwnEvents()
     }
     if (xcb_connection_has_error(own_) == 0)
         return;
-    // A connection that has broken stays readable; nothing is read from it again.
+    // A connection that has broken stays readable; nothing is read from it
+    // again. The notifier may be the caller: it is turned off, not deleted.
     ownBroken_ = true;
-    if (ownEvents_)
+    if (ownEvents_) {
         ownEvents_->setEnabled(false);
+        EventWaiter::forgetDescriptor(xcb_get_file_descriptor(own_));
+    }
     eachListener([](const Listening& listening) {
         if (listening.onBroken)
             listening.onBroken();

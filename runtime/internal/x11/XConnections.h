@@ -21,12 +21,13 @@ class ServerDisplay;
 //   that the display answers (the toolkit aborts with a core dump when it
 //   cannot reach it) and keeps the server from resetting until the toolkit
 //   is connected (an X server with no other client resets when its last one
-//   leaves). It then stays open for what is watched apart from the toolkit:
-//   the host's window, for its size and its end (over the toolkit's
-//   connection, asking for those events would replace the toolkit's own
-//   choice of events on that window, and they would reach the toolkit's
-//   handling of it), and the clipboard manager's answer at the end of the
-//   program;
+//   leaves). It then stays open for the display's election of its show,
+//   whose selection lasts as long as the process, and for what is watched
+//   apart from the toolkit: the host's window, for its size and its end
+//   (over the toolkit's connection, asking for those events would replace
+//   the toolkit's own choice of events on that window, and they would reach
+//   the toolkit's handling of it), and the clipboard manager's answer at the
+//   end of the program;
 // - the toolkit's, over which everything concerning the toolkit's own
 //   windows goes, in order with the toolkit's requests: the stage the server
 //   shows, the keyboard and pointer grab, the question of frame extents.
@@ -99,6 +100,7 @@ private:
     void eachListener(const std::function<void(const Listening&)>& call) const;
 
     static void toolkitLeaving();
+    void stopReadingOwnEvents();
 
     xcb_connection_t* own_ = nullptr;
     xcb_connection_t* toolkit_ = nullptr;
