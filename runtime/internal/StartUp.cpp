@@ -264,6 +264,9 @@ std::unique_ptr<HostWindow> StartUp::openHostWindow() const
 
 void StartUp::run(const std::function<void()>& main)
 {
+    // The display's own election, on the toolkit's connection, before the
+    // program's guard asks for the count.
+    ElectModuleOnDisplay();
     const int status = loop_.application.run(main);
     // The record's last lines are written before the process goes.
     loop_.application.setObserver(nullptr);
