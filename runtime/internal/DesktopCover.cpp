@@ -61,15 +61,13 @@ void DesktopCover::cover()
         host->embed(window);
         return;
     }
-    // The black over the other screens goes up first: where monitors
-    // overlap, a window manager puts the window it maps last on top.
-    for (QScreen* screen : QGuiApplication::screens())
-        coverScreen(screen);
     window->showFullScreen();
     window->raise();
     window->activateWindow();
     const Screen::Metrics laidOut = Screen::metrics();
     laidOut_ = QSize(laidOut.widthPixels, laidOut.heightPixels);
+    for (QScreen* screen : QGuiApplication::screens())
+        coverScreen(screen);
     // A monitor plugged in while the form covers the desktop is covered at
     // once, and the cover of one unplugged goes with it: the toolkit would
     // otherwise move that black window onto a screen that remains. When the
@@ -167,12 +165,8 @@ void DesktopCover::coverScreen(QScreen* screen)
     blackouts_.push_back(ScreenCover{screen, std::move(blackout)});
     // Monitors may overlap (a mirrored one, or the whole screen shown beside
     // a part of it): the black over another monitor stays below the form.
-    // A window manager raises the window it gives the focus to: the form
-    // takes it back.
-    if (form_.window()->isVisible()) {
+    if (form_.window()->isVisible())
         form_.window()->raise();
-        form_.window()->activateWindow();
-    }
 }
 
 void DesktopCover::uncoverScreen(QScreen* screen)

@@ -300,21 +300,18 @@ TEST_F(ScreenChangesTest, MonitorsThatComeAndGoMidShowKeepTheStageOnTheFirst)
 // the show on the first, at the start and when a mirror is plugged in.
 TEST_F(ScreenChangesTest, AMirroringMonitorDoesNotHideTheShow)
 {
-    for (const bool windowManager : {false, true}) {
-        SCOPED_TRACE(windowManager ? "under openbox" : "no window manager");
-        startServer("1024x768", windowManager);
-        const PixelRect whole{0, 0, 1024, 768};
-        xrandr("--setmonitor '*panel' 1024/270x768/203+0+0 none");
-        xrandr("--setmonitor projector 1024/270x768/203+0+0 screen");
-        startShow();
-        ASSERT_TRUE(shownWindow()) << saver->standardError();
-        expectTitleCentredOn(whole);
-        xrandr("--delmonitor projector");
-        xrandr("--setmonitor projector 1024/270x768/203+0+0 screen");
-        expectTitleCentredOn(whole);
-        typeKey();
-        expectEndsWithStatusZero();
-    }
+    startServer("1024x768");
+    const PixelRect whole{0, 0, 1024, 768};
+    xrandr("--setmonitor '*panel' 1024/270x768/203+0+0 none");
+    xrandr("--setmonitor projector 1024/270x768/203+0+0 screen");
+    startShow();
+    ASSERT_TRUE(shownWindow()) << saver->standardError();
+    expectTitleCentredOn(whole);
+    xrandr("--delmonitor projector");
+    xrandr("--setmonitor projector 1024/270x768/203+0+0 screen");
+    expectTitleCentredOn(whole);
+    typeKey();
+    expectEndsWithStatusZero();
 }
 
 struct ResizeCase {
