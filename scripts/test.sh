@@ -6,6 +6,8 @@ ensure_setup
 # The style cannot drift back: a file that clang-format would change fails
 # the run before anything is built.
 "$root/scripts/check-format.sh"
+# No X request outside the X wing, which holds every connection.
+"$root/scripts/check-x-wing.sh"
 build_tree "$root/build"
 cd "$root/build"
 ctest --output-on-failure -j"$(nproc)" --timeout 600
