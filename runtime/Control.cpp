@@ -1,7 +1,6 @@
 #include "Control.h"
 
 #include "Application.h"
-#include "Form.h"
 #include "Screen.h"
 #include "internal/surfaces/ChildState.h"
 
@@ -10,20 +9,20 @@
 
 namespace forms {
 
-Control::Control(Control* container, std::string name, Form* form)
+Control::Control(Control* container, std::string name, ControlOwner* owner)
     : name_(std::move(name))
     , container_(container)
-    , form_(form ? form : &container->form())
+    , owner_(owner ? owner : &container->owner())
 {
-    if (!form)
-        form_->addControl(this);
+    if (!owner)
+        owner_->addControl(this);
 }
 
 Control::~Control()
 {
     if (container_) {
         container_->childRemoved(*this);
-        form_->removeControl(this);
+        owner_->removeControl(this);
     }
     // Children are destroyed before their container, so each control takes
     // its own widget with it.
@@ -54,7 +53,7 @@ void Control::attach(QWidget* widget)
     applyGeometry();
 }
 
-bool Control::acceptsEvents() const { return form_ && form_->isLoaded(); }
+bool Control::acceptsEvents() const { return owner_ && owner_->isLoaded(); }
 
 void Control::applyGeometry()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ControlObserver.h"
+#include "ControlOwner.h"
 #include "Rect.h"
 
 #include <memory>
@@ -11,7 +12,6 @@ class QWidget;
 
 namespace forms {
 
-class Form;
 struct ChildState;
 
 // What every visible control has: a name, a rectangle in twips relative to its
@@ -43,7 +43,7 @@ public:
 
     // The form this control lives on (a form is its own), and the control
     // that holds it (none for a form).
-    Form& form() const { return *form_; }
+    ControlOwner& owner() const { return *owner_; }
     Control* container() const { return container_; }
 
     // The Qt widget behind the control, for the run time and for tests that
@@ -71,7 +71,7 @@ public:
 
 protected:
     // A form passes nullptr and itself.
-    Control(Control* container, std::string name, Form* form = nullptr);
+    Control(Control* container, std::string name, ControlOwner* owner = nullptr);
 
     // Takes the widget that shows this control; it is parented to the container's.
     void attach(QWidget* widget);
@@ -88,7 +88,7 @@ protected:
 private:
     std::string name_;
     Control* container_ = nullptr;
-    Form* form_ = nullptr;
+    ControlOwner* owner_ = nullptr;
     QWidget* widget_ = nullptr;
     int tabIndex_ = 0;
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);

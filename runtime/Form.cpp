@@ -297,20 +297,6 @@ void Form::setClientSize(double width, double height)
     applyGeometry();
 }
 
-void Form::setLeft(double left)
-{
-    rect_.left = left;
-    applyGeometry();
-    report(Property::Left, left);
-}
-
-void Form::setTop(double top)
-{
-    rect_.top = top;
-    applyGeometry();
-    report(Property::Top, top);
-}
-
 void Form::applyGeometry()
 {
     if (!window_)

@@ -26,7 +26,7 @@ constexpr std::int16_t FormControlMenu = 0;
 
 // A top-level window made from a fixed layout of controls. Left, Top, Width
 // and Height are the window's outer rectangle on the screen.
-class Form : public Control {
+class Form : public Control, private ControlOwner {
 public:
     ~Form() override;
 
@@ -37,7 +37,7 @@ public:
     // Unloads the form: it disappears, its controls stop receiving events, and
     // the next use of the form loads a new one.
     void Unload();
-    bool isLoaded() const { return loaded_; }
+    bool isLoaded() const override { return loaded_; }
 
     BorderStyle borderStyle() const { return look_.borderStyle; }
     void setBorderStyle(BorderStyle style);
@@ -60,8 +60,6 @@ public:
     void setTopmost(bool topmost);
     bool isTopmost() const;
 
-    void setLeft(double left) override;
-    void setTop(double top) override;
     void setVisible(bool visible) override;
 
     std::function<void()> onLoad;
@@ -79,7 +77,7 @@ public:
 
     FormWindow* window() const { return window_; }
 
-    const std::vector<Control*>& controls() const { return controls_; }
+    const std::vector<Control*>& controls() const override { return controls_; }
 
 protected:
     explicit Form(std::string name);
@@ -89,12 +87,11 @@ protected:
 
 private:
     friend class FormRegistry;
-    friend class Control;
     friend class DesktopCover;
 
     // Controls register themselves here so the form can order their focus.
-    void addControl(Control* control);
-    void removeControl(Control* control);
+    void addControl(Control* control) override;
+    void removeControl(Control* control) override;
 
     void applyGeometry() override;
     // Every setter of the look ends here: the window shows the new look.

@@ -224,20 +224,22 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
     // SIGTERM, SIGINT and SIGHUP end the program as its own quit path does:
     // the pointer shown again, every window out of the topmost band, End.
     const TerminationWatch termination([&app] {
-        app.post([] {
-            DesktopCover::restoreDesktop();
-            End();
-        });
+        app.post(
+            [] {
+                DesktopCover::restoreDesktop();
+                End();
+            },
+            Application::PostKey());
     });
 
     std::unique_ptr<ChangeLog> log;
     if (const char* path = std::getenv(ChangeLogVariable); path && *path) {
         log = std::make_unique<ChangeLog>(path);
         if (log->isOpen())
-            app.setObserver(log.get());
+            app.setObserver(log.get(), Application::ObserverKey());
     }
     const int status = app.run(main);
-    app.setObserver(nullptr);
+    app.setObserver(nullptr, Application::ObserverKey());
     log.reset();
     ClipboardHandOver::beforeLeaving();
     // End ends the process at once: what the window system was asked has

@@ -1,6 +1,5 @@
 #include "PictureBox.h"
 
-#include "Form.h"
 #include "internal/PointerForwarding.h"
 #include "internal/ServerDrawing.h"
 #include "internal/surfaces/ChildState.h"
@@ -16,7 +15,7 @@ PictureBox::PictureBox(Control& container, std::string name)
     // The children in the order they were made, as the toolkit stacks them.
     drawing_ = std::make_unique<ServerDrawing>(*widget_, [this] {
         std::vector<ChildState> states;
-        for (const Control* control : form().controls()) {
+        for (const Control* control : owner().controls()) {
             if (control->container() == this)
                 states.push_back(control->state());
         }

@@ -100,9 +100,18 @@ std::int16_t SetWindowPos(std::int16_t hWnd, std::int16_t hWndInsertAfter, std::
     return 1;
 }
 
+// ShowCursor's hold on the pointer display count.
+class SystemRoutine {
+public:
+    static int showPointer(bool show)
+    {
+        return Application::current().adjustPointerDisplayCount(show ? 1 : -1, Application::PointerCountKey());
+    }
+};
+
 std::int16_t ShowCursor(std::int16_t bShow)
 {
-    return static_cast<std::int16_t>(Application::current().adjustPointerDisplayCount(bShow ? 1 : -1));
+    return static_cast<std::int16_t>(SystemRoutine::showPointer(bShow != 0));
 }
 
 } // namespace forms

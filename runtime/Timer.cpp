@@ -2,12 +2,11 @@
 
 #include "Application.h"
 #include "Control.h"
-#include "Form.h"
 
 namespace forms {
 
 Timer::Timer(Control& container, std::string name, int interval, bool enabled)
-    : form_(container.form())
+    : owner_(container.owner())
     , name_(std::move(name))
     , interval_(interval)
     , enabled_(enabled)
@@ -39,7 +38,7 @@ void Timer::setEnabled(bool enabled)
 
 Micros Timer::deadline() const
 {
-    if (!enabled_ || interval_ <= 0 || running_ || !form_.isLoaded())
+    if (!enabled_ || interval_ <= 0 || running_ || !owner_.isLoaded())
         return Clock::NoDeadline;
     return periodStart_ + static_cast<Micros>(interval_) * MicrosPerMilli;
 }

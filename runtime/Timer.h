@@ -9,7 +9,7 @@
 namespace forms {
 
 class Control;
-class Form;
+class ControlOwner;
 
 // A timer control: while Enabled it fires every Interval milliseconds.
 // Turning it off and on again, or giving it a new Interval, starts a new
@@ -37,7 +37,7 @@ private:
     // fire again while its own event is still running.
     void fire(Micros now) override;
 
-    Form& form_;
+    ControlOwner& owner_;
     std::string name_;
     int interval_ = 0;
     bool enabled_ = false;

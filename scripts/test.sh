@@ -6,7 +6,9 @@ ensure_setup
 # The style cannot drift back: a file that clang-format would change fails
 # the run before anything is built.
 "$root/scripts/check-format.sh"
-build_tree "$root/build"
+# The first tree is built as a release is: the optimiser's own warnings
+# (-Wrestrict, say) show only there, and any warning fails the run.
+build_tree "$root/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cd "$root/build"
 ctest --output-on-failure -j"$(nproc)" --timeout 600
 

@@ -155,7 +155,7 @@ void DesktopCover::restoreDesktop()
 {
     Application& app = Application::current();
     while (app.pointerDisplayCount() < 0)
-        app.adjustPointerDisplayCount(1);
+        app.adjustPointerDisplayCount(1, Application::PointerCountKey());
     for (DesktopCover* cover : covers()) {
         if (cover->isTopmost())
             cover->setTopmost(false);

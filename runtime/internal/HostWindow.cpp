@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "internal/DisplayConnection.h"
+#include "internal/PostIfAlive.h"
 #include "internal/WindowSystem.h"
 #include "internal/widgets/HostView.h"
 
@@ -219,7 +220,7 @@ void HostWindow::readHostEvents()
         // would end it. The run time does it as a program event, outside
         // the toolkit's frames.
         notifier_->setEnabled(false);
-        Application::current().post([] { End(); });
+        ProgramEvents::post([] { End(); });
     }
 }
 

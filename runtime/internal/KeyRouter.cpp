@@ -57,8 +57,7 @@ Form* formOf(QObject* object)
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
-    Control* control = Control::of(widget->window());
-    return control ? &control->form() : nullptr;
+    return dynamic_cast<Form*>(Control::of(widget->window()));
 }
 
 CommandButton* findCancelButton(Form& form)

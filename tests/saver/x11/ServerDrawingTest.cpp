@@ -1,4 +1,5 @@
 #include "ChangeRecorder.h"
+#include "TestAccess.h"
 #include "VirtualClock.h"
 #include "XvfbServer.h"
 
@@ -170,7 +171,7 @@ ShowFrames playShow(bool serverDrawing, const WhiteWindow* preview = nullptr, bo
     kazami::testkit::VirtualClock clock;
     kazami::testkit::ChangeRecorder recorder;
     forms::Application app(clock);
-    app.setObserver(&recorder);
+    forms::TestAccess::setObserver(app, &recorder);
     ShowFrames result;
     Form1* form = nullptr;
     int photoShowings = 0;
@@ -192,12 +193,13 @@ ShowFrames playShow(bool serverDrawing, const WhiteWindow* preview = nullptr, bo
                 {
                     const WhiteWindow cover(QRect(QPoint(0, 0), CoverSize));
                 }
-                QTest::qWaitFor(
+                EXPECT_TRUE(QTest::qWaitFor(
                     [&] {
                         settle(*form->nativeWidget());
                         return grabScreens() == before;
                     },
-                    ExposeTimeoutMs);
+                    ExposeTimeoutMs))
+                    << "what the covering window uncovered was not painted again";
             }
             settle(*form->nativeWidget());
             result.frames[name] = grabScreens();
