@@ -1,7 +1,6 @@
 #include "Application.h"
 
 #include "Scheduled.h"
-#include "internal/DisplayConnection.h"
 #include "internal/EndProgram.h"
 #include "internal/EventWaiter.h"
 #include "internal/WindowSystem.h"

@@ -15,7 +15,6 @@ namespace forms {
 
 class Control;
 class DesktopCover;
-class DisplayConnection;
 class EventWaiter;
 class FormRegistry;
 class Launcher;
@@ -43,6 +42,17 @@ public:
         virtual void beforeWaiting() = 0;
         // Between two rounds of the outer loop, outside every program frame.
         virtual void betweenRounds() = 0;
+    };
+
+    // The watch on the display that the program draws on.
+    class DisplayWatch {
+    public:
+        // Ends the program if the display is known to be gone; cheap enough
+        // to run at every round of events.
+        virtual void endIfLost() const = 0;
+
+    protected:
+        ~DisplayWatch() = default;
     };
 
     // The keys to the calls that wire the run time's own objects to the
@@ -106,7 +116,7 @@ public:
     static void addHandOver(void (*hook)(), HandOverKey);
 
     // Every round of events first makes sure the display is still there.
-    void watchDisplay(const DisplayConnection* display, LauncherKey) { display_ = display; }
+    void watchDisplay(const DisplayWatch* display, LauncherKey) { display_ = display; }
     // Inside a host's window the pointer is the host's.
     void leavePointerToHost(LauncherKey) { pointerIsHosts_ = true; }
 
@@ -132,7 +142,7 @@ private:
     std::vector<Scheduled*> timers_;
     std::unique_ptr<Client> client_;
     ControlObserver* observer_ = nullptr;
-    const DisplayConnection* display_ = nullptr;
+    const DisplayWatch* display_ = nullptr;
     std::unique_ptr<EventWaiter> waiter_;
     int pointerCount_ = 0;
     unsigned long activity_ = 0;

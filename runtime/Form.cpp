@@ -4,7 +4,7 @@
 #include "Screen.h"
 #include "internal/ColorConversion.h"
 #include "internal/DesktopCover.h"
-#include "internal/FormRegistry.h"
+#include "internal/FormLife.h"
 #include "internal/FrameExtents.h"
 #include "internal/PointerForwarding.h"
 #include "internal/PostIfAlive.h"
@@ -36,13 +36,13 @@ Form::Form(std::string name)
     attach(window_);
     setBackColor(look_.backColor);
     applyWindowFlags();
-    handle_ = FormRegistry::current().formCreated(this);
+    handle_ = FormLife::current().formCreated(this);
 }
 
 Form::~Form()
 {
     cover_->uncover();
-    if (FormRegistry* registry = FormRegistry::existing())
+    if (FormLife* registry = FormLife::existing())
         registry->formDestroyed(this);
 }
 
@@ -58,7 +58,7 @@ void Form::Show(int style)
     if (!loaded_) {
         learnFrame();
         loaded_ = true;
-        FormRegistry::current().formLoaded(this);
+        FormLife::current().formLoaded(this);
         if (onLoad)
             onLoad();
         if (!loaded_)
@@ -101,7 +101,7 @@ void Form::Unload()
     window_->hide();
     visible_ = false;
     loaded_ = false;
-    FormRegistry::current().formUnloaded(this, release());
+    FormLife::current().formUnloaded(this, release());
 }
 
 void Form::setVisible(bool visible)

@@ -185,7 +185,8 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
 
     std::unique_ptr<DisplayConnection> display;
     if (windowSystem != WindowSystem::Kind::Other)
-        display = std::make_unique<DisplayConnection>(identity.moduleName, windowSystem, displayName(windowSystem));
+        display = std::make_unique<DisplayConnection>(identity.moduleName, windowSystem, displayName(windowSystem),
+                                                      &UnregisterModule);
     qInstallMessageHandler(std::getenv(VerboseVariable) ? passAllMessages : keepSeriousMessages);
 
     // The toolkit's plain event loop: its GLib one does a round of GLib's

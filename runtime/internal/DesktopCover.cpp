@@ -10,6 +10,7 @@
 #include "internal/ServerDrawing.h"
 #include "internal/widgets/BlackoutWindow.h"
 #include "internal/widgets/FormWindow.h"
+#include "internal/widgets/KeyEvents.h"
 #include "internal/widgets/PointerEvents.h"
 
 #include <QGuiApplication>
@@ -110,7 +111,7 @@ void DesktopCover::coverScreen(QScreen* screen)
     blackout->onKeyPress = [&form](const QKeyEvent& event) {
         // Only a form with KeyPreview sees keys typed here: there is no
         // control on this screen to have the focus.
-        const KeyRouter::Stroke stroke = KeyRouter::strokeOf(event);
+        const KeyStroke stroke = keyStroke(event);
         postIfAlive(form, [stroke](Form& target) { KeyRouter::preview(target, stroke); });
     };
     blackout->onCloseRequested = [&form] { form.requestClose(); };

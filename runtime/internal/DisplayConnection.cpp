@@ -1,7 +1,5 @@
 #include "internal/DisplayConnection.h"
 
-#include "SystemRoutines.h"
-
 #include <xcb/xcb.h>
 
 #include <unistd.h>
@@ -28,10 +26,12 @@ std::atomic_flag ending = ATOMIC_FLAG_INIT;
 
 } // namespace
 
-DisplayConnection::DisplayConnection(std::string program, WindowSystem::Kind kind, std::string displayName)
+DisplayConnection::DisplayConnection(std::string program, WindowSystem::Kind kind, std::string displayName,
+                                     void (*beforeExit)())
     : program_(std::move(program))
     , kind_(kind)
     , displayName_(std::move(displayName))
+    , beforeExit_(beforeExit)
 {
     if (kind_ == WindowSystem::Kind::Wayland) {
         const char* name = displayName_.empty() ? nullptr : displayName_.c_str();
@@ -93,7 +93,8 @@ void DisplayConnection::lost() const
 {
     if (!ending.test_and_set()) {
         std::fprintf(stderr, "%s\n", lostMessage().c_str());
-        UnregisterModule();
+        if (beforeExit_)
+            beforeExit_();
         std::fflush(nullptr);
         std::_Exit(LostStatus);
     }

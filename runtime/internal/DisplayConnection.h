@@ -2,6 +2,7 @@
 
 #include "internal/RunTimeOnly.h"
 
+#include "Application.h"
 #include "internal/WindowSystem.h"
 
 #include <string>
@@ -17,11 +18,13 @@ namespace forms {
 // error naming the display, the running copy's registration removed, and
 // status 1. The process leaves at once, so nothing sends a request on the
 // dead connection and no destructor meets it.
-class DisplayConnection {
+class DisplayConnection : public Application::DisplayWatch {
 public:
     static constexpr int LostStatus = 1;
 
-    DisplayConnection(std::string program, WindowSystem::Kind kind, std::string displayName);
+    // `beforeExit` runs on the way out when the display is lost (the copy's
+    // registration goes there); it is what the program leaves behind.
+    DisplayConnection(std::string program, WindowSystem::Kind kind, std::string displayName, void (*beforeExit)());
     ~DisplayConnection();
     DisplayConnection(const DisplayConnection&) = delete;
     DisplayConnection& operator=(const DisplayConnection&) = delete;
@@ -34,7 +37,7 @@ public:
 
     // Ends the program if the display is known to be gone. Costs no system
     // call, so it may run at every round of events.
-    void endIfLost() const;
+    void endIfLost() const override;
     // The toolkit has something to say (it says so before it gives up on a
     // broken connection): ends the program if the display is gone.
     void endIfLostAfterToolkitMessage(const std::string& message) const;
@@ -52,6 +55,7 @@ private:
     WindowSystem::Kind kind_;
     std::string displayName_;
     std::string waylandSocket_;
+    void (*beforeExit_)() = nullptr;
     xcb_connection_t* x11_ = nullptr;
 };
 

@@ -24,6 +24,10 @@ FormRegistry& FormRegistry::current()
 
 FormRegistry* FormRegistry::existing() { return currentRegistry; }
 
+FormLife& FormLife::current() { return FormRegistry::current(); }
+
+FormLife* FormLife::existing() { return FormRegistry::existing(); }
+
 FormRegistry::FormRegistry()
     : keyRouter_(std::make_unique<KeyRouter>())
 {

@@ -3,6 +3,7 @@
 #include "internal/RunTimeOnly.h"
 
 #include "Application.h"
+#include "internal/FormLife.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,7 +20,7 @@ class KeyRouter;
 // loop goes on while a form is loaded, and a program that waits with no
 // form left ends. Made with the first form, it goes with the loop, taking
 // the forms still there with it, without their events.
-class FormRegistry : public Application::Client {
+class FormRegistry : public Application::Client, public FormLife {
 public:
     // The registry of the running loop, made on first use.
     static FormRegistry& current();
@@ -28,11 +29,10 @@ public:
 
     ~FormRegistry() override;
 
-    // Returns the new form's window handle.
-    std::int16_t formCreated(Form* form);
-    void formDestroyed(Form* form);
-    void formLoaded(Form* form);
-    void formUnloaded(Form* form, std::unique_ptr<Form> released);
+    std::int16_t formCreated(Form* form) override;
+    void formDestroyed(Form* form) override;
+    void formLoaded(Form* form) override;
+    void formUnloaded(Form* form, std::unique_ptr<Form> released) override;
     Form* formByHandle(std::int16_t handle) const;
     int loadedFormCount() const { return static_cast<int>(loaded_.size()); }
 

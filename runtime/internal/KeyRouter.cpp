@@ -4,7 +4,7 @@
 #include "Form.h"
 #include "TextBox.h"
 #include "internal/PostIfAlive.h"
-#include "internal/ShiftState.h"
+#include "internal/widgets/KeyEvents.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -17,40 +17,7 @@
 namespace forms {
 namespace {
 
-constexpr std::int16_t KeyBack = 8;
-constexpr std::int16_t KeyTab = 9;
-constexpr std::int16_t KeyReturn = 13;
-constexpr std::int16_t KeyShift = 16;
-constexpr std::int16_t KeyControl = 17;
-constexpr std::int16_t KeyMenu = 18;
-constexpr std::int16_t KeyPause = 19;
-constexpr std::int16_t KeyCapital = 20;
 constexpr std::int16_t KeyEscape = 27;
-constexpr std::int16_t KeySpace = 32;
-constexpr std::int16_t KeyPrior = 33;
-constexpr std::int16_t KeyNext = 34;
-constexpr std::int16_t KeyEnd = 35;
-constexpr std::int16_t KeyHome = 36;
-constexpr std::int16_t KeyLeft = 37;
-constexpr std::int16_t KeyUp = 38;
-constexpr std::int16_t KeyRight = 39;
-constexpr std::int16_t KeyDown = 40;
-constexpr std::int16_t KeyInsert = 45;
-constexpr std::int16_t KeyDelete = 46;
-constexpr std::int16_t KeyF1 = 112;
-constexpr int FunctionKeyCount = 24;
-constexpr char16_t LargestKeyAscii = 0x7FFF;
-
-const std::array<std::pair<int, std::int16_t>, 22> NamedKeys = {{
-    {Qt::Key_Backspace, KeyBack},   {Qt::Key_Tab, KeyTab},       {Qt::Key_Backtab, KeyTab},
-    {Qt::Key_Return, KeyReturn},    {Qt::Key_Enter, KeyReturn},  {Qt::Key_Shift, KeyShift},
-    {Qt::Key_Control, KeyControl},  {Qt::Key_Alt, KeyMenu},      {Qt::Key_Pause, KeyPause},
-    {Qt::Key_CapsLock, KeyCapital}, {Qt::Key_Escape, KeyEscape}, {Qt::Key_Space, KeySpace},
-    {Qt::Key_PageUp, KeyPrior},     {Qt::Key_PageDown, KeyNext}, {Qt::Key_End, KeyEnd},
-    {Qt::Key_Home, KeyHome},        {Qt::Key_Left, KeyLeft},     {Qt::Key_Up, KeyUp},
-    {Qt::Key_Right, KeyRight},      {Qt::Key_Down, KeyDown},     {Qt::Key_Insert, KeyInsert},
-    {Qt::Key_Delete, KeyDelete},
-}};
 
 Form* formOf(QObject* object)
 {
@@ -92,30 +59,6 @@ KeyRouter::~KeyRouter()
         core->removeEventFilter(this);
 }
 
-std::int16_t KeyRouter::keyCode(int qtKey)
-{
-    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
-        return static_cast<std::int16_t>(qtKey);
-    if (qtKey >= Qt::Key_F1 && qtKey < Qt::Key_F1 + FunctionKeyCount)
-        return static_cast<std::int16_t>(KeyF1 + (qtKey - Qt::Key_F1));
-    for (const auto& [key, code] : NamedKeys) {
-        if (key == qtKey)
-            return code;
-    }
-    return 0;
-}
-
-std::int16_t KeyRouter::keyAscii(const QKeyEvent& event)
-{
-    const QString text = event.text();
-    if (text.isEmpty() || event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab)
-        return 0;
-    const char16_t c = text.at(0).unicode();
-    if (c == 0x7F)
-        return 0;
-    return static_cast<std::int16_t>(c > LargestKeyAscii ? LargestKeyAscii : c);
-}
-
 bool KeyRouter::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress || replaying_ || !watched->isWidgetType())
@@ -134,7 +77,7 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event)
 struct KeyRouter::HeldPress {
     HeldPress(KeyRouter& router, const QKeyEvent& event, QWidget* target)
         : router(router)
-        , stroke(strokeOf(event))
+        , stroke(keyStroke(event))
         , replayTarget(target)
         , key(event.key())
         , modifiers(event.modifiers())
@@ -144,7 +87,7 @@ struct KeyRouter::HeldPress {
     }
 
     KeyRouter& router;
-    Stroke stroke;
+    KeyStroke stroke;
     QWidget* replayTarget;
     int key;
     Qt::KeyboardModifiers modifiers;
@@ -174,12 +117,7 @@ struct KeyRouter::HeldPress {
     }
 };
 
-KeyRouter::Stroke KeyRouter::strokeOf(const QKeyEvent& event)
-{
-    return Stroke{keyCode(event.key()), shiftState(event.modifiers()), keyAscii(event)};
-}
-
-std::int16_t KeyRouter::preview(Form& form, const Stroke& stroke)
+std::int16_t KeyRouter::preview(Form& form, const KeyStroke& stroke)
 {
     std::int16_t ascii = stroke.keyAscii;
     if (!form.KeyPreview())

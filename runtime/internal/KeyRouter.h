@@ -2,6 +2,8 @@
 
 #include "internal/RunTimeOnly.h"
 
+#include "internal/surfaces/KeyStroke.h"
+
 #include <QObject>
 
 #include <cstdint>
@@ -19,27 +21,13 @@ class Form;
 class KeyRouter : public QObject {
     Q_OBJECT
 public:
-    // A key press as the forms' key events take it.
-    struct Stroke {
-        std::int16_t keyCode = 0;
-        std::int16_t shift = 0;
-        // The character it types, or 0.
-        std::int16_t keyAscii = 0;
-    };
-
     KeyRouter();
     ~KeyRouter() override;
-
-    // The key codes of the forms (those of the Windows virtual keys).
-    static std::int16_t keyCode(int qtKey);
-    // The character a key types, or 0 when it types none.
-    static std::int16_t keyAscii(const QKeyEvent& event);
-    static Stroke strokeOf(const QKeyEvent& event);
 
     // Gives a form with KeyPreview the key first: its KeyDown, then, for a
     // key that types, its KeyPress. Returns the character that KeyPress left
     // (0 when it discarded it), or the typed one when the form has no preview.
-    static std::int16_t preview(Form& form, const Stroke& stroke);
+    static std::int16_t preview(Form& form, const KeyStroke& stroke);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
