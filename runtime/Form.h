@@ -13,8 +13,9 @@
 
 namespace forms {
 
-class DesktopCover;
-class FormWindow;
+class FormSurface;
+struct FrameMargins;
+struct KeyStroke;
 
 // Show's style argument.
 constexpr int Modeless = 0;
@@ -58,7 +59,7 @@ public:
 
     // Puts the window into the topmost band or takes it out.
     void setTopmost(bool topmost);
-    bool isTopmost() const;
+    bool isTopmost() const { return look_.topmost; }
 
     void setVisible(bool visible) override;
 
@@ -70,12 +71,15 @@ public:
     // non-zero Cancel keeps it loaded.
     std::function<void(std::int16_t& Cancel, std::int16_t UnloadMode)> onQueryUnload;
 
+    // Gives a form with KeyPreview a key first: its KeyDown, then, for a key
+    // that types, its KeyPress. Returns the character that KeyPress left (0
+    // when it discarded it), or the typed one when the form has no preview.
+    std::int16_t previewKey(const KeyStroke& stroke);
+
     // The window system asks to close the window. The request becomes a
     // program event: QueryUnload decides, and unless it cancels (or ends the
     // program), the form unloads. No window goes behind the program's back.
     void requestClose();
-
-    FormWindow* window() const { return window_; }
 
     const std::vector<Control*>& controls() const override { return controls_; }
 
@@ -87,7 +91,6 @@ protected:
 
 private:
     friend class FormRegistry;
-    friend class DesktopCover;
 
     // Controls register themselves here so the form can order their focus.
     void addControl(Control* control) override;
@@ -96,27 +99,18 @@ private:
     void applyGeometry() override;
     // Every setter of the look ends here: the window shows the new look.
     void showLook();
-    void applyWindowFlags();
-    // A maximized borderless form covers the desktop.
-    bool coversScreen() const;
-    void placeFocus();
-    void announcePointer();
-    void learnFrame();
-    void readFrame();
+    // The window manager's frame: Width and Height include it, and a frame
+    // learnt before Load makes them grow by it.
+    void takeFrame(const FrameMargins& frame);
 
-    std::unique_ptr<DesktopCover> cover_;
-    FormWindow* window_ = nullptr;
+    std::unique_ptr<FormSurface> surface_;
     std::vector<Control*> controls_;
     FormLook look_;
     bool keyPreview_ = false;
     Font font_;
     bool loaded_ = false;
-    // The window flags last handed to the window system, as bits; -1 before the first.
-    int appliedFlags_ = -1;
     std::int16_t handle_ = 0;
-    // The frame the window manager said it would put on the left and at the top, in pixels.
-    int frameLeft_ = 0;
-    int frameTop_ = 0;
+    // The frame's share of Width and Height, in twips.
     double frameWidth_ = 0;
     double frameHeight_ = 0;
 };

@@ -1,12 +1,13 @@
 #include "Launcher.h"
 
 #include "Application.h"
+#include "Form.h"
 #include "Screen.h"
 #include "SystemRoutines.h"
 #include "internal/ChangeLog.h"
 #include "internal/ClipboardHandOver.h"
-#include "internal/DesktopCover.h"
 #include "internal/DisplayConnection.h"
+#include "internal/FormRegistry.h"
 #include "internal/HostSelection.h"
 #include "internal/HostWindow.h"
 #include "internal/SteadyClock.h"
@@ -227,7 +228,7 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
     const TerminationWatch termination([&app] {
         app.post(
             [] {
-                DesktopCover::restoreDesktop();
+                FormRegistry::restoreDesktop();
                 End();
             },
             Application::PostKey());

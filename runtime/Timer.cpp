@@ -6,7 +6,12 @@
 namespace forms {
 
 Timer::Timer(Control& container, std::string name, int interval, bool enabled)
-    : owner_(container.owner())
+    : Timer(container.owner(), std::move(name), interval, enabled)
+{
+}
+
+Timer::Timer(ControlOwner& owner, std::string name, int interval, bool enabled)
+    : owner_(owner)
     , name_(std::move(name))
     , interval_(interval)
     , enabled_(enabled)

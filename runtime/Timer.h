@@ -17,6 +17,8 @@ class ControlOwner;
 class Timer : private Scheduled {
 public:
     Timer(Control& container, std::string name, int interval = 0, bool enabled = true);
+    // A timer of the run time's own, on a form but in no control.
+    Timer(ControlOwner& owner, std::string name, int interval = 0, bool enabled = true);
     ~Timer();
     Timer(const Timer&) = delete;
     Timer& operator=(const Timer&) = delete;

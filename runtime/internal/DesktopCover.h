@@ -2,8 +2,12 @@
 
 #include "internal/RunTimeOnly.h"
 
+#include "internal/surfaces/KeyStroke.h"
+#include "internal/surfaces/PointerArguments.h"
+
 #include <QMetaObject>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,38 +16,43 @@ class QScreen;
 namespace forms {
 
 class BlackoutWindow;
-class Form;
+class ControlOwner;
+class FormWindow;
 class InputGrab;
 
-// Covers the desktop for a form and gives it back. A covering form's window
-// fills the primary screen (or the host window that a screen saver host
-// gave), and plain black windows fill the other screens, those that come
-// and go while it covers included. In the topmost band
-// the form's window stays above every other program's, and a covering form
-// there also holds the keyboard and the pointer. Every form has one; only a
-// maximized borderless form ever covers.
+// Covers the desktop for a form's window and gives it back. A covering
+// window fills the primary screen (or the host window that a screen saver
+// host gave), and plain black windows fill the other screens, those that
+// come and go while it covers included. In the topmost band the window stays
+// above every other program's, and a covering window there also holds the
+// keyboard and the pointer. Every form's surface has one; only a maximized
+// borderless form ever covers. Input on the black windows goes out through
+// the callbacks, as if it were input on the form's window.
 class DesktopCover {
 public:
-    explicit DesktopCover(Form& form);
+    // The owner's timers retry the input grab.
+    DesktopCover(FormWindow& window, ControlOwner& owner);
     ~DesktopCover();
     DesktopCover(const DesktopCover&) = delete;
     DesktopCover& operator=(const DesktopCover&) = delete;
 
-    // Shows the form's window over the screens.
-    void cover();
+    // Shows the window over the screens, holding the input in the topmost band.
+    void cover(bool topmost);
     // Takes the black windows down and lets the keyboard and pointer go; the
     // form hides its own window.
     void uncover();
 
-    bool isTopmost() const { return topmost_; }
-    void setTopmost(bool topmost);
-    // Whether the form's window is drawn inside a host's window, which owns
-    // the screen, the stacking and the input.
-    bool hosted() const;
+    // Puts the window and its black windows into the topmost band or takes
+    // them out. A window inside a host stays as the host stacks it; one that
+    // covers the desktop takes the input in the band and lets it go outside.
+    void setTopmost(bool topmost, bool hosted, bool covers);
 
-    // Gives the whole desktop back, as the program's own quit path does: the
-    // pointer shown again and every form's window out of the topmost band.
-    static void restoreDesktop();
+    // Gives the pointer back, as the program's own quit path does.
+    static void restorePointer();
+
+    PointerMoved onPointerMove;
+    std::function<void(const KeyStroke& stroke)> onKeyPress;
+    std::function<void()> onCloseRequested;
 
 private:
     // The black window over one screen other than the primary.
@@ -56,7 +65,8 @@ private:
     void coverScreen(QScreen* screen);
     void uncoverScreen(QScreen* screen);
 
-    Form& form_;
+    FormWindow& window_;
+    ControlOwner& owner_;
     std::vector<ScreenCover> blackouts_;
     QMetaObject::Connection screenAdded_;
     QMetaObject::Connection screenRemoved_;

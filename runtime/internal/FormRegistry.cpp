@@ -84,6 +84,17 @@ Form* FormRegistry::formByHandle(std::int16_t handle) const
     return nullptr;
 }
 
+void FormRegistry::restoreDesktop()
+{
+    DesktopCover::restorePointer();
+    if (!currentRegistry)
+        return;
+    for (Form* form : currentRegistry->forms_) {
+        if (form->isTopmost())
+            form->setTopmost(false);
+    }
+}
+
 void FormRegistry::beforeWaiting()
 {
     // Program code that waits (a tick wait, a scene, a modal Show) once its
@@ -92,7 +103,7 @@ void FormRegistry::beforeWaiting()
     // here instead, as its own quit path would.
     if (!formsLoadedOnce_ || !loaded_.empty())
         return;
-    DesktopCover::restoreDesktop();
+    restoreDesktop();
     Application::current().end(0);
 }
 

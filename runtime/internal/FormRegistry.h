@@ -34,6 +34,10 @@ public:
     void formLoaded(Form* form) override;
     void formUnloaded(Form* form, std::unique_ptr<Form> released) override;
     Form* formByHandle(std::int16_t handle) const;
+
+    // Gives the whole desktop back, as the program's own quit path does: the
+    // pointer shown again and every form's window out of the topmost band.
+    static void restoreDesktop();
     int loadedFormCount() const { return static_cast<int>(loaded_.size()); }
 
     bool keepsRunning() const override { return !loaded_.empty(); }

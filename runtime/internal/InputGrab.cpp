@@ -1,9 +1,7 @@
 #include "internal/InputGrab.h"
 
-#include "Form.h"
 #include "Timer.h"
 #include "internal/WindowSystem.h"
-#include "internal/widgets/FormWindow.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -21,14 +19,14 @@ constexpr std::uint16_t PointerEvents =
 
 } // namespace
 
-InputGrab::InputGrab(Form& form)
-    : window_(form.window())
+InputGrab::InputGrab(QWidget& window, ControlOwner& owner)
+    : window_(&window)
 {
     // Elsewhere (Wayland, the headless platform) there is no display to grab:
     // a Wayland compositor hands the input to the focused surface itself.
     if (!WindowSystem::x11Connection())
         return;
-    retry_ = std::make_unique<Timer>(form, "InputGrab", RetryIntervalMs, false);
+    retry_ = std::make_unique<Timer>(owner, "InputGrab", RetryIntervalMs, false);
     retry_->onTimer = [this] { tryGrab(); };
     tryGrab();
 }

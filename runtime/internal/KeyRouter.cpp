@@ -100,7 +100,7 @@ struct KeyRouter::HeldPress {
 
     void operator()(Form& form) const
     {
-        std::int16_t ascii = preview(form, stroke);
+        std::int16_t ascii = form.previewKey(stroke);
         if (cancelButton)
             cancelButton->click();
         if (!textBox || boxAlive.expired() || ascii == 0)
@@ -116,21 +116,6 @@ struct KeyRouter::HeldPress {
         router.replaying_ = false;
     }
 };
-
-std::int16_t KeyRouter::preview(Form& form, const KeyStroke& stroke)
-{
-    std::int16_t ascii = stroke.keyAscii;
-    if (!form.KeyPreview())
-        return ascii;
-    // KeyDown may change its arguments; the change reaches no one else.
-    std::int16_t code = stroke.keyCode;
-    std::int16_t shift = stroke.shift;
-    if (form.onKeyDown)
-        form.onKeyDown(code, shift);
-    if (ascii != 0 && form.onKeyPress)
-        form.onKeyPress(ascii);
-    return ascii;
-}
 
 bool KeyRouter::routeKeyPress(QObject* target, QKeyEvent& event)
 {

@@ -24,11 +24,6 @@ public:
     KeyRouter();
     ~KeyRouter() override;
 
-    // Gives a form with KeyPreview the key first: its KeyDown, then, for a
-    // key that types, its KeyPress. Returns the character that KeyPress left
-    // (0 when it discarded it), or the typed one when the form has no preview.
-    static std::int16_t preview(Form& form, const KeyStroke& stroke);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
