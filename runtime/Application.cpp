@@ -1,7 +1,7 @@
 #include "Application.h"
 
 #include "Scheduled.h"
-#include "internal/DisplayConnection.h"
+#include "internal/DisplayWatch.h"
 #include "internal/EndProgram.h"
 #include "internal/EventWaiter.h"
 #include "internal/WindowSystem.h"

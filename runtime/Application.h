@@ -15,13 +15,13 @@ namespace forms {
 
 class Control;
 class DesktopCover;
-class DisplayConnection;
+class DisplayWatch;
 class EventWaiter;
 class FormRegistry;
-class Launcher;
 class ProgramEvents;
 class Scheduled;
 class ServerDisplay;
+class StartUp;
 class SystemRoutine;
 class TestAccess;
 class Timer;
@@ -52,9 +52,9 @@ public:
     using TimerKey = PassKey<Timer>;
     using ChangeKey = PassKey<Control>;
     using ClientKey = PassKey<FormRegistry>;
-    using LauncherKey = PassKey<Launcher>;
-    using PostKey = PassKey<ProgramEvents, Launcher, TestAccess>;
-    using ObserverKey = PassKey<Launcher, TestAccess>;
+    using LauncherKey = PassKey<StartUp>;
+    using PostKey = PassKey<ProgramEvents, StartUp, TestAccess>;
+    using ObserverKey = PassKey<StartUp, TestAccess>;
     using HandOverKey = PassKey<ServerDisplay, TestAccess>;
     using PointerCountKey = PassKey<SystemRoutine, DesktopCover>;
 
@@ -106,7 +106,7 @@ public:
     static void addHandOver(void (*hook)(), HandOverKey);
 
     // Every round of events first makes sure the display is still there.
-    void watchDisplay(const DisplayConnection* display, LauncherKey) { display_ = display; }
+    void watchDisplay(const DisplayWatch* display, LauncherKey) { display_ = display; }
     // Inside a host's window the pointer is the host's.
     void leavePointerToHost(LauncherKey) { pointerIsHosts_ = true; }
 
@@ -132,7 +132,7 @@ private:
     std::vector<Scheduled*> timers_;
     std::unique_ptr<Client> client_;
     ControlObserver* observer_ = nullptr;
-    const DisplayConnection* display_ = nullptr;
+    const DisplayWatch* display_ = nullptr;
     std::unique_ptr<EventWaiter> waiter_;
     int pointerCount_ = 0;
     unsigned long activity_ = 0;
