@@ -17,10 +17,10 @@ class Control;
 class DesktopCover;
 class EventWaiter;
 class FormRegistry;
-class Launcher;
 class ProgramEvents;
 class Scheduled;
 class ServerDisplay;
+class StartUp;
 class SystemRoutine;
 class TestAccess;
 class Timer;
@@ -44,15 +44,15 @@ public:
         virtual void betweenRounds() = 0;
     };
 
-    // The watch on the display that the program draws on.
-    class DisplayWatch {
+    // The check on the display that the program draws on.
+    class DisplayCheck {
     public:
         // Ends the program if the display is known to be gone; cheap enough
         // to run at every round of events.
         virtual void endIfLost() const = 0;
 
     protected:
-        ~DisplayWatch() = default;
+        ~DisplayCheck() = default;
     };
 
     // The keys to the calls that wire the run time's own objects to the
@@ -62,9 +62,9 @@ public:
     using TimerKey = PassKey<Timer>;
     using ChangeKey = PassKey<Control>;
     using ClientKey = PassKey<FormRegistry>;
-    using LauncherKey = PassKey<Launcher>;
-    using PostKey = PassKey<ProgramEvents, Launcher, TestAccess>;
-    using ObserverKey = PassKey<Launcher, TestAccess>;
+    using LauncherKey = PassKey<StartUp>;
+    using PostKey = PassKey<ProgramEvents, StartUp, TestAccess>;
+    using ObserverKey = PassKey<StartUp, TestAccess>;
     using HandOverKey = PassKey<ServerDisplay, TestAccess>;
     using PointerCountKey = PassKey<SystemRoutine, DesktopCover>;
 
@@ -116,7 +116,7 @@ public:
     static void addHandOver(void (*hook)(), HandOverKey);
 
     // Every round of events first makes sure the display is still there.
-    void watchDisplay(const DisplayWatch* display, LauncherKey) { display_ = display; }
+    void watchDisplay(const DisplayCheck* display, LauncherKey) { display_ = display; }
     // Inside a host's window the pointer is the host's.
     void leavePointerToHost(LauncherKey) { pointerIsHosts_ = true; }
 
@@ -142,7 +142,7 @@ private:
     std::vector<Scheduled*> timers_;
     std::unique_ptr<Client> client_;
     ControlObserver* observer_ = nullptr;
-    const DisplayWatch* display_ = nullptr;
+    const DisplayCheck* display_ = nullptr;
     std::unique_ptr<EventWaiter> waiter_;
     int pointerCount_ = 0;
     unsigned long activity_ = 0;

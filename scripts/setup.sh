@@ -13,7 +13,7 @@ packages=(
   mate-screensaver dbus-daemon libglib2.0-bin
   openbox
   qt6-wayland sway swayidle grim wtype libwayland-dev
-  lintian desktop-file-utils dpkg-dev fakeroot man-db
+  lintian desktop-file-utils dpkg-dev fakeroot man-db libxml2-utils
   python3 strace
 )
 

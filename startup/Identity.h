@@ -14,6 +14,12 @@ struct Identity {
     static const char* const IconResource;
     // The command line that asks for the about dialog instead of the saver.
     static const char* const ConfigureSwitch;
+    // The name of the program among xscreensaver's hacks, of its config file
+    // and of its command on the PATH.
+    static const char* const HackName;
+    // The name in the list of screen savers, after the description's mark.
+    static const char* const DisplayName;
+    static const char* const Version;
 };
 
 } // namespace kazami

@@ -84,6 +84,8 @@ Form* FormRegistry::formByHandle(std::int16_t handle) const
     return nullptr;
 }
 
+void FormRegistry::betweenRounds() { unloaded_.clear(); }
+
 void FormRegistry::restoreDesktop()
 {
     DesktopCover::restorePointer();

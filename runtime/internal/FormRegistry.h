@@ -42,7 +42,7 @@ public:
 
     bool keepsRunning() const override { return !loaded_.empty(); }
     void beforeWaiting() override;
-    void betweenRounds() override { unloaded_.clear(); }
+    void betweenRounds() override;
 
 private:
     FormRegistry();

@@ -1,7 +1,7 @@
 #include "internal/HostWindow.h"
 
 #include "Application.h"
-#include "internal/DisplayConnection.h"
+#include "internal/DisplayWatch.h"
 #include "internal/PostIfAlive.h"
 #include "internal/WindowSystem.h"
 #include "internal/widgets/HostView.h"
@@ -211,7 +211,7 @@ void HostWindow::readHostEvents()
     if (gone_ && !xcb_connection_has_error(watch_))
         std::free(xcb_get_input_focus_reply(watch_, xcb_get_input_focus(watch_), nullptr));
     if (xcb_connection_has_error(watch_)) {
-        if (const DisplayConnection* display = DisplayConnection::current())
+        if (const DisplayWatch* display = DisplayWatch::current())
             display->lost();
         gone_ = true;
     }

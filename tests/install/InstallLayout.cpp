@@ -11,6 +11,7 @@ const std::vector<InstalledEntry>& installedEntries()
     static const std::vector<InstalledEntry> entries = {
         {"libexec/xscreensaver/kazami.scr", "", true},
         {"libexec/xscreensaver/kazami", "kazami.scr", false},
+        {"games/kazami", "../libexec/xscreensaver/kazami.scr", false},
         {"share/xscreensaver/config/kazami.xml", "", false},
         {"share/applications/kazami.desktop", "", false},
         {"share/applications/kazami-about.desktop", "", false},

@@ -211,5 +211,83 @@ TEST_F(PrefixInstallTest, TheManualPageFormatsCleanlyUnderBothNamesAndCoversWhat
         EXPECT_TRUE(containsName(environment, variable)) << variable << " is not described";
 }
 
+// A C locale's terminal has no Japanese glyphs: the page reads whole there
+// all the same, with the button named in Latin letters, and in Japanese where
+// the device can show it.
+TEST_F(PrefixInstallTest, TheManualPageReadsWholeInACLocale)
+{
+    const std::string page = shellQuoted(prefix + "/share/man/man6/kazami.6.gz");
+    const CommandResult plain =
+        runCommand("env -i PATH=/usr/bin:/bin LANG=C MANWIDTH=80 man --nh --nj -l " + page + " 2>&1");
+    const CommandResult warned =
+        runCommand("env -i PATH=/usr/bin:/bin LANG=C MANWIDTH=80 man --nh --nj --warnings -l " + page + " 2>&1");
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(warned.output, plain.output) << "the formatter warned about the page";
+    EXPECT_NE(plain.output.find("as the Modoru button does"), std::string::npos) << plain.output;
+    for (const char c : plain.output)
+        EXPECT_EQ(static_cast<unsigned char>(c) & 0x80, 0) << "a byte that a C locale cannot show";
+
+    const std::string japanese =
+        runCommand("env -i PATH=/usr/bin:/bin LANG=C.UTF-8 MANWIDTH=80 man --nh --nj -l " + page + " 2>&1").output;
+    EXPECT_NE(japanese.find("as the \xE6\x88\xBB\xE3\x82\x8B button does"), std::string::npos) << japanese;
+}
+
+// The entries' values under one key, in the order of the file.
+std::string desktopValue(const std::string& text, const std::string& key)
+{
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    }
+    return "";
+}
+
+// A menu or a list in any language finds the show under an English name, a
+// Japanese desktop under the program's own, and a search for its name finds it.
+TEST_F(PrefixInstallTest, DesktopEntriesHaveAnEnglishNameTheProgramsOwnInJapaneseAndItsNameAmongTheKeywords)
+{
+    const std::string displayName = "\xE9\xA2\xA8\xE8\xA6\x8B\xEF\xBD\xBD\xEF\xBD\xB8\xEF\xBE\x98\xEF\xBD\xB0\xEF\xBE"
+                                    "\x9D\xEF\xBD\xBE\xEF\xBD\xB0\xEF\xBE\x8A\xEF\xBE\x9E";
+    for (const DesktopEntry& entry : desktopEntries()) {
+        SCOPED_TRACE(entry.path);
+        const std::string text = readFile(prefix + "/" + entry.path);
+        const std::string name = desktopValue(text, "Name");
+        ASSERT_FALSE(name.empty()) << text;
+        EXPECT_NE(name.find("Kazami"), std::string::npos) << name;
+        for (const char c : name)
+            EXPECT_EQ(static_cast<unsigned char>(c) & 0x80, 0) << name;
+        EXPECT_EQ(desktopValue(text, "Name[ja]").rfind(displayName, 0), 0u) << text;
+        if (entry.validatorHint.empty()) {
+            EXPECT_FALSE(desktopValue(text, "GenericName").empty()) << text;
+            EXPECT_FALSE(desktopValue(text, "Comment").empty()) << text;
+            EXPECT_EQ(desktopValue(text, "Keywords").rfind("kazami;", 0), 0u) << text;
+        }
+    }
+}
+
+// xscreensaver's settings show a hack's description with its author and
+// year on the last line, and the file is one they can read.
+TEST_F(PrefixInstallTest, TheConfigFileIsWellFormedAndEndsItsDescriptionWithTheAuthorAndYear)
+{
+    const std::string path = prefix + "/share/xscreensaver/config/kazami.xml";
+    const CommandResult lint = runCommand("xmllint --noout " + shellQuoted(path) + " 2>&1");
+    EXPECT_EQ(lint.status, 0) << lint.output;
+    const std::string text = readFile(path);
+    const std::string end = "</_description>";
+    const size_t close = text.find(end);
+    ASSERT_NE(close, std::string::npos) << text;
+    std::string description = text.substr(0, close);
+    while (!description.empty() && (description.back() == ' ' || description.back() == '\n'))
+        description.pop_back();
+    const std::string last = description.substr(description.rfind('\n') + 1);
+    EXPECT_EQ(last.rfind("Written by ", 0), 0u) << last;
+    constexpr size_t YearAndStop = 6;
+    ASSERT_GT(last.size(), YearAndStop);
+    const std::string year = last.substr(last.size() - YearAndStop);
+    EXPECT_TRUE(year[0] == ' ' && year.back() == '.' && std::all_of(year.begin() + 1, year.end() - 1, ::isdigit))
+        << last;
+}
+
 } // namespace
 } // namespace kazami::installtest

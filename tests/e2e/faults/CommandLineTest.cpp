@@ -78,7 +78,7 @@ const std::function<Args(Random&)> Kinds[] = {
     // Options the toolkit would act on if it were given the command line.
     [](Random& r) {
         const Args options[] = {
-            {"-platform", "offscreen"},      {"-display", ":999"},      {"--help"},       {"-reverse"},
+            {"-platform", "offscreen"},      {"-display", ":999"},      {"--help", "--version"}, {"-reverse"},
             {"-qwindowgeometry", "1x1+0+0"}, {"-style", "nonexistent"}, {"-session", "x"}};
         return options[upTo(r, std::size(options)) - 1];
     },
@@ -127,6 +127,36 @@ std::string describe(const Args& args)
 }
 
 } // namespace
+
+// The options for a terminal are answered before any display is opened: with
+// no display at all, and with one that does not answer. The same words with
+// anything beside them are a host's command line and start the saver, which
+// then finds no display.
+TEST(CommandLines, TheTerminalOptionsAreAnsweredWithoutADisplay)
+{
+    const struct {
+        const char* arguments;
+        const char* printed;
+    } cases[] = {
+        {"--help", "Usage: kazami.scr "},
+        {"-h", "Usage: kazami.scr "},
+        {"--version", "kazami "},
+    };
+    for (const char* display : {"", "DISPLAY=:9999 WAYLAND_DISPLAY=none"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.arguments) + " " + display);
+            const std::string output =
+                e2e::captureOutput("env -i PATH=/usr/bin:/bin " + std::string(display) + " " + e2e::saverPath() + " "
+                                   + c.arguments + " 2>&1; echo \"status=$?\"");
+            EXPECT_EQ(output.rfind(c.printed, 0), 0u) << output;
+            EXPECT_NE(output.find("\nstatus=0\n"), std::string::npos) << output;
+        }
+        const std::string saver = e2e::captureOutput("env -i PATH=/usr/bin:/bin " + std::string(display) + " "
+                                                     + e2e::saverPath() + " --help /s 2>&1; echo \"status=$?\"");
+        EXPECT_NE(saver.find("cannot open the display"), std::string::npos) << saver;
+        EXPECT_NE(saver.find("\nstatus=1\n"), std::string::npos) << saver;
+    }
+}
 
 TEST(CommandLines, NeverCrashAndOpenTheWindowTheRuleGives)
 {

@@ -66,7 +66,9 @@ TEST(XScreenSaverTest, TheDaemonRunsTheInstalledHackInItsWindowAndStopsItOnDeact
     std::string hackDir;
     std::error_code ignored;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(destination, ignored)) {
-        if (entry.path().filename() == "kazami" && entry.is_symlink())
+        // The link among the hacks, not the command on the PATH.
+        if (entry.path().filename() == "kazami" && entry.is_symlink()
+            && std::filesystem::exists(entry.path().parent_path() / "kazami.scr"))
             hackDir = entry.path().parent_path().string();
     }
     ASSERT_FALSE(hackDir.empty()) << "no hack named kazami installed under " << destination;

@@ -11,26 +11,25 @@ struct xcb_connection_t;
 
 namespace forms {
 
-// The program's tie to its display, from the toolkit's start to the end of
-// the process. When the display goes away (a session that ends, a server
-// that crashes, a remote display that drops), whoever notices first, the
-// run time or the toolkit, ends the program here: one line on standard
-// error naming the display, the running copy's registration removed, and
-// status 1. The process leaves at once, so nothing sends a request on the
-// dead connection and no destructor meets it.
-class DisplayConnection : public Application::DisplayWatch {
+// Watches the display's life, from the toolkit's start to the end of the
+// process; the connections themselves are the toolkit's and the X wing's.
+// When the display goes away (a session that ends, a server that crashes, a
+// remote display that drops), whoever notices first, the run time or the
+// toolkit, ends the program here: one line on standard error naming the
+// display, the running copy's registration removed, and status 1. The
+// process leaves at once, so nothing sends a request on the dead connection
+// and no destructor meets it.
+class DisplayWatch : public Application::DisplayCheck {
 public:
     static constexpr int LostStatus = 1;
 
-    // `beforeExit` runs on the way out when the display is lost (the copy's
-    // registration goes there); it is what the program leaves behind.
-    DisplayConnection(std::string program, WindowSystem::Kind kind, std::string displayName, void (*beforeExit)());
-    ~DisplayConnection();
-    DisplayConnection(const DisplayConnection&) = delete;
-    DisplayConnection& operator=(const DisplayConnection&) = delete;
+    DisplayWatch(std::string program, WindowSystem::Kind kind, std::string displayName);
+    ~DisplayWatch();
+    DisplayWatch(const DisplayWatch&) = delete;
+    DisplayWatch& operator=(const DisplayWatch&) = delete;
 
-    // The connection in use, or null before the toolkit has one.
-    static DisplayConnection* current();
+    // The watch of the display in use, or null when there is none.
+    static DisplayWatch* current();
 
     // Takes the toolkit's connection once the toolkit has started.
     void attachToolkit();
@@ -55,7 +54,6 @@ private:
     WindowSystem::Kind kind_;
     std::string displayName_;
     std::string waylandSocket_;
-    void (*beforeExit_)() = nullptr;
     xcb_connection_t* x11_ = nullptr;
 };
 

@@ -1,18 +1,16 @@
-#include "internal/DisplayConnection.h"
+#include "internal/DisplayWatch.h"
+
+#include "internal/ProgramExit.h"
 
 #include <xcb/xcb.h>
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 
 namespace forms {
 namespace {
 
-DisplayConnection* currentConnection = nullptr;
+DisplayWatch* currentWatch = nullptr;
 
 // How the toolkit's Wayland platform begins the line it logs just before it
 // leaves the process, whatever broke the connection. Its connection is out
@@ -20,18 +18,12 @@ DisplayConnection* currentConnection = nullptr;
 // not do, as a compositor on its way out may still accept connections.
 constexpr const char* WaylandConnectionFailure = "The Wayland connection ";
 
-// The toolkit may report the loss on its own event thread while the main
-// thread notices it too; only the first gets to speak.
-std::atomic_flag ending = ATOMIC_FLAG_INIT;
-
 } // namespace
 
-DisplayConnection::DisplayConnection(std::string program, WindowSystem::Kind kind, std::string displayName,
-                                     void (*beforeExit)())
+DisplayWatch::DisplayWatch(std::string program, WindowSystem::Kind kind, std::string displayName)
     : program_(std::move(program))
     , kind_(kind)
     , displayName_(std::move(displayName))
-    , beforeExit_(beforeExit)
 {
     if (kind_ == WindowSystem::Kind::Wayland) {
         const char* name = displayName_.empty() ? nullptr : displayName_.c_str();
@@ -39,32 +31,32 @@ DisplayConnection::DisplayConnection(std::string program, WindowSystem::Kind kin
         if (displayName_.empty())
             displayName_ = WindowSystem::DefaultWaylandDisplay;
     }
-    currentConnection = this;
+    currentWatch = this;
 }
 
-DisplayConnection::~DisplayConnection()
+DisplayWatch::~DisplayWatch()
 {
-    if (currentConnection == this)
-        currentConnection = nullptr;
+    if (currentWatch == this)
+        currentWatch = nullptr;
 }
 
-DisplayConnection* DisplayConnection::current() { return currentConnection; }
+DisplayWatch* DisplayWatch::current() { return currentWatch; }
 
-void DisplayConnection::attachToolkit()
+void DisplayWatch::attachToolkit()
 {
     if (kind_ == WindowSystem::Kind::X11)
         x11_ = WindowSystem::x11Connection();
 }
 
-bool DisplayConnection::knownLost() const { return x11_ && xcb_connection_has_error(x11_) != 0; }
+bool DisplayWatch::knownLost() const { return x11_ && xcb_connection_has_error(x11_) != 0; }
 
-void DisplayConnection::endIfLost() const
+void DisplayWatch::endIfLost() const
 {
     if (knownLost())
         lost();
 }
 
-bool DisplayConnection::waylandLost(const std::string& message) const
+bool DisplayWatch::waylandLost(const std::string& message) const
 {
     if (kind_ != WindowSystem::Kind::Wayland)
         return false;
@@ -77,30 +69,18 @@ bool DisplayConnection::waylandLost(const std::string& message) const
     return answer == ECONNREFUSED || answer == ENOENT;
 }
 
-void DisplayConnection::endIfLostAfterToolkitMessage(const std::string& message) const
+void DisplayWatch::endIfLostAfterToolkitMessage(const std::string& message) const
 {
     if (knownLost() || waylandLost(message))
         lost();
 }
 
-std::string DisplayConnection::lostMessage() const
+std::string DisplayWatch::lostMessage() const
 {
     const char* what = kind_ == WindowSystem::Kind::Wayland ? "the Wayland display" : "the display";
     return program_ + ": lost " + what + " \"" + displayName_ + "\"";
 }
 
-void DisplayConnection::lost() const
-{
-    if (!ending.test_and_set()) {
-        std::fprintf(stderr, "%s\n", lostMessage().c_str());
-        if (beforeExit_)
-            beforeExit_();
-        std::fflush(nullptr);
-        std::_Exit(LostStatus);
-    }
-    // Another thread is ending the process already.
-    for (;;)
-        pause();
-}
+void DisplayWatch::lost() const { ProgramExit::leave(ProgramExit::Cause::DisplayGone, LostStatus, lostMessage()); }
 
 } // namespace forms

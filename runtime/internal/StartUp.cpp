@@ -1,0 +1,242 @@
+#include "internal/StartUp.h"
+
+#include "Screen.h"
+#include "internal/ChangeLog.h"
+#include "internal/DisplayWatch.h"
+#include "internal/FormRegistry.h"
+#include "internal/HostWindow.h"
+#include "internal/ProgramExit.h"
+
+#include <QApplication>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace forms {
+namespace {
+
+// The toolkit's switch between its GLib event loop and its plain one.
+constexpr const char* NoGlibVariable = "QT_NO_GLIB";
+
+// The same for a Wayland display: its socket must accept a connection. A
+// compositor keeps running without clients, so the probe need not stay open.
+std::string openWayland()
+{
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    const std::string path = WindowSystem::waylandSocketPath(name, std::getenv("XDG_RUNTIME_DIR"));
+    if (WindowSystem::socketAnswer(path) == 0)
+        return {};
+    return std::string("cannot open the Wayland display \"")
+        + (name && *name ? name : WindowSystem::DefaultWaylandDisplay) + "\"";
+}
+
+// The toolkit speaks up before it gives up on a broken connection (and then
+// leaves through exit, past the program's own way out): the display's watch
+// looks first, and ends the program its own way when the display is gone.
+void noticeDisplayLoss(const QString& message)
+{
+    if (const DisplayWatch* display = DisplayWatch::current())
+        display->endIfLostAfterToolkitMessage(message.toStdString());
+}
+
+// The toolkit gives up (the display went away while it connected, say) by
+// aborting; the user gets its line and a plain failure instead of a core
+// dump, and the copy stops counting.
+[[noreturn]] void giveUp(const QString& message)
+{
+    ProgramExit::leave(ProgramExit::Cause::DisplayGone, StartUp::NoDisplayStatus, message.toLocal8Bit().toStdString());
+}
+
+// A screen saver's standard error ends up in the desktop session's log; the
+// toolkit's debugging chatter stays out of it unless asked for.
+void keepSeriousMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        noticeDisplayLoss(message);
+    if (type == QtFatalMsg)
+        giveUp(message);
+    if (type == QtCriticalMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+void passAllMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        noticeDisplayLoss(message);
+    if (type == QtFatalMsg)
+        giveUp(message);
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+// The display the window system names, as the user would recognise it.
+std::string displayName(WindowSystem::Kind kind)
+{
+    const char* name = std::getenv(kind == WindowSystem::Kind::Wayland ? "WAYLAND_DISPLAY" : "DISPLAY");
+    return name ? name : "";
+}
+
+} // namespace
+
+StartUp::DisplayProbe::~DisplayProbe() { close(); }
+
+void StartUp::DisplayProbe::close()
+{
+    if (connection)
+        xcb_disconnect(connection);
+    connection = nullptr;
+}
+
+std::string StartUp::DisplayProbe::openX()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        return std::string("cannot open the display: ")
+            + (wayland && *wayland ? "DISPLAY is not set" : "neither DISPLAY nor WAYLAND_DISPLAY is set");
+    }
+    if (connection && xcb_connection_has_error(connection) == 0)
+        return {};
+    close();
+    connection = xcb_connect(nullptr, nullptr);
+    if (connection && xcb_connection_has_error(connection) == 0)
+        return {};
+    return std::string("cannot open the display \"") + display + "\"";
+}
+
+StartUp::Toolkit::Toolkit(char* programPath, const std::string& moduleName, DisplayProbe& probe, DisplayWatch* watch)
+{
+    qInstallMessageHandler(std::getenv(Launcher::VerboseVariable) ? passAllMessages : keepSeriousMessages);
+    // The toolkit's plain event loop: its GLib one does a round of GLib's
+    // sources on every wake-up, which the program has none of, at about a
+    // fifth of a slide step's cost. A choice made in the environment stands.
+    setenv(NoGlibVariable, "1", 0);
+    argv[0] = programPath;
+    application = std::make_unique<QApplication>(argc, argv);
+    probe.close();
+    if (watch)
+        watch->attachToolkit();
+    QApplication::setApplicationName(QString::fromStdString(moduleName));
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+StartUp::Toolkit::~Toolkit() = default;
+
+StartUp::Loop::Loop(const std::string& commandLine, const DisplayWatch* watch, bool hosted)
+    : application(clock)
+{
+    application.setCommandLine(commandLine);
+    application.watchDisplay(watch, Application::LauncherKey());
+    if (hosted)
+        application.leavePointerToHost(Application::LauncherKey());
+    if (const char* path = std::getenv(Launcher::ChangeLogVariable); path && *path) {
+        log = std::make_unique<ChangeLog>(path);
+        if (log->isOpen())
+            application.setObserver(log.get(), Application::ObserverKey());
+    }
+}
+
+StartUp::Loop::~Loop() = default;
+
+StartUp::StartUp(int argc, char** argv, const Launcher::Identity& identity)
+    : identity_(identity)
+    , commandLine_(Launcher::commandLine(argc, argv))
+    , windowSystem_(reachDisplay())
+    , host_(chooseHost(argc, argv))
+    , copy_(registerCopy())
+    , watch_(watchDisplay())
+    , toolkit_(argv[0], identity_.moduleName, probe_, watch_.get())
+    , hostWindow_(openHostWindow())
+    , loop_(commandLine_, watch_.get(), hostWindow_ != nullptr)
+    , termination_([this] {
+        loop_.application.post(
+            [] {
+                FormRegistry::restoreDesktop();
+                End();
+            },
+            Application::PostKey());
+    })
+{
+}
+
+StartUp::~StartUp() = default;
+
+void StartUp::fail(int status, const std::string& problem) const
+{
+    ProgramExit::leave(ProgramExit::Cause::NotStarted, status, identity_.moduleName + ": " + problem);
+}
+
+WindowSystem::Kind StartUp::reachDisplay()
+{
+    const auto problemWith = [this](WindowSystem::Kind kind) {
+        return kind == WindowSystem::Kind::Wayland ? openWayland() : probe_.openX();
+    };
+    const WindowSystem::Choice choice = WindowSystem::choose(
+        WindowSystem::fromProcess(), [&problemWith](WindowSystem::Kind kind) { return problemWith(kind).empty(); });
+    if (!choice.platform.empty())
+        setenv("QT_QPA_PLATFORM", choice.platform.c_str(), 1);
+    if (choice.kind != WindowSystem::Kind::Other) {
+        if (const std::string problem = problemWith(choice.kind); !problem.empty())
+            fail(NoDisplayStatus, problem);
+    }
+    return choice.kind;
+}
+
+HostSelection StartUp::chooseHost(int argc, char** argv) const
+{
+    const HostSelection host =
+        HostSelection::choose(std::vector<std::string>(argv + std::min(argc, 1), argv + argc),
+                              std::getenv(HostSelection::WindowVariable), identity_.configureSwitch);
+    if (host.kind == HostSelection::Kind::Invalid)
+        fail(NoHostWindowStatus, host.error);
+    if (host.kind != HostSelection::Kind::OwnWindow && windowSystem_ == WindowSystem::Kind::Wayland)
+        fail(NoHostWindowStatus,
+             std::string("-window-id, -root and ") + HostSelection::WindowVariable
+                 + " name X11 windows, and this is a Wayland display");
+    return host;
+}
+
+ModuleCopy StartUp::registerCopy() const
+{
+    const ModuleCopy copy = host_.kind != HostSelection::Kind::OwnWindow ? ModuleCopy::Hosted
+        : commandLine_ == identity_.configureSwitch                      ? ModuleCopy::Dialog
+                                                                         : ModuleCopy::FullScreen;
+    // A guard that cannot count must not stop the show, nor fail unseen.
+    if (std::string problem; !RegisterModule(identity_.moduleName, {}, &problem, copy))
+        std::fprintf(stderr, "%s: cannot count the running copies (%s); running anyway\n", identity_.moduleName.c_str(),
+                     problem.c_str());
+    return copy;
+}
+
+std::unique_ptr<DisplayWatch> StartUp::watchDisplay() const
+{
+    if (windowSystem_ == WindowSystem::Kind::Other)
+        return nullptr;
+    return std::make_unique<DisplayWatch>(identity_.moduleName, windowSystem_, displayName(windowSystem_));
+}
+
+std::unique_ptr<HostWindow> StartUp::openHostWindow() const
+{
+    if (host_.kind == HostSelection::Kind::OwnWindow)
+        return nullptr;
+    std::string error;
+    std::unique_ptr<HostWindow> host = HostWindow::open(host_, error);
+    if (!host)
+        fail(NoHostWindowStatus, error);
+    Screen::setMetrics(host->screenMetrics());
+    return host;
+}
+
+void StartUp::run(const std::function<void()>& main)
+{
+    const int status = loop_.application.run(main);
+    // The record's last lines are written before the process goes.
+    loop_.application.setObserver(nullptr, Application::ObserverKey());
+    loop_.log.reset();
+    ProgramExit::leave(ProgramExit::Cause::Ended, status);
+}
+
+} // namespace forms
