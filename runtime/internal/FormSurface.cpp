@@ -74,6 +74,9 @@ void FormSurface::showLook(const FormLook& look)
     const bool topmost = look.topmost != look_.topmost;
     look_ = look;
     window_->showLook(look_);
+    // Until the window system has a window for it, the widget only keeps
+    // the flags, and the window is made with them; a window on the screen
+    // takes a change in place.
     applyFlags();
     if (topmost)
         cover_->setTopmost(look_.topmost, hosted(), coversScreen());

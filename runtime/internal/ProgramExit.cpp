@@ -1,6 +1,6 @@
 #include "internal/ProgramExit.h"
 
-#include "SystemRoutines.h"
+#include "ModuleUsage.h"
 #include "internal/ClipboardHandOver.h"
 
 #include <unistd.h>

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The system routines that count the module's running copies, under their
+// own names and argument orders, all arguments 16-bit values passed by value.
+
+namespace forms {
+
+// The handle of a running module named `moduleName` (any letter case), or 0.
+std::int16_t GetModuleHandle(const std::string& moduleName);
+// The number of running copies of the module that count against this one,
+// this one included (see ModuleCopy), or 0 for an unknown handle.
+std::int16_t GetModuleUsage(std::int16_t hModule);
+// What a running copy of the module is to the others on its display.
+enum class ModuleCopy {
+    // It covers the display: of any number started together, one is elected
+    // and every other one counts it as running.
+    FullScreen,
+    // It opened one of the module's other windows, and counts for the
+    // full-screen copies that start beside it.
+    Dialog,
+    // It draws into a window of a screen saver host, which starts and ends
+    // its copies itself: it counts for nobody and sees only itself.
+    Hosted,
+};
+
+// Makes this process a running copy of the module, counted in `directory`
+// (empty: the per-user default) among the copies on the display the
+// environment names. Called once at start-up, before the program. A copy
+// that cannot register still runs and counts itself; `problem`, when given,
+// then says why in a few words.
+bool RegisterModule(const std::string& moduleName, const std::string& directory = {}, std::string* problem = nullptr,
+                    ModuleCopy copy = ModuleCopy::FullScreen);
+void UnregisterModule();
+
+} // namespace forms
