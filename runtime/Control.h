@@ -69,6 +69,11 @@ public:
     ChildState state() const;
     virtual void describeLook(ChildState& state) const;
 
+    // A control that acts on Escape anywhere on its form (a visible Cancel
+    // button) says so, and acts when it is its turn.
+    virtual bool cancelsOnEscape() const { return false; }
+    virtual void escape() {}
+
 protected:
     // A form passes nullptr and itself.
     Control(Control* container, std::string name, ControlOwner* owner = nullptr);

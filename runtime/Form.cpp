@@ -4,6 +4,7 @@
 #include "Screen.h"
 #include "internal/FormLife.h"
 #include "internal/FormSurface.h"
+#include "internal/KeyRouter.h"
 #include "internal/PointerForwarding.h"
 #include "internal/PostIfAlive.h"
 #include "internal/surfaces/KeyStroke.h"
@@ -18,11 +19,7 @@ Form::Form(std::string name)
 {
     visible_ = false;
     surface_->onPointerMove = forwardPointerMoves(*this);
-    // A key typed on a screen that only a black window covers has no
-    // control to go to: only a form with KeyPreview sees it.
-    surface_->onKeyPress = [this](const KeyStroke& stroke) {
-        postIfAlive(*this, [stroke](Form& form) { form.previewKey(stroke); });
-    };
+    surface_->onKeyPress = [this](const KeyPress& press) { return routeKey(press); };
     surface_->onCloseRequested = [this] { requestClose(); };
     surface_->onFrameKnown = [this](const FrameMargins& frame) { takeFrame(frame); };
     attach(surface_->widget());
@@ -70,6 +67,28 @@ void Form::Show(int style)
 }
 
 void Form::Hide() { setVisible(false); }
+
+bool Form::routeKey(const KeyPress& press)
+{
+    if (!acceptsEvents())
+        return false;
+    KeyRouter::FormKeys keys;
+    keys.preview = keyPreview_;
+    keys.previewKey = [this](const KeyStroke& stroke) { return previewKey(stroke); };
+    for (Control* control : controls_) {
+        if (control->cancelsOnEscape()) {
+            keys.cancel = [control, alive = control->lifeToken()] {
+                if (!alive.expired())
+                    control->escape();
+            };
+            break;
+        }
+    }
+    keys.post = [this](std::function<void()> event) {
+        postIfAlive(*this, [event = std::move(event)](Form&) { event(); });
+    };
+    return KeyRouter::route(press, std::move(keys));
+}
 
 std::int16_t Form::previewKey(const KeyStroke& stroke)
 {

@@ -82,6 +82,7 @@ public:
     void requestClose();
 
     const std::vector<Control*>& controls() const override { return controls_; }
+    bool routeKey(const KeyPress& press) override;
 
 protected:
     explicit Form(std::string name);

@@ -3,6 +3,7 @@
 #include "internal/PointerForwarding.h"
 #include "internal/ServerDrawing.h"
 #include "internal/surfaces/ChildState.h"
+#include "internal/surfaces/KeyStroke.h"
 #include "internal/widgets/ContainerWidget.h"
 
 namespace forms {
@@ -12,6 +13,7 @@ PictureBox::PictureBox(Control& container, std::string name)
     , widget_(new ContainerWidget)
 {
     widget_->onPointerMove = forwardPointerMoves(*this);
+    widget_->onKeyPress = [this](const KeyPress& press) { return owner().routeKey(press); };
     // The children in the order they were made, as the toolkit stacks them.
     drawing_ = std::make_unique<ServerDrawing>(*widget_, [this] {
         std::vector<ChildState> states;

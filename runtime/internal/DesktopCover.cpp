@@ -6,7 +6,6 @@
 #include "internal/ServerDrawing.h"
 #include "internal/widgets/BlackoutWindow.h"
 #include "internal/widgets/FormWindow.h"
-#include "internal/widgets/KeyEvents.h"
 #include "internal/widgets/PointerEvents.h"
 
 #include <QGuiApplication>
@@ -81,10 +80,7 @@ void DesktopCover::coverScreen(QScreen* screen)
         if (onPointerMove)
             onPointerMove(pointerArguments(moved));
     };
-    blackout->onKeyPress = [this](const QKeyEvent& event) {
-        if (onKeyPress)
-            onKeyPress(keyStroke(event));
-    };
+    blackout->onKeyPress = [this](const KeyPress& press) { return onKeyPress && onKeyPress(press); };
     blackout->onCloseRequested = [this] {
         if (onCloseRequested)
             onCloseRequested();

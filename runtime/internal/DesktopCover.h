@@ -51,7 +51,7 @@ public:
     static void restorePointer();
 
     PointerMoved onPointerMove;
-    std::function<void(const KeyStroke& stroke)> onKeyPress;
+    KeyPressed onKeyPress;
     std::function<void()> onCloseRequested;
 
 private:

@@ -2,7 +2,6 @@
 
 #include "Form.h"
 #include "internal/DesktopCover.h"
-#include "internal/KeyRouter.h"
 
 #include <algorithm>
 
@@ -28,11 +27,7 @@ FormLife& FormLife::current() { return FormRegistry::current(); }
 
 FormLife* FormLife::existing() { return FormRegistry::existing(); }
 
-FormRegistry::FormRegistry()
-    : keyRouter_(std::make_unique<KeyRouter>())
-{
-    currentRegistry = this;
-}
+FormRegistry::FormRegistry() { currentRegistry = this; }
 
 FormRegistry::~FormRegistry()
 {

@@ -12,7 +12,6 @@
 namespace forms {
 
 class Form;
-class KeyRouter;
 
 // The forms of one run of the program: each form's window handle, which
 // forms are loaded, and the unloaded ones waiting to be destroyed once the
@@ -50,9 +49,6 @@ private:
     std::vector<Form*> forms_;
     std::vector<Form*> loaded_;
     std::vector<std::unique_ptr<Form>> unloaded_;
-    // Keys go to the forms as their KeyPreview and focus say, for as long
-    // as there are forms.
-    std::unique_ptr<KeyRouter> keyRouter_;
     std::int16_t nextHandle_ = 1;
     bool formsLoadedOnce_ = false;
 };

@@ -40,10 +40,8 @@ FormSurface::FormSurface(ControlOwner& owner, const std::string& name)
             onCloseRequested();
     };
     cover_->onPointerMove = window_->onPointerMove;
-    cover_->onKeyPress = [this](const KeyStroke& stroke) {
-        if (onKeyPress)
-            onKeyPress(stroke);
-    };
+    window_->onKeyPress = [this](const KeyPress& press) { return onKeyPress && onKeyPress(press); };
+    cover_->onKeyPress = window_->onKeyPress;
     cover_->onCloseRequested = window_->onCloseRequested;
     window_->setWindowTitle(QString::fromStdString(name));
     window_->showLook(look_);

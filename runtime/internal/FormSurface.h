@@ -76,7 +76,7 @@ public:
 
     // What the window system says, in the forms' terms.
     PointerMoved onPointerMove;
-    std::function<void(const KeyStroke& stroke)> onKeyPress;
+    KeyPressed onKeyPress;
     std::function<void()> onCloseRequested;
     std::function<void(const FrameMargins& frame)> onFrameKnown;
 

@@ -76,4 +76,13 @@ KeyStroke keyStroke(const QKeyEvent& event)
     return KeyStroke{formsKeyCode(event.key()), shiftState(event.modifiers()), typedAscii(event)};
 }
 
+bool reportKeyPress(QKeyEvent& event, const KeyPressed& report, const KeyPress& press,
+                    const std::function<void()>& handle)
+{
+    if (!report || !report(press))
+        handle();
+    event.accept();
+    return true;
+}
+
 } // namespace forms
