@@ -93,8 +93,15 @@ QMimeData* TextBoxWidget::createMimeDataFromSelection() const
 
 bool TextBoxWidget::event(QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || replaying_ || !onKeyPress)
+    if (event->type() != QEvent::KeyPress || !onKeyPress)
         return QPlainTextEdit::event(event);
+    if (replaying_) {
+        // The press was reported when it came; what the box leaves of it
+        // goes no further up, where the form's window would report it again.
+        QPlainTextEdit::event(event);
+        event->accept();
+        return true;
+    }
     auto& key = static_cast<QKeyEvent&>(*event);
     KeyPress press{keyStroke(key), {}};
     // Copying and selecting everything read the box without changing it,
