@@ -22,6 +22,12 @@ Form::Form(std::string name)
     surface_->onKeyPress = [this](const KeyPress& press) { return routeKey(press); };
     surface_->onCloseRequested = [this] { requestClose(); };
     surface_->onFrameKnown = [this](const FrameMargins& frame) { takeFrame(frame); };
+    surface_->onResized = [this] {
+        postIfAlive(*this, [](Form& form) {
+            if (form.onResize)
+                form.onResize();
+        });
+    };
     attach(surface_->widget());
     setBackColor(look_.backColor);
     handle_ = FormLife::current().formCreated(this);

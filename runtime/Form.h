@@ -67,6 +67,11 @@ public:
     std::function<void(std::int16_t& keyCode, std::int16_t& shift)> onKeyDown;
     std::function<void(std::int16_t& keyAscii)> onKeyPress;
     std::function<void(std::int16_t button, std::int16_t shift, float x, float y)> onMouseMove;
+    // The form's window took another size while it was shown: a form that
+    // covers the desktop follows its screen when the screen changes size or
+    // another monitor becomes the primary one. Not raised when the form is
+    // first shown, which Load lays out.
+    std::function<void()> onResize;
     // Asked before the window system's close request unloads the form; a
     // non-zero Cancel keeps it loaded.
     std::function<void(std::int16_t& Cancel, std::int16_t UnloadMode)> onQueryUnload;

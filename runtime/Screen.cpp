@@ -1,5 +1,7 @@
 #include "Screen.h"
 
+#include "internal/x11/RootWindow.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -25,19 +27,36 @@ Screen::Metrics Screen::metrics()
     Metrics m;
     m.twipsPerPixelX = StandardTwipsPerPixel;
     m.twipsPerPixelY = StandardTwipsPerPixel;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        m.widthPixels = screen->geometry().width();
-        m.heightPixels = screen->geometry().height();
-    }
+    QSize size;
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        size = screen->geometry().size();
+    // With no monitor active (a laptop's lid shut and nothing plugged in)
+    // the toolkit's one screen has no area; the X screen itself still has
+    // its size, and the forms are laid out on that until a monitor shows it.
+    if (size.isEmpty())
+        size = RootWindow::size().value_or(size);
+    m.widthPixels = size.width();
+    m.heightPixels = size.height();
     return m;
 }
 
 void Screen::setMetrics(std::optional<Metrics> metrics) { override() = metrics; }
 
-double Screen::Width() { return metrics().widthPixels * metrics().twipsPerPixelX; }
-double Screen::Height() { return metrics().heightPixels * metrics().twipsPerPixelY; }
-double Screen::TwipsPerPixelX() { return metrics().twipsPerPixelX; }
-double Screen::TwipsPerPixelY() { return metrics().twipsPerPixelY; }
+double Screen::Width()
+{
+    const Metrics m = metrics();
+    return m.widthPixels * m.twipsPerPixelX;
+}
+
+double Screen::Height()
+{
+    const Metrics m = metrics();
+    return m.heightPixels * m.twipsPerPixelY;
+}
+// The twips per pixel do not depend on the screen's size, which may cost a
+// round trip to the X server to learn.
+double Screen::TwipsPerPixelX() { return override() ? override()->twipsPerPixelX : StandardTwipsPerPixel; }
+double Screen::TwipsPerPixelY() { return override() ? override()->twipsPerPixelY : StandardTwipsPerPixel; }
 int Screen::toPixelsX(double twips) { return toPixels(twips, TwipsPerPixelX()); }
 int Screen::toPixelsY(double twips) { return toPixels(twips, TwipsPerPixelY()); }
 

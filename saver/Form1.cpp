@@ -134,6 +134,7 @@ Form1::Form1()
     ApplyDesign(bun, CaptionDesign);
 
     onLoad = [this] { Form_Load(); };
+    onResize = [this] { Form_Resize(); };
     onMouseMove = [this](std::int16_t b, std::int16_t s, float x, float y) { Form_MouseMove(b, s, x, y); };
     onKeyDown = [this](std::int16_t& code, std::int16_t& shift) { Form_KeyDown(code, shift); };
     onKeyPress = [this](std::int16_t& ascii) { Form_KeyPress(ascii); };
@@ -162,10 +163,23 @@ void Form1::Form_Load()
     Fbase.setBackColor(forms::Black);
     Fbase.setWidth(forms::Screen::TwipsPerPixelX() * StagePixelWidth);
     Fbase.setHeight(forms::Screen::TwipsPerPixelY() * StagePixelHeight);
-    Fbase.setLeft((forms::Screen::Width() - Fbase.Width()) / 2);
-    Fbase.setTop((forms::Screen::Height() - Fbase.Height()) / 2);
+    CentreStage();
 
     FillCaptionTable();
+}
+
+void Form1::Form_Resize()
+{
+    // The window covers the screen and follows it when the screen changes
+    // size (a monitor's new mode, another monitor taking over, the first
+    // monitor of a desktop that had none): the stage goes back to its middle.
+    CentreStage();
+}
+
+void Form1::CentreStage()
+{
+    Fbase.setLeft((forms::Screen::Width() - Fbase.Width()) / 2);
+    Fbase.setTop((forms::Screen::Height() - Fbase.Height()) / 2);
 }
 
 void Form1::FillCaptionTable()

@@ -53,6 +53,7 @@ public:
 
     // Set-up and the input watch.
     void Form_Load();
+    void Form_Resize();
     void Form_MouseMove(std::int16_t Button, std::int16_t Shift, float X, float Y);
     void Fbase_MouseMove(std::int16_t Button, std::int16_t Shift, float X, float Y);
     void bun_MouseMove(std::int16_t Button, std::int16_t Shift, float X, float Y);
@@ -87,6 +88,7 @@ public:
 
 private:
     void PointerTest(float X, float Y);
+    void CentreStage();
     void FillCaptionTable();
     void WaitOneTick();
 };

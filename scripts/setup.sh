@@ -10,7 +10,7 @@ packages=(
   fonts-ipafont-mincho fonts-liberation2
   xvfb xauth xdotool x11-utils x11-xserver-utils xclip
   xscreensaver xscreensaver-data xscreensaver-data-extra xsecurelock
-  mate-screensaver dbus-daemon libglib2.0-bin
+  mate-screensaver dbus-daemon dbus-bin libglib2.0-bin
   openbox
   qt6-wayland sway swayidle grim wtype libwayland-dev
   lintian desktop-file-utils dpkg-dev fakeroot man-db libxml2-utils

@@ -1,6 +1,7 @@
 #include "startup/TerminalOptions.h"
 
 #include "startup/Identity.h"
+#include "startup/XScreenSaverListing.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,8 @@ constexpr Spelling Spellings[] = {
     {"--help", TerminalOptions::Option::Help},
     {"-h", TerminalOptions::Option::Help},
     {"--version", TerminalOptions::Option::Version},
+    {"--add-to-xscreensaver", TerminalOptions::Option::AddToXScreenSaver},
+    {"--remove-from-xscreensaver", TerminalOptions::Option::RemoveFromXScreenSaver},
 };
 
 struct UsageRow {
@@ -38,14 +41,17 @@ constexpr UsageRow Switches[] = {
     {"-root, --root", "draw the show into the window in XSCREENSAVER_WINDOW, else into the root window"},
     {"-window-id ID, --window-id ID, --window-id=ID",
      "draw the show into the X window ID (decimal, or hexadecimal with 0x)"},
+    {"--add-to-xscreensaver", "put the show in the list of programs in ~/.xscreensaver, keeping a backup"},
+    {"--remove-from-xscreensaver", "take the show out of that list again"},
     {"--help, -h", "print this text"},
     {"--version", "print the name and the version"},
 };
 
 constexpr UsageRow ExitStatuses[] = {
     {"0", "the show or the dialog ended as it should, or an option above was answered"},
-    {"1", "the display could not be opened or went away"},
+    {"1", "the display could not be opened or went away, or ~/.xscreensaver could not be changed"},
     {"2", "the host's window (-window-id, -root, XSCREENSAVER_WINDOW) could not be used"},
+    {"TERM, INT, HUP", "not a status: the program cleans up and dies of the signal it was sent"},
 };
 
 std::string baseName(const std::string& path)
@@ -101,7 +107,8 @@ TerminalOptions::Option TerminalOptions::recognise(int argc, const char* const* 
 std::string TerminalOptions::usage(const std::string& programName)
 {
     const std::string name = programName.empty() ? Identity::HackName : baseName(programName);
-    return "Usage: " + name + " [/s | /c | -root | -window-id ID]\n" + "       " + name + " --help | --version\n\n"
+    return "Usage: " + name + " [/s | /c | -root | -window-id ID]\n" + "       " + name
+        + " --add-to-xscreensaver | --remove-from-xscreensaver\n" + "       " + name + " --help | --version\n\n"
         + "A memorial screen saver: a show of a district ruined by an earthquake on a\n"
           "640 x 480 stage in the middle of a black screen. Screen saver hosts start it\n"
           "with the first four switches; the others are answered in the terminal.\n\n"
@@ -118,6 +125,15 @@ std::optional<int> TerminalOptions::answer(int argc, const char* const* argv)
     case Option::None: return std::nullopt;
     case Option::Help: std::fputs(usage(argc > 0 ? argv[0] : "").c_str(), stdout); return SuccessStatus;
     case Option::Version: std::fputs(version().c_str(), stdout); return SuccessStatus;
+    case Option::AddToXScreenSaver:
+    case Option::RemoveFromXScreenSaver: {
+        const XScreenSaverListing::Places places = XScreenSaverListing::ofThisProcess();
+        const XScreenSaverListing::Outcome outcome = recognise(argc, argv) == Option::AddToXScreenSaver
+            ? XScreenSaverListing::add(places)
+            : XScreenSaverListing::remove(places);
+        std::fputs(outcome.message.c_str(), outcome.status == SuccessStatus ? stdout : stderr);
+        return outcome.status;
+    }
     }
     return std::nullopt;
 }

@@ -12,7 +12,7 @@ namespace kazami {
 // as it is.
 class TerminalOptions {
 public:
-    enum class Option { None, Help, Version };
+    enum class Option { None, Help, Version, AddToXScreenSaver, RemoveFromXScreenSaver };
 
     // Which option the arguments (without the program's name) are.
     static Option recognise(int argc, const char* const* argv);

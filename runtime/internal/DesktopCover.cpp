@@ -1,6 +1,7 @@
 #include "internal/DesktopCover.h"
 
 #include "Application.h"
+#include "Screen.h"
 #include "internal/HostWindow.h"
 #include "internal/InputGrab.h"
 #include "internal/ServerDrawing.h"
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -36,27 +38,66 @@ void DesktopCover::cover(bool topmost)
     window_.showFullScreen();
     window_.raise();
     window_.activateWindow();
+    const Screen::Metrics laidOut = Screen::metrics();
+    laidOut_ = QSize(laidOut.widthPixels, laidOut.heightPixels);
     for (QScreen* screen : QGuiApplication::screens())
         coverScreen(screen);
     // A monitor plugged in while the form covers the desktop is covered at
     // once, and the cover of one unplugged goes with it: the toolkit would
-    // otherwise move that black window onto a screen that remains.
+    // otherwise move that black window onto a screen that remains. When the
+    // primary screen changes size, or another monitor becomes the primary
+    // one (the first monitor of a desktop that had none included), the form
+    // follows it.
     if (!screenAdded_) {
         screenAdded_ = QObject::connect(qApp, &QGuiApplication::screenAdded, qApp,
                                         [this](QScreen* screen) { coverScreen(screen); });
         screenRemoved_ = QObject::connect(qApp, &QGuiApplication::screenRemoved, qApp,
                                           [this](QScreen* screen) { uncoverScreen(screen); });
+        primaryChanged_ = QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, qApp,
+                                           [this](QScreen*) { followPrimaryScreen(); });
+        watchPrimaryScreen();
     }
     if (topmost_)
         grabInput();
 }
 void DesktopCover::uncover()
 {
-    QObject::disconnect(screenAdded_);
-    QObject::disconnect(screenRemoved_);
-    screenAdded_ = screenRemoved_ = QMetaObject::Connection();
+    for (QMetaObject::Connection* connection : {&screenAdded_, &screenRemoved_, &primaryChanged_, &primaryResized_}) {
+        QObject::disconnect(*connection);
+        *connection = QMetaObject::Connection();
+    }
     grab_.reset();
     blackouts_.clear();
+}
+
+void DesktopCover::watchPrimaryScreen()
+{
+    QObject::disconnect(primaryResized_);
+    primaryResized_ = QMetaObject::Connection();
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+        primaryResized_ = QObject::connect(primary, &QScreen::geometryChanged, qApp, [this] { followPrimaryScreen(); });
+}
+
+void DesktopCover::followPrimaryScreen()
+{
+    watchPrimaryScreen();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    // The form covers the primary screen itself, and black covers every
+    // other one, the screen that was the primary included if it remains.
+    uncoverScreen(primary);
+    for (QScreen* screen : QGuiApplication::screens())
+        coverScreen(screen);
+    if (primary && window_.windowHandle() && window_.windowHandle()->screen() != primary)
+        window_.windowHandle()->setScreen(primary);
+    // The program hears that its form took another size and lays it out
+    // again; a screen that only moved, or a monitor of the same size taking
+    // over, changes nothing on the form.
+    const Screen::Metrics now = Screen::metrics();
+    const QSize size(now.widthPixels, now.heightPixels);
+    const bool resized = size != laidOut_;
+    laidOut_ = size;
+    if (onPrimaryScreenChanged)
+        onPrimaryScreenChanged(resized);
 }
 
 void DesktopCover::coverScreen(QScreen* screen)
@@ -88,6 +129,10 @@ void DesktopCover::coverScreen(QScreen* screen)
     blackout->setTopmost(topmost_);
     blackout->showFullScreen();
     blackouts_.push_back(ScreenCover{screen, std::move(blackout)});
+    // Monitors may overlap (a mirrored one, or the whole screen shown beside
+    // a part of it): the black over another monitor stays below the form.
+    if (window_.isVisible())
+        window_.raise();
 }
 
 void DesktopCover::uncoverScreen(QScreen* screen)

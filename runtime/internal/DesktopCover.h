@@ -6,6 +6,7 @@
 #include "internal/surfaces/PointerArguments.h"
 
 #include <QMetaObject>
+#include <QSize>
 
 #include <functional>
 #include <memory>
@@ -53,6 +54,10 @@ public:
     PointerMoved onPointerMove;
     KeyPressed onKeyPress;
     std::function<void()> onCloseRequested;
+    // The primary screen changed or took another size: the window is to be
+    // placed over it again; `resized` when the size the form was laid out
+    // for changed.
+    std::function<void(bool resized)> onPrimaryScreenChanged;
 
 private:
     // The black window over one screen other than the primary.
@@ -64,12 +69,21 @@ private:
     void grabInput();
     void coverScreen(QScreen* screen);
     void uncoverScreen(QScreen* screen);
+    // Follows the size of whichever screen is the primary one now.
+    void watchPrimaryScreen();
+    // Puts the window over the primary screen as it is now and black over
+    // the others, and says so through onPrimaryScreenChanged.
+    void followPrimaryScreen();
 
     FormWindow& window_;
     ControlOwner& owner_;
     std::vector<ScreenCover> blackouts_;
     QMetaObject::Connection screenAdded_;
     QMetaObject::Connection screenRemoved_;
+    QMetaObject::Connection primaryChanged_;
+    QMetaObject::Connection primaryResized_;
+    // The size, in pixels, that the form was last laid out for.
+    QSize laidOut_;
     std::unique_ptr<InputGrab> grab_;
     bool topmost_ = false;
 };

@@ -43,6 +43,11 @@ FormSurface::FormSurface(ControlOwner& owner, const std::string& name)
     window_->onKeyPress = [this](const KeyPress& press) { return onKeyPress && onKeyPress(press); };
     cover_->onKeyPress = window_->onKeyPress;
     cover_->onCloseRequested = window_->onCloseRequested;
+    cover_->onPrimaryScreenChanged = [this](bool resized) {
+        applyPlacement();
+        if (resized && onResized)
+            onResized();
+    };
     window_->setWindowTitle(QString::fromStdString(name));
     window_->showLook(look_);
     applyFlags();
@@ -247,6 +252,12 @@ void FormSurface::announcePointer()
             return;
         const QPoint global = shownAt.value_or(QCursor::pos());
         QWidget* target = QApplication::widgetAt(global);
+        // With no monitor active the toolkit finds no screen, and so no
+        // window, at any place; the form's own window still lies there.
+        if (!target && window->geometry().contains(global)) {
+            QWidget* child = window->childAt(window->mapFromGlobal(global));
+            target = child ? child : window.data();
+        }
         if (!target)
             return;
         QMouseEvent move(QEvent::MouseMove, QPointF(target->mapFromGlobal(global)), QPointF(global), Qt::NoButton,

@@ -79,6 +79,8 @@ public:
     KeyPressed onKeyPress;
     std::function<void()> onCloseRequested;
     std::function<void(const FrameMargins& frame)> onFrameKnown;
+    // A covering window took another size with its screen.
+    std::function<void()> onResized;
 
 private:
     // A maximized borderless form covers the desktop.

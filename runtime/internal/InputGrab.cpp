@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace forms {
 namespace {
@@ -17,7 +18,32 @@ namespace {
 constexpr std::uint16_t PointerEvents =
     XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE;
 
+// Why the X server refused a grab, for the line that says so. The window
+// not being viewable is ours to fix, not another program's doing: no monitor
+// shows the screen yet, or a window manager has not mapped the window.
+std::string reasonFor(int status)
+{
+    switch (status) {
+    case XCB_GRAB_STATUS_ALREADY_GRABBED: return "another program holds the ";
+    case XCB_GRAB_STATUS_FROZEN: return "another program has frozen the ";
+    case XCB_GRAB_STATUS_NOT_VIEWABLE: return "the show's window is not viewable yet, so it cannot hold the ";
+    default: return "the X server refused to give the show the ";
+    }
+}
+
 } // namespace
+
+std::string InputGrab::refusalText(std::optional<int> keyboard, std::optional<int> pointer)
+{
+    if (keyboard && pointer && reasonFor(*keyboard) == reasonFor(*pointer))
+        return reasonFor(*keyboard) + "keyboard and the pointer";
+    std::string text;
+    if (keyboard)
+        text = reasonFor(*keyboard) + "keyboard";
+    if (pointer)
+        text += (text.empty() ? "" : "; ") + reasonFor(*pointer) + "pointer";
+    return text;
+}
 
 InputGrab::InputGrab(QWidget& window, ControlOwner& owner)
     : window_(&window)
@@ -57,7 +83,8 @@ void InputGrab::tryGrab()
             connection,
             xcb_grab_keyboard(connection, 0, window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
             nullptr);
-        keyboard_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+        keyboardRefusal_ = reply ? reply->status : NoAnswer;
+        keyboard_ = keyboardRefusal_ == XCB_GRAB_STATUS_SUCCESS;
         std::free(reply);
     }
     if (!pointer_) {
@@ -66,7 +93,8 @@ void InputGrab::tryGrab()
                                    xcb_grab_pointer(connection, 1, window, PointerEvents, XCB_GRAB_MODE_ASYNC,
                                                     XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
                                    nullptr);
-        pointer_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+        pointerRefusal_ = reply ? reply->status : NoAnswer;
+        pointer_ = pointerRefusal_ == XCB_GRAB_STATUS_SUCCESS;
         std::free(reply);
     }
     if (keyboard_ && pointer_) {
@@ -77,9 +105,11 @@ void InputGrab::tryGrab()
         // Without the grab, keys typed while another window has the focus
         // do not reach the show; the pointer still ends it wherever it moves
         // over the show's windows.
-        std::fprintf(stderr, "%s: another program holds the %s; the show runs without the grab and keeps trying\n",
+        std::fprintf(stderr, "%s: %s; the show runs without the grab and keeps trying\n",
                      QCoreApplication::applicationName().toUtf8().constData(),
-                     keyboard_ ? "pointer" : (pointer_ ? "keyboard" : "keyboard and the pointer"));
+                     refusalText(keyboard_ ? std::nullopt : std::optional(keyboardRefusal_),
+                                 pointer_ ? std::nullopt : std::optional(pointerRefusal_))
+                         .c_str());
         retry_->setInterval(SlowRetryIntervalMs);
     }
     retry_->setEnabled(true);

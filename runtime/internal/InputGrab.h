@@ -5,6 +5,8 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 class QWidget;
 
@@ -39,6 +41,12 @@ public:
     static constexpr int QuickAttempts = 100;
     static constexpr int SlowRetryIntervalMs = 1000;
 
+    // What the line on standard error says when the grab is still refused:
+    // the refusal of each device that is not held (an X grab status, or
+    // NoAnswer when the server sent an error instead), nothing for one held.
+    static std::string refusalText(std::optional<int> keyboard, std::optional<int> pointer);
+    static constexpr int NoAnswer = -1;
+
 private:
     void tryGrab();
 
@@ -47,6 +55,8 @@ private:
     int attempts_ = 0;
     bool keyboard_ = false;
     bool pointer_ = false;
+    int keyboardRefusal_ = NoAnswer;
+    int pointerRefusal_ = NoAnswer;
 };
 
 } // namespace forms

@@ -32,6 +32,10 @@ constexpr const char* LocalSocketHost = "unix";
 // A lock that keeps changing hands while it is taken means copies end as
 // fast as they start; after this many rounds the copy gives up and says so.
 constexpr int ShowClaimAttempts = 16;
+// Other copies hold the directory's lock for a moment at a time: about a
+// tenth of a second in all before a copy gives up on it.
+constexpr int DirectoryLockAttempts = 100;
+constexpr useconds_t DirectoryLockPauseUs = 1000;
 
 bool isSet(const char* value) { return value && *value; }
 
@@ -63,6 +67,86 @@ std::string lowerCase(std::string text)
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
+}
+
+// Every entry of the directory is opened so that it can neither block (a
+// FIFO), follow a link, nor become the controlling terminal (a device).
+constexpr int EntryOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// Whether an entry may be read or locked at all: a regular file of this
+// user's with no other name. Anything else was put there by someone else,
+// or is something no copy ever makes. A file that its copy is removing this
+// very moment may show no name at all, and is still that copy's.
+bool isOwnEntry(const struct stat& info)
+{
+    return S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_nlink <= 1;
+}
+
+// An entry to take away: not one of this user's files, and no directory,
+// which stays to be passed over by name.
+bool isForeign(const struct stat& info) { return !isOwnEntry(info) && !S_ISDIR(info.st_mode); }
+
+// Opens an entry that lstat finds to be one of this user's own, and checks
+// again on what was opened. -1 when the entry is missing or not one's own.
+int openOwnEntry(const std::string& path, int flags)
+{
+    struct stat named {};
+    if (lstat(path.c_str(), &named) != 0 || !isOwnEntry(named))
+        return -1;
+    const int fd = open(path.c_str(), flags | EntryOpenFlags);
+    if (fd < 0)
+        return -1;
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0 || !isOwnEntry(opened) || opened.st_dev != named.st_dev
+        || opened.st_ino != named.st_ino) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Held while a copy takes a foreign entry away or gives an entry its name:
+// an entry that one copy found foreign may meanwhile have been taken away by
+// another and the name given to that copy's own file. Never waited on for
+// long: someone who opened the directory while it was open to others could
+// hold the lock for ever, and the copy then leaves the entry where it is.
+class DirectoryLock {
+public:
+    explicit DirectoryLock(const std::string& directory)
+        : fd_(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        for (int attempt = 0; fd_ >= 0 && attempt < DirectoryLockAttempts; ++attempt) {
+            if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                held_ = true;
+                return;
+            }
+            usleep(DirectoryLockPauseUs);
+        }
+    }
+    ~DirectoryLock()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+    bool held() const { return held_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+// Takes away a foreign entry under a name the registry uses.
+void removeForeign(const std::string& directory, const std::string& path)
+{
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !isForeign(info))
+        return;
+    const DirectoryLock lock(directory);
+    if (lock.held() && lstat(path.c_str(), &info) == 0 && isForeign(info))
+        unlink(path.c_str());
 }
 
 bool sameFile(int fd, const std::string& path)
@@ -173,9 +257,28 @@ bool ModuleRegistry::ensureDirectory(std::string* problem) const
         return fail(std::strerror(errno));
     if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid())
         return fail("not a directory owned by this user");
-    if ((info.st_mode & GroupAndOtherBits) != 0 && chmod(directory_.c_str(), PrivateDirectory) != 0)
-        return fail(std::strerror(errno));
+    if ((info.st_mode & GroupAndOtherBits) != 0) {
+        if (chmod(directory_.c_str(), PrivateDirectory) != 0)
+            return fail(std::strerror(errno));
+        // Others could put anything in it while it was open to them, and
+        // could have opened what it held: once it is private again, only
+        // this user's own regular files stay.
+        removeForeignEntries();
+    }
     return true;
+}
+
+void ModuleRegistry::removeForeignEntries() const
+{
+    DIR* dir = opendir(directory_.c_str());
+    if (!dir)
+        return;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            removeForeign(directory_, directory_ + "/" + name);
+    }
+    closedir(dir);
 }
 
 bool ModuleRegistry::registerCopy(Role role)
@@ -193,10 +296,18 @@ bool ModuleRegistry::claimShow()
 {
     const std::string path = directory_ + "/" + showName(displayKey_);
     for (int attempt = 0; attempt < ShowClaimAttempts; ++attempt) {
-        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, PrivateFile);
+        // Whatever else has the show's name (a FIFO, a link, another user's
+        // file that they could lock) is no copy's lock.
+        removeForeign(directory_, path);
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | EntryOpenFlags, PrivateFile);
         if (fd < 0) {
             problem_ = path + ": " + std::strerror(errno);
             return false;
+        }
+        struct stat opened {};
+        if (fstat(fd, &opened) != 0 || !isOwnEntry(opened)) {
+            close(fd);
+            continue;
         }
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
@@ -228,7 +339,10 @@ bool ModuleRegistry::registerDialog()
         return false;
     };
     const std::string pending = directory_ + "/" + PendingPrefix + std::to_string(getpid());
-    const int fd = open(pending.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, PrivateFile);
+    // The name is this process's own: what is there already is a dead
+    // copy's leftover or someone else's, and a fresh file takes its place.
+    unlink(pending.c_str());
+    const int fd = open(pending.c_str(), O_RDWR | O_CREAT | O_EXCL | EntryOpenFlags, PrivateFile);
     if (fd < 0)
         return fail(pending, errno);
     // The file is locked before it gets the name that others count, so a
@@ -240,6 +354,7 @@ bool ModuleRegistry::registerDialog()
         return fail(pending, error);
     }
     const std::string path = directory_ + "/" + dialogName(displayKey_, getpid());
+    const DirectoryLock naming(directory_);
     if (rename(pending.c_str(), path.c_str()) != 0) {
         const int error = errno;
         close(fd);
@@ -270,9 +385,11 @@ int ModuleRegistry::countDialogs() const
         if (name.compare(0, prefix.size(), prefix) != 0 || !isDigits(name.substr(prefix.size())))
             continue;
         const std::string path = directory_ + "/" + name;
-        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
+        const int fd = openOwnEntry(path, O_RDONLY);
+        if (fd < 0) {
+            removeForeign(directory_, path);
             continue;
+        }
         if (flock(fd, LOCK_SH | LOCK_NB) != 0) {
             if (errno == EWOULDBLOCK)
                 ++count;

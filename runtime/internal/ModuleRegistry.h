@@ -17,6 +17,10 @@ namespace forms {
 // dialog) each hold a lock on an entry of their own and are counted. Locks go
 // with the process, so a copy that was killed stops counting at once; a dead
 // copy's entry is cleared by the next count.
+//
+// Only this user's own regular files in the directory are ever opened, and
+// never so that an open could wait; anything else under a name the registry
+// uses is removed or passed over.
 class ModuleRegistry {
 public:
     enum class Role {
@@ -71,6 +75,7 @@ public:
 private:
     // On failure, `problem` (when given) says why.
     bool ensureDirectory(std::string* problem = nullptr) const;
+    void removeForeignEntries() const;
     bool claimShow();
     bool registerDialog();
     int countDialogs() const;

@@ -2,6 +2,7 @@
 
 #include "ModuleUsage.h"
 #include "internal/ClipboardHandOver.h"
+#include "internal/TerminationWatch.h"
 
 #include <unistd.h>
 
@@ -42,6 +43,9 @@ void ProgramExit::leave(Cause cause, int status, const std::string& line)
     if (cause == Cause::Ended)
         __lsan_do_leak_check();
 #endif
+    // A host that ended the program with a signal reads how it died.
+    if (const int signal = TerminationWatch::endingSignal(); signal && cause == Cause::Ended)
+        TerminationWatch::dieOf(signal);
     std::_Exit(status);
 }
 

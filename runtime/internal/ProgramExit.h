@@ -18,6 +18,8 @@ public:
         // The program ran and ended (End, its last form, a signal): what it
         // put on the clipboard is handed over first, and the sanitizer build
         // runs its leak check while the toolkit still holds what it owns.
+        // After a signal the process dies of that signal instead of the
+        // status.
         Ended,
         // The display went away, or the toolkit gave up on it: nothing more
         // goes to it.

@@ -101,9 +101,17 @@ std::string StartUp::DisplayProbe::openX()
     if (connection && xcb_connection_has_error(connection) == 0)
         return {};
     close();
-    connection = xcb_connect(nullptr, nullptr);
-    if (connection && xcb_connection_has_error(connection) == 0)
+    // Given a place for the screen's number, the library checks that the
+    // display has that screen.
+    int screen = 0;
+    connection = xcb_connect(nullptr, &screen);
+    const int error = connection ? xcb_connection_has_error(connection) : XCB_CONN_ERROR;
+    if (error == 0)
         return {};
+    // The server is there, but not the screen that the name asks for; the
+    // toolkit would go on to give up in several lines of its own.
+    if (error == XCB_CONN_CLOSED_INVALID_SCREEN)
+        return std::string("cannot open the display \"") + display + "\": the display has no such screen";
     return std::string("cannot open the display \"") + display + "\"";
 }
 

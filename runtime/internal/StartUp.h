@@ -92,7 +92,9 @@ private:
     // The host outlives the run time: the forms' windows inside it go first.
     const std::unique_ptr<HostWindow> hostWindow_;
     Loop loop_;
-    // SIGTERM, SIGINT and SIGHUP end the program as its own quit path does.
+    // SIGTERM, SIGINT and SIGHUP end the program as its own quit path does:
+    // the pointer shown again, every window out of the topmost band, End;
+    // the process then dies of the signal.
     const TerminationWatch termination_;
 };
 

@@ -3,31 +3,51 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace forms {
 namespace {
 
-int signalPipe[2] = {-1, -1};
 constexpr int WatchedSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// What a shell reports for a process that a signal ended; only reached if
+// the signal's default action somehow let the process live on.
+constexpr int SignalStatusBase = 128;
 
-void onSignalArrived(int)
+int signalPipe[2] = {-1, -1};
+// Set once a watch reads the pipe; before that a signal ends the process.
+volatile sig_atomic_t watched = 0;
+int ending = 0;
+
+void restoreDefault(int signal)
 {
-    const char byte = 1;
-    // Nothing can be done about a full pipe: a byte is already waiting.
-    [[maybe_unused]] ssize_t written = write(signalPipe[1], &byte, 1);
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+}
+
+void onSignalArrived(int signal)
+{
+    if (!watched) {
+        // The signal is blocked while its handler runs: raised again with
+        // the default action, it ends the process as the handler returns.
+        restoreDefault(signal);
+        raise(signal);
+        return;
+    }
+    const unsigned char number = static_cast<unsigned char>(signal);
+    // Nothing can be done about a full pipe: a signal is already waiting.
+    [[maybe_unused]] ssize_t written = write(signalPipe[1], &number, 1);
 }
 
 } // namespace
 
-TerminationWatch::TerminationWatch(std::function<void()> onSignal)
-    : onSignal_(std::move(onSignal))
+void TerminationWatch::catchSignals()
 {
-    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (signalPipe[0] < 0 && pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &TerminationWatch::readSignal);
     struct sigaction action {};
     action.sa_handler = onSignalArrived;
     sigemptyset(&action.sa_mask);
@@ -36,10 +56,22 @@ TerminationWatch::TerminationWatch(std::function<void()> onSignal)
         sigaction(signal, &action, nullptr);
 }
 
+TerminationWatch::TerminationWatch(std::function<void()> onSignal)
+    : onSignal_(std::move(onSignal))
+{
+    catchSignals();
+    if (signalPipe[0] < 0)
+        return;
+    notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &TerminationWatch::readSignal);
+    watched = 1;
+}
+
 TerminationWatch::~TerminationWatch()
 {
+    watched = 0;
     for (int signal : WatchedSignals)
-        std::signal(signal, SIG_DFL);
+        restoreDefault(signal);
     delete notifier_;
     for (int& fd : signalPipe) {
         if (fd >= 0)
@@ -48,10 +80,27 @@ TerminationWatch::~TerminationWatch()
     }
 }
 
+int TerminationWatch::endingSignal() { return ending; }
+
+void TerminationWatch::dieOf(int signal)
+{
+    restoreDefault(signal);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    std::_Exit(SignalStatusBase + signal);
+}
+
 void TerminationWatch::readSignal()
 {
-    char buffer[16];
-    while (read(signalPipe[0], buffer, sizeof buffer) > 0) {}
+    unsigned char buffer[16];
+    ssize_t count = 0;
+    while ((count = read(signalPipe[0], buffer, sizeof buffer)) > 0) {
+        if (ending == 0)
+            ending = buffer[0];
+    }
     onSignal_();
 }
 

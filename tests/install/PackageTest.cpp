@@ -187,7 +187,7 @@ TEST_F(PackageTest, TheUnpackedHackDrawsTheShowInItsHostsWindow)
     EXPECT_LE(lit->bottom(), stage.bottom());
 
     saver.process().signal(SIGTERM);
-    EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), 0) << saver.process().standardError();
+    EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), e2e::endedBy(SIGTERM)) << saver.process().standardError();
 }
 
 } // namespace

@@ -190,12 +190,18 @@ TEST_F(PrefixInstallTest, TheManualPageFormatsCleanlyUnderBothNamesAndCoversWhat
         const char* heading;
         std::vector<std::string> terms;
     } sections[] = {
-        {"SYNOPSIS", {"/s", "/c", "-root", "-window-id"}},
-        {"OPTIONS", {"/c", "/s", "-root", "--root", "-window-id", "--window-id", "XSCREENSAVER_WINDOW"}},
+        {"SYNOPSIS",
+         {"/s", "/c", "-root", "-window-id", "--add-to-xscreensaver", "--remove-from-xscreensaver", "--help",
+          "--version"}},
+        {"OPTIONS",
+         {"/c", "/s", "-root", "--root", "-window-id", "--window-id", "XSCREENSAVER_WINDOW", "--add-to-xscreensaver",
+          "--remove-from-xscreensaver", "~/.xscreensaver.kazami-backup", "--help", "-h", "--version"}},
         {"WAYLAND", {"Wayland", "output"}},
-        {"EXIT STATUS", {"0", "1", "2"}},
-        {"FILES", {"$XDG_RUNTIME_DIR/kazami.scr.copies/", "/tmp/kazami.scr.copies-"}},
-        {"SEE ALSO", {"mate-screensaver(1)", "swayidle(1)", "xscreensaver(1)", "xsecurelock(1)"}},
+        {"EXIT STATUS", {"0", "1", "2", "TERM", "INT", "HUP"}},
+        {"FILES",
+         {"$XDG_RUNTIME_DIR/kazami.scr.copies/", "/tmp/kazami.scr.copies-", "~/.xscreensaver", "/usr/games/kazami"}},
+        {"SEE ALSO",
+         {"mate-screensaver(1)", "swayidle(1)", "xscreensaver(1)", "xscreensaver-command(1)", "xsecurelock(1)"}},
     };
     for (const auto& s : sections) {
         SCOPED_TRACE(s.heading);

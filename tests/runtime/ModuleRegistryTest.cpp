@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -449,3 +451,161 @@ TEST_F(ModuleRegistryTest, DefaultDirectoryIsPerUser)
 }
 
 } // namespace
+
+namespace planted {
+
+enum class Kind { Fifo, LinkToALockedFile, Device, AnotherUsersLockedFile, Directory };
+enum class Name { Show, Dialog, OwnDialog, OwnPending };
+
+struct Case {
+    Kind kind;
+    Name where;
+};
+
+constexpr const char* KindNames[] = {"a FIFO", "a link to a locked file", "a device", "another user's locked file",
+                                     "a directory"};
+constexpr const char* NameNames[] = {"the show's lock", "a dialog's entry", "this copy's dialog entry",
+                                     "this copy's pending entry"};
+// The null device's numbers.
+constexpr unsigned NullMajor = 1;
+constexpr unsigned NullMinor = 3;
+constexpr int CaseTimeoutMs = 5000;
+constexpr int PollMs = 5;
+
+std::string nameIn(const std::string& display, Name where, pid_t self)
+{
+    switch (where) {
+    case Name::Show: return forms::ModuleRegistry::showName(display);
+    case Name::Dialog: return forms::ModuleRegistry::dialogName(display, 4242);
+    case Name::OwnDialog: return forms::ModuleRegistry::dialogName(display, self);
+    case Name::OwnPending: return ".pending-" + std::to_string(self);
+    }
+    return {};
+}
+
+// Puts the entry in place; the descriptors it opens stay open, and their
+// locks held, for as long as the process lives.
+bool plant(const std::string& directory, const std::string& path, Kind kind)
+{
+    switch (kind) {
+    case Kind::Fifo: return mkfifo(path.c_str(), 0600) == 0;
+    case Kind::LinkToALockedFile: {
+        const std::string target = directory + "/../target";
+        const int fd = open(target.c_str(), O_RDWR | O_CREAT, 0600);
+        return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 && symlink(target.c_str(), path.c_str()) == 0;
+    }
+    case Kind::Device: return mknod(path.c_str(), S_IFCHR | 0666, makedev(NullMajor, NullMinor)) == 0;
+    case Kind::AnotherUsersLockedFile: {
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT, 0666);
+        return fd >= 0 && fchown(fd, SomeoneElse, SomeoneElse) == 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    case Kind::Directory: return mkdir(path.c_str(), PrivateDirectory) == 0;
+    }
+    return false;
+}
+
+bool needsRoot(Kind kind) { return kind == Kind::Device || kind == Kind::AnotherUsersLockedFile; }
+
+} // namespace planted
+
+// Nothing that anyone can put in the directory, under any name the registry
+// reads or writes, can block a copy, be followed, or count as a copy: the
+// show is elected and counts only itself, and a dialog registers, except
+// where a directory holds the very name a copy must write, which it then
+// cannot (and says so: the copy runs anyway).
+TEST_F(ModuleRegistryTest, NoPlantedEntryBlocksCountsOrIsFollowed)
+{
+    using namespace planted;
+    for (int kind = 0; kind <= static_cast<int>(Kind::Directory); ++kind) {
+        for (int where = 0; where <= static_cast<int>(Name::OwnPending); ++where) {
+            const Case c{static_cast<Kind>(kind), static_cast<Name>(where)};
+            SCOPED_TRACE(std::string(KindNames[kind]) + " as " + NameNames[where]);
+            if (needsRoot(c.kind) && geteuid() != 0) {
+                std::printf("not covered without root: %s\n", KindNames[kind]);
+                continue;
+            }
+            const std::string directory = temp.path() + "/case" + std::to_string(kind) + "-" + std::to_string(where);
+            ASSERT_EQ(mkdir(directory.c_str(), PrivateDirectory), 0);
+            // One letter each for the show and the dialog: E elected and
+            // counting only itself, R registered, F failed with its reason,
+            // X anything else.
+            int answers[2];
+            ASSERT_EQ(pipe(answers), 0);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(answers[0]);
+                const std::string path = directory + "/" + nameIn(display, c.where, getpid());
+                if (!plant(directory, path, c.kind))
+                    _exit(EXIT_FAILURE);
+                std::string result;
+                {
+                    forms::ModuleRegistry show(directory, display);
+                    const bool registered = show.registerCopy(Role::FullScreen);
+                    result += registered && show.elected() && show.usageCount() == 1 ? 'E'
+                        : !registered && !show.problem().empty()                     ? 'F'
+                                                                                     : 'X';
+                }
+                forms::ModuleRegistry dialog(directory, display);
+                const bool registered = dialog.registerCopy(Role::Dialog);
+                result += registered && dialog.usageCount() == 1 ? 'R'
+                    : !registered && !dialog.problem().empty()   ? 'F'
+                                                                 : 'X';
+                [[maybe_unused]] const ssize_t written = write(answers[1], result.data(), result.size());
+                _exit(EXIT_SUCCESS);
+            }
+            close(answers[1]);
+            int status = 0;
+            bool ended = false;
+            for (int waited = 0; waited < CaseTimeoutMs && !ended; waited += PollMs) {
+                ended = waitpid(child, &status, WNOHANG) == child;
+                if (!ended)
+                    usleep(PollMs * 1000);
+            }
+            if (!ended) {
+                kill(child, SIGKILL);
+                waitpid(child, nullptr, 0);
+            }
+            char result[2] = {};
+            const ssize_t got = read(answers[0], result, sizeof result);
+            close(answers[0]);
+            ASSERT_TRUE(ended) << "a copy waited on the planted entry";
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == EXIT_SUCCESS) << "could not plant the entry";
+            ASSERT_EQ(got, 2);
+            const bool directoryInTheWay = c.kind == Kind::Directory;
+            EXPECT_EQ(result[0], directoryInTheWay && c.where == Name::Show ? 'F' : 'E');
+            EXPECT_EQ(result[1],
+                      directoryInTheWay && (c.where == Name::OwnDialog || c.where == Name::OwnPending) ? 'F' : 'R');
+            if (c.kind == Kind::LinkToALockedFile) {
+                EXPECT_EQ(std::filesystem::file_size(directory + "/../target"), 0u) << "written through the link";
+            }
+        }
+    }
+}
+
+// A directory found open to others: whatever they may have put in it goes,
+// this user's own files stay.
+TEST_F(ModuleRegistryTest, ADirectoryThatWasOpenToOthersKeepsOnlyTheUsersOwnFiles)
+{
+    ASSERT_EQ(mkdir(registryPath().c_str(), PermissionBits), 0);
+    ASSERT_EQ(chmod(registryPath().c_str(), PermissionBits), 0);
+    const std::string own = entryPath(forms::ModuleRegistry::dialogName(display, 4242));
+    ASSERT_TRUE(std::ofstream(own).good());
+    ASSERT_EQ(chmod(own.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(entryPath("fifo").c_str(), 0666), 0);
+    ASSERT_EQ(symlink("/etc/passwd", entryPath("link").c_str()), 0);
+    if (geteuid() == 0) {
+        ASSERT_TRUE(std::ofstream(entryPath("theirs")).good());
+        ASSERT_EQ(chown(entryPath("theirs").c_str(), SomeoneElse, SomeoneElse), 0);
+    }
+    forms::ModuleRegistry show(registryPath(), display);
+    ASSERT_TRUE(show.registerCopy(Role::FullScreen));
+    EXPECT_TRUE(show.elected());
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(registryPath()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left,
+              (std::vector<std::string>{forms::ModuleRegistry::dialogName(display, 4242),
+                                        forms::ModuleRegistry::showName(display)}));
+}

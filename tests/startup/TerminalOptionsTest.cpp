@@ -21,6 +21,9 @@ const OptionCase OptionCases[] = {
     {{"--help"}, Option::Help},
     {{"-h"}, Option::Help},
     {{"--version"}, Option::Version},
+    {{"--add-to-xscreensaver"}, Option::AddToXScreenSaver},
+    {{"--remove-from-xscreensaver"}, Option::RemoveFromXScreenSaver},
+    {{"--add-to-xscreensaver", "--remove-from-xscreensaver"}, Option::None},
     {{}, Option::None},
     {{""}, Option::None},
     {{"/s"}, Option::None},
@@ -57,7 +60,8 @@ TEST(TerminalOptions, TheUsageNamesEverySwitchTheExitStatusesAndTheManual)
     const std::string usage = TerminalOptions::usage("/usr/games/kazami");
     EXPECT_EQ(usage.rfind("Usage: kazami ", 0), 0u) << usage;
     for (const char* term : {"/s", "/c", "-root", "--root", "-window-id", "XSCREENSAVER_WINDOW", "--help", "-h",
-                             "--version", "Exit status:", "  0 ", "  1 ", "  2 ", "man kazami"}) {
+                             "--version", "--add-to-xscreensaver", "--remove-from-xscreensaver", "Exit status:", "  0 ",
+                             "  1 ", "  2 ", "man kazami"}) {
         EXPECT_NE(usage.find(term), std::string::npos) << term << " is missing from:\n" << usage;
     }
     // It reads in a terminal of the usual width.

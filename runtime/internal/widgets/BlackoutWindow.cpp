@@ -24,6 +24,8 @@ BlackoutWindow::BlackoutWindow(QScreen* screen, const QString& title)
     winId();
     windowHandle()->setScreen(screen);
     setGeometry(screen->geometry());
+    // A monitor that changes its mode or its place stays covered whole.
+    connect(screen, &QScreen::geometryChanged, this, [this](const QRect& area) { setGeometry(area); });
 }
 
 void BlackoutWindow::setTopmost(bool topmost)

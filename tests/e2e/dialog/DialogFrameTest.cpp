@@ -75,7 +75,7 @@ TEST_P(DialogFrameTest, TheDialogAndTheViewerAreCentredAsWholeWindows)
         expectCentred(*viewer);
     }
     dialog.signal(SIGTERM);
-    EXPECT_EQ(dialog.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << dialog.standardError();
+    EXPECT_EQ(dialog.waitForExit(ExitTimeoutMs), std::optional<int>(endedBy(SIGTERM))) << dialog.standardError();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, DialogFrameTest, ::testing::ValuesIn(Desktops), desktopName);

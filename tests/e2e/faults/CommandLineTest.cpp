@@ -17,6 +17,7 @@
 
 using namespace kazami;
 using namespace kazami::faults;
+using kazami::e2e::endedBy;
 
 namespace {
 
@@ -25,7 +26,6 @@ constexpr int CommandLines = 200;
 constexpr int Batch = 10;
 constexpr int WindowTimeoutSeconds = 20;
 constexpr int ExitTimeoutMs = 5000;
-constexpr int SignalStatusBase = 128;
 // One argument may be at most 128 KiB long on Linux.
 constexpr size_t LongestArgument = 100000;
 constexpr size_t ManyArguments = 2000;
@@ -191,8 +191,8 @@ TEST(CommandLines, NeverCrashAndOpenTheWindowTheRuleGives)
             start.saver->process().signal(SIGTERM);
             const std::optional<int> status = start.saver->process().waitForExit(ExitTimeoutMs);
             ASSERT_TRUE(status.has_value()) << describe(*start.args) << ": still running after SIGTERM";
-            EXPECT_LT(*status, SignalStatusBase)
-                << describe(*start.args) << ": ended by a signal; " << start.saver->process().standardError();
+            EXPECT_EQ(*status, endedBy(SIGTERM))
+                << describe(*start.args) << ": not ended by its SIGTERM; " << start.saver->process().standardError();
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "ChildProcess.h"
 #include "CoreFilesAllowed.h"
 #include "WorkingDirectory.h"
+#include "XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,11 @@
 #include <string>
 
 using namespace kazami;
+using kazami::e2e::SignalStatusBase;
 
 namespace {
 
 constexpr int ExitTimeoutMs = 10000;
-constexpr int SignalStatusBase = 128;
 constexpr int FirstUnusedDisplay = 900;
 constexpr int LastUnusedDisplay = 999;
 
@@ -54,6 +55,8 @@ TEST(DisplayFailure, OneClearLineAndANonZeroExitWithoutACore)
 {
     const std::string refused = unusedDisplay();
     ASSERT_FALSE(refused.empty());
+    e2e::XvfbServer x;
+    ASSERT_TRUE(x.running());
     struct Case {
         const char* what;
         std::string display;
@@ -61,6 +64,7 @@ TEST(DisplayFailure, OneClearLineAndANonZeroExitWithoutACore)
     };
     const Case cases[] = {{"no display of either kind", "", ""},
                           {"a display nobody serves", refused, ""},
+                          {"a screen the display does not have", x.display() + ".3", ""},
                           {"a Wayland display nobody serves", "", "/nonexistent/wayland-9"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -27,7 +27,6 @@ namespace {
 constexpr int ReadyTimeoutMs = 15000;
 constexpr int ExitTimeoutMs = 10000;
 constexpr int WindowTimeoutSeconds = 15;
-constexpr int SignalStatusBase = 128;
 constexpr int LostDisplayStatus = 1;
 constexpr std::uint32_t HostRgb = 0x336699;
 const PixelRect HostRect{100, 80, 800, 600};

@@ -8,10 +8,15 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace kazami;
@@ -39,12 +44,13 @@ const SignalCase EndingSignals[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {S
 } // namespace
 
 // Each copy has its own record of running copies, so they all run at once;
-// every one gets its signal at its own random moment of the show.
-TEST(Signals, EndTheShowAtAnyMomentWithStatusZero)
+// every one gets its signal at its own random moment of the show, cleans up
+// and dies of that signal, as its host expects to see.
+TEST(Signals, EndTheShowAtAnyMomentAsThatSignal)
 {
     e2e::XvfbServer x;
     ASSERT_TRUE(x.running());
-    std::mt19937 random(testSeed("Signals.EndTheShowAtAnyMomentWithStatusZero"));
+    std::mt19937 random(testSeed("Signals.EndTheShowAtAnyMomentAsThatSignal"));
     std::uniform_int_distribution<int> moment(0, LatestMomentMs);
 
     struct Copy {
@@ -84,7 +90,8 @@ TEST(Signals, EndTheShowAtAnyMomentWithStatusZero)
     for (Copy& copy : copies) {
         const std::optional<int> status = copy.saver->process().waitForExit(ExitTimeoutMs);
         ASSERT_TRUE(status.has_value()) << "still running after " << copy.signal->name;
-        EXPECT_EQ(*status, 0) << "after " << copy.signal->name << ": " << copy.saver->process().standardError();
+        EXPECT_EQ(*status, e2e::endedBy(copy.signal->signal))
+            << "after " << copy.signal->name << ": " << copy.saver->process().standardError();
         EXPECT_FALSE(copy.saver->hasWindow()) << "a window outlived the process";
     }
 }
@@ -114,4 +121,86 @@ TEST(Signals, AKilledCopyDoesNotStopTheNextStart)
     EXPECT_TRUE(third.showsWindow("Form1", WindowTimeoutSeconds)) << third.process().standardError();
     std::this_thread::sleep_for(std::chrono::milliseconds(StaysUpMs));
     EXPECT_TRUE(third.process().running()) << "the copy after a killed one left: " << third.process().standardError();
+}
+
+// A host that starts a copy and stops it at once (a preview pane flicking
+// through its list) may send the signal before the toolkit has started, or
+// while it starts: whenever it comes, the copy ends of it at once, and what
+// it leaves does not stop the next start.
+TEST(Signals, ASignalInTheFirstMomentsEndsTheCopyOfThatSignal)
+{
+    e2e::XvfbServer x;
+    ASSERT_TRUE(x.running());
+    kazami::testkit::TemporaryDirectory shared;
+    constexpr int MomentsMs[] = {0, 2, 5, 10, 20, 40};
+    const std::vector<std::string> forms[] = {{"/s"}, {"/c"}};
+    for (const SignalCase& signal : EndingSignals) {
+        for (const std::vector<std::string>& args : forms) {
+            for (int moment : MomentsMs) {
+                SCOPED_TRACE(std::string(signal.name) + " to " + args.front() + " after " + std::to_string(moment)
+                             + " ms");
+                SaverStart start(x.display(), shared.path(), args);
+                std::this_thread::sleep_for(std::chrono::milliseconds(moment));
+                start.process().signal(signal.signal);
+                const std::optional<int> status = start.process().waitForExit(e2e::PromptExitMs);
+                ASSERT_TRUE(status.has_value()) << "still running";
+                EXPECT_EQ(*status, e2e::endedBy(signal.signal)) << start.process().standardError();
+            }
+        }
+    }
+    SaverStart next(x.display(), shared.path(), {"/s"});
+    EXPECT_TRUE(next.showsWindow("Form1", WindowTimeoutSeconds)) << next.process().standardError();
+    std::this_thread::sleep_for(std::chrono::milliseconds(StaysUpMs));
+    EXPECT_TRUE(next.process().running())
+        << "the start after the stopped ones left: " << next.process().standardError();
+}
+
+// A host that closed its end of the saver's standard error (its log, say):
+// the line the saver writes there must not end it.
+TEST(Signals, ALineOnAStandardErrorNobodyReadsDoesNotEndTheProgram)
+{
+    e2e::XvfbServer x;
+    ASSERT_TRUE(x.running());
+    kazami::testkit::TemporaryDirectory runtime;
+    // Where the record of copies should be there is a file: the copy says
+    // at once, on standard error, that it cannot count, and runs anyway.
+    const std::string blocked = runtime.path() + "/kazami.scr.copies";
+    ASSERT_TRUE(std::ofstream(blocked).good());
+
+    int unread[2];
+    ASSERT_EQ(pipe(unread), 0);
+    close(unread[0]);
+    const pid_t saver = fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        dup2(unread[1], STDERR_FILENO);
+        setenv("DISPLAY", x.display().c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        unsetenv("QT_QPA_PLATFORM");
+        unsetenv("KAZAMI_CHANGE_LOG");
+        const std::string program = e2e::saverPath();
+        execl(program.c_str(), program.c_str(), "/s", static_cast<char*>(nullptr));
+        _exit(EXIT_FAILURE);
+    }
+    close(unread[1]);
+    const auto status = [saver](int timeoutMs) -> std::optional<int> {
+        for (int waited = 0;; waited += PollMs) {
+            int raw = 0;
+            if (waitpid(saver, &raw, WNOHANG) == saver)
+                return WIFSIGNALED(raw) ? e2e::endedBy(WTERMSIG(raw)) : WEXITSTATUS(raw);
+            if (waited >= timeoutMs)
+                return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));
+        }
+    };
+    const std::string command = "DISPLAY=" + x.display() + " timeout " + std::to_string(WindowTimeoutSeconds)
+        + " xdotool search --sync --all --onlyvisible --pid " + std::to_string(saver) + " --name Form1 2>/dev/null";
+    EXPECT_FALSE(e2e::captureOutput(command).empty()) << "no show";
+    EXPECT_EQ(status(StaysUpMs), std::nullopt) << "the show ended";
+    kill(saver, SIGTERM);
+    const std::optional<int> ended = status(ExitTimeoutMs);
+    if (!ended)
+        kill(saver, SIGKILL);
+    EXPECT_EQ(ended, std::optional<int>(e2e::endedBy(SIGTERM)));
+    waitpid(saver, nullptr, 0);
 }

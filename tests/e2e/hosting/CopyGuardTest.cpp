@@ -60,7 +60,7 @@ protected:
     static void endRunning(ChildProcess& process)
     {
         process.signal(SIGTERM);
-        EXPECT_EQ(process.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << process.standardError();
+        EXPECT_EQ(process.waitForExit(ExitTimeoutMs), std::optional<int>(endedBy(SIGTERM))) << process.standardError();
     }
 
     XvfbServer server{{"1024x768"}};

@@ -57,7 +57,7 @@ TEST(HighDensityTest, TheStageKeepsItsLogicalSizeAndItsPicturesStaySharp)
     EXPECT_EQ(blurred, 0) << "of " << blocks << " lit blocks";
 
     saver.process().signal(SIGTERM);
-    EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), 0);
+    EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), endedBy(SIGTERM));
 }
 
 } // namespace

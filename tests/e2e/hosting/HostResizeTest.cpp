@@ -227,7 +227,7 @@ TEST_P(HostResizeTest, TheStageIsFittedAgainAtEveryResize)
     }
 
     saver.process().signal(SIGTERM);
-    EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), 0);
+    EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), endedBy(SIGTERM));
 }
 
 std::vector<ResizeCase> resizeCases()

@@ -47,7 +47,7 @@ TEST_F(HostedModeTest, DrawsTheStageCentredInTheHostWindowAndEndsAtOnceOnSigterm
     EXPECT_FALSE(shot.litBounds({0, 0, 1024, host.y}));
 
     saver.process().signal(SIGTERM);
-    EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), 0);
+    EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), endedBy(SIGTERM));
 }
 
 // The host owns the pointer over its window: a hosted saver hides the
@@ -63,7 +63,7 @@ TEST_F(HostedModeTest, TheHostsPointerIsLeftAsTheHostSetIt)
         << saver.process().standardError();
     EXPECT_TRUE(client.pointerVisible());
     saver.process().signal(SIGTERM);
-    EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), 0);
+    EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), endedBy(SIGTERM));
 }
 
 TEST_F(HostedModeTest, APreviewSmallerThanTheStageShowsTheWholeStageScaledDown)
@@ -116,7 +116,7 @@ TEST_F(HostedModeTest, APreviewSmallerThanTheStageShowsTheWholeStageScaledDown)
     EXPECT_LT(lit->right(), preview.right());
 
     saver.process().signal(SIGTERM);
-    EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), 0);
+    EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), endedBy(SIGTERM));
 }
 
 // Stacking is the host's business: a hosted saver, full size or scaled into
@@ -137,7 +137,7 @@ TEST_F(HostedModeTest, NeverAsksToBeKeptAboveOtherWindows)
             ASSERT_TRUE(waitForDrawing(client, c.host, White, DrawTimeoutMs).litBounds(c.host))
                 << saver.process().standardError();
             saver.process().signal(SIGTERM);
-            EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), 0);
+            EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), endedBy(SIGTERM));
         }
         EXPECT_EQ(client.aboveRequests(), 0);
         client.destroyWindow(window);

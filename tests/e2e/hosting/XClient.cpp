@@ -77,6 +77,13 @@ bool XClient::windowExists(std::uint32_t window)
 
 Snapshot XClient::snapshot()
 {
+    // RandR may have given the screen another size since the connection opened.
+    if (xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr)) {
+        rootWidth_ = geometry->width;
+        rootHeight_ = geometry->height;
+        std::free(geometry);
+    }
     xcb_get_image_reply_t* reply =
         xcb_get_image_reply(connection_,
                             xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, 0, 0,
@@ -90,6 +97,26 @@ Snapshot XClient::snapshot()
         std::memcpy(pixels.data(), xcb_get_image_data(reply), pixels.size() * BytesPerPixel);
     std::free(reply);
     return Snapshot(rootWidth_, rootHeight_, std::move(pixels));
+}
+
+bool XClient::inputHeldElsewhere()
+{
+    xcb_grab_keyboard_reply_t* keyboard = xcb_grab_keyboard_reply(
+        connection_,
+        xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+    xcb_grab_pointer_reply_t* pointer =
+        xcb_grab_pointer_reply(connection_,
+                               xcb_grab_pointer(connection_, 0, root_, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                                XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                               nullptr);
+    const bool held = keyboard && keyboard->status == XCB_GRAB_STATUS_ALREADY_GRABBED && pointer
+        && pointer->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    std::free(keyboard);
+    std::free(pointer);
+    xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+    xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
+    sync();
+    return held;
 }
 
 std::uint32_t XClient::atom(const char* name)

@@ -26,7 +26,11 @@ public:
     // a host does when it resizes its preview pane.
     void resizeWindow(std::uint32_t window, int width, int height);
     bool windowExists(std::uint32_t window);
+    // The whole screen at the size it has now.
     Snapshot snapshot();
+    // Whether another client holds both the keyboard and the pointer: a grab
+    // of this client's fails for each. Whatever it took, it lets go at once.
+    bool inputHeldElsewhere();
 
     // Asks a window's client to close it, as a window manager does for a
     // Close button: WM_DELETE_WINDOW in a WM_PROTOCOLS message.

@@ -18,7 +18,9 @@ namespace {
 
 using kazami::e2e::captureOutput;
 using kazami::e2e::ChildProcess;
+using kazami::e2e::endedBy;
 using kazami::e2e::saverPath;
+using kazami::e2e::SignalStatusBase;
 using kazami::e2e::XvfbServer;
 
 // Bounds on how long the window system may take; they only keep a broken
@@ -26,7 +28,6 @@ using kazami::e2e::XvfbServer;
 constexpr int WindowTimeoutMs = 15000;
 constexpr int ExitTimeoutMs = 10000;
 constexpr int PollMs = 50;
-constexpr int SignalStatusBase = 128;
 
 struct Geometry {
     int x = -1;
@@ -138,7 +139,7 @@ TEST_F(SaverWindowE2E, ASecondCopyEndsAtOnceWhileTheFirstRuns)
         EXPECT_EQ(second.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << second.standardError();
         EXPECT_TRUE(first.running()) << "the running copy must be left alone";
         first.signal(SIGTERM);
-        EXPECT_EQ(first.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << first.standardError();
+        EXPECT_EQ(first.waitForExit(ExitTimeoutMs), std::optional<int>(endedBy(SIGTERM))) << first.standardError();
     }
 }
 

@@ -15,7 +15,6 @@ namespace kazami::e2e {
 namespace {
 
 constexpr int PollMs = 5;
-constexpr int SignalStatusBase = 128;
 
 } // namespace
 

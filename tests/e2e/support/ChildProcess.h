@@ -17,6 +17,11 @@ constexpr int PromptExitMs = 5000;
 constexpr int PromptExitMs = 1000;
 #endif
 
+// What ChildProcess::waitForExit reports for a program that a signal ended,
+// as a shell does: 128 plus the signal's number.
+constexpr int SignalStatusBase = 128;
+constexpr int endedBy(int signal) { return SignalStatusBase + signal; }
+
 // A program started by a test, with its standard error kept in a file. The
 // destructor kills what is still running.
 class ChildProcess {

@@ -14,6 +14,18 @@ constexpr pid_t InitProcess = 1;
 
 std::string procPath(pid_t pid, const char* entry) { return "/proc/" + std::to_string(pid) + "/" + entry; }
 
+std::vector<pid_t> allProcesses()
+{
+    std::vector<pid_t> found;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return std::isdigit(c) != 0; }))
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
 } // namespace
 
 std::optional<ProgramFile> programFileAt(const std::string& path)
@@ -27,15 +39,11 @@ std::optional<ProgramFile> programFileAt(const std::string& path)
 std::vector<pid_t> processesRunning(const ProgramFile& program)
 {
     std::vector<pid_t> found;
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return std::isdigit(c) != 0; }))
-            continue;
+    for (pid_t pid : allProcesses()) {
         // The link of a zombie leads nowhere.
-        const std::optional<ProgramFile> running = programFileAt(entry.path().string() + "/exe");
+        const std::optional<ProgramFile> running = programFileAt(procPath(pid, "exe"));
         if (running && running->device == program.device && running->inode == program.inode)
-            found.push_back(std::stoi(name));
+            found.push_back(pid);
     }
     return found;
 }
@@ -81,6 +89,17 @@ std::optional<std::string> environmentOf(pid_t pid, const std::string& variable)
             return entry.substr(prefix.size());
     }
     return std::nullopt;
+}
+
+std::vector<pid_t> processesStartedWith(const std::string& variable, const std::string& value)
+{
+    // A zombie's environment reads as empty.
+    std::vector<pid_t> found;
+    for (pid_t pid : allProcesses()) {
+        if (environmentOf(pid, variable) == value)
+            found.push_back(pid);
+    }
+    return found;
 }
 
 } // namespace kazami::e2e

@@ -28,5 +28,9 @@ std::vector<pid_t> copiesRunning(const ProgramFile& program, pid_t ancestor = 0)
 pid_t parentOf(pid_t pid);
 // The value of a variable in the environment the process was started with.
 std::optional<std::string> environmentOf(pid_t pid, const std::string& variable);
+// Every live process started with `variable` set to `value` in its
+// environment: what a program started, daemons that left it included,
+// carries the environment it was given.
+std::vector<pid_t> processesStartedWith(const std::string& variable, const std::string& value);
 
 } // namespace kazami::e2e

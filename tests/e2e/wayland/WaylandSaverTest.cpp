@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -32,6 +33,9 @@ constexpr double ToTheCorner = -10000;
 // Control changes the show makes after a click, to be sure the saver has
 // read the click and gone on.
 constexpr int ChangesAfterClick = 20;
+// The title block is centred on the stage; lettering that fades at its ends
+// may shift its lit middle by a pixel or two.
+constexpr double CentreTolerancePx = 3;
 
 std::map<std::string, std::string> onWayland(const SwayCompositor& sway, const testkit::TemporaryDirectory& runtime)
 {
@@ -48,6 +52,28 @@ bool inside(const PixelRect& inner, const PixelRect& outer)
 {
     return inner.x >= outer.x && inner.y >= outer.y && inner.right() <= outer.right()
         && inner.bottom() <= outer.bottom();
+}
+
+std::string describe(const std::optional<PixelRect>& rect)
+{
+    if (!rect)
+        return "nothing";
+    return std::to_string(rect->width) + "x" + std::to_string(rect->height) + "+" + std::to_string(rect->x) + "+"
+        + std::to_string(rect->y);
+}
+
+// The output `area` is the whole screenshot and shows the title in its
+// middle, with no desktop showing: a stage left where it was before the
+// output changed may still lie on it, but not around its new middle.
+bool titleCentredOn(const Snapshot& shot, const PixelRect& area)
+{
+    if (shot.empty() || shot.width() != area.right() || shot.height() != area.bottom()
+        || shot.countOf(area, SwayCompositor::BackgroundRgb) != 0)
+        return false;
+    const std::optional<PixelRect> lit = shot.litBounds(area);
+    const auto near = [](double a, double b) { return std::abs(a - b) <= CentreTolerancePx; };
+    return lit && inside(*lit, stageOn(area)) && near(lit->x + lit->width / 2.0, area.x + area.width / 2.0)
+        && near(lit->y + lit->height / 2.0, area.y + area.height / 2.0);
 }
 
 // Every output black but for the stage in the middle of the first: no
@@ -169,6 +195,37 @@ TEST(WaylandSaver, ASecondCopyEndsAtOnceAndLeavesTheFirstRunning)
     EXPECT_TRUE(first.running()) << "the running copy must be left alone";
     sway.typeKey("a");
     EXPECT_EQ(first.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << first.standardError();
+}
+
+// The first output changes its mode mid-show, growing and shrinking: the
+// stage goes back to its middle each time, and a key still ends the show.
+TEST(WaylandSaver, TheStageIsCentredAgainWhenTheOutputChangesSize)
+{
+    struct Size {
+        int width;
+        int height;
+    };
+    const Size sizes[] = {{1920, 1080}, {800, 600}, {1023, 767}, {1024, 768}};
+    SwayCompositor sway;
+    ASSERT_TRUE(sway.running()) << sway.diagnostics();
+    testkit::TemporaryDirectory runtime;
+    ChildProcess saver(saverPath(), {"/s"}, onWayland(sway, runtime));
+    expectTheSaver(sway, waitForTheSaver(sway, saver));
+    for (const Size& size : sizes) {
+        const std::string mode = std::to_string(size.width) + "x" + std::to_string(size.height);
+        SCOPED_TRACE(mode);
+        sway.run({"swaymsg", "output", "HEADLESS-1", "mode", mode});
+        const PixelRect output{0, 0, size.width, size.height};
+        Snapshot shot;
+        const bool centred = pollUntil(
+            [&] { return !saver.running() || titleCentredOn(shot = sway.screenshot(), output); }, DrawTimeoutMs);
+        ASSERT_TRUE(saver.running()) << saver.standardError();
+        EXPECT_TRUE(centred) << "screen " << shot.width() << "x" << shot.height() << ", lit "
+                             << describe(shot.empty() ? std::nullopt : shot.litBounds(output));
+    }
+    sway.typeKey("a");
+    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
+    EXPECT_EQ(saver.standardError(), "");
 }
 
 TEST(WaylandSaver, AHostsWindowIsRefusedInOneLine)

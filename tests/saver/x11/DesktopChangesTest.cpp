@@ -15,6 +15,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,16 @@ public:
         const bool grabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
         std::free(reply);
         return grabbed;
+    }
+    // Takes the part of a window manager that never maps the windows it
+    // is asked to: a manager that hangs, say.
+    bool redirectMaps()
+    {
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+        xcb_generic_error_t* error = xcb_request_check(
+            connection_, xcb_change_window_attributes_checked(connection_, root_, XCB_CW_EVENT_MASK, &mask));
+        std::free(error);
+        return error == nullptr;
     }
     void release()
     {
@@ -231,6 +242,24 @@ TEST_F(DesktopChanges, WithTheKeyboardHeldElsewhereAMovementStillEndsTheShow)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(clock.now(), static_cast<forms::Micros>(MoveMs * forms::MicrosPerMilli));
     EXPECT_EQ(count(errors, std::string(GrabNotice) + "keyboard;"), 1) << errors;
+}
+
+// A window manager that never maps the show's window: the grab cannot be
+// had, and the line says why, not that another program holds the input.
+TEST_F(DesktopChanges, AGrabRefusedForAWindowNobodyMappedSaysSo)
+{
+    auto other = std::make_unique<OtherProgram>();
+    ASSERT_TRUE(other->redirectMaps());
+    clock.atMillis(QuickGrabTriesMs + 500, [] { forms::End(); });
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runShow(), 0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    // The manager goes with its connection, before the next test.
+    other.reset();
+    EXPECT_EQ(count(errors, "the show's window is not viewable yet, so it cannot hold the keyboard and the pointer;"),
+              1)
+        << errors;
+    EXPECT_EQ(count(errors, GrabNotice), 0) << errors;
 }
 
 } // namespace
