@@ -2,7 +2,6 @@
 
 #include "Application.h"
 #include "Screen.h"
-#include "internal/surfaces/ChildState.h"
 
 #include <QVariant>
 #include <QWidget>
@@ -67,16 +66,6 @@ QRect Control::pixelRect() const
 {
     return QRect(Screen::toPixelsX(rect_.left), Screen::toPixelsY(rect_.top), Screen::toPixelsX(rect_.width),
                  Screen::toPixelsY(rect_.height));
-}
-
-ChildState Control::state() const
-{
-    ChildState state;
-    state.key = this;
-    state.rect = pixelRect();
-    state.visible = visible_;
-    describeLook(state);
-    return state;
 }
 
 void Control::describeLook(ChildState&) const {}

@@ -63,10 +63,9 @@ public:
     // every change of one of them, and lets go of one that is destroyed.
     virtual void childChanged(Control& child);
     virtual void childRemoved(Control& child);
-    // What a container's drawing needs to know of this control: where it
-    // is, whether it shows, and its look, for a kind of control whose look
-    // the container can draw; other kinds leave the look empty.
-    ChildState state() const;
+    // The look that a container's drawing needs to know of this control,
+    // for a kind of control whose look the container can draw; other kinds
+    // leave it empty.
     virtual void describeLook(ChildState& state) const;
 
     // A control that acts on Escape anywhere on its form (a visible Cancel

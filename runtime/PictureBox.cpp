@@ -1,5 +1,6 @@
 #include "PictureBox.h"
 
+#include "Screen.h"
 #include "internal/PointerForwarding.h"
 #include "internal/ServerDrawing.h"
 #include "internal/surfaces/ChildState.h"
@@ -7,6 +8,22 @@
 #include "internal/widgets/ContainerWidget.h"
 
 namespace forms {
+namespace {
+
+// What the box's drawing needs to know of a child: where it is, in whole
+// pixels, whether it shows, and its look.
+ChildState stateOf(const Control& child)
+{
+    ChildState state;
+    state.key = &child;
+    state.rect = QRect(Screen::toPixelsX(child.Left()), Screen::toPixelsY(child.Top()),
+                       Screen::toPixelsX(child.Width()), Screen::toPixelsY(child.Height()));
+    state.visible = child.Visible();
+    child.describeLook(state);
+    return state;
+}
+
+} // namespace
 
 PictureBox::PictureBox(Control& container, std::string name)
     : Control(&container, std::move(name))
@@ -19,7 +36,7 @@ PictureBox::PictureBox(Control& container, std::string name)
         std::vector<ChildState> states;
         for (const Control* control : owner().controls()) {
             if (control->container() == this)
-                states.push_back(control->state());
+                states.push_back(stateOf(*control));
         }
         return states;
     });
@@ -49,7 +66,7 @@ void PictureBox::showLook()
     drawing_->showLook(look_);
 }
 
-void PictureBox::childChanged(Control& child) { drawing_->followChild(child.state()); }
+void PictureBox::childChanged(Control& child) { drawing_->followChild(stateOf(child)); }
 
 void PictureBox::childRemoved(Control& child) { drawing_->forgetChild(&child); }
 
