@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ModuleCopy.h"
+
 #include <cstdint>
 #include <string>
 
@@ -13,19 +15,6 @@ std::int16_t GetModuleHandle(const std::string& moduleName);
 // The number of running copies of the module that count against this one,
 // this one included (see ModuleCopy), or 0 for an unknown handle.
 std::int16_t GetModuleUsage(std::int16_t hModule);
-// What a running copy of the module is to the others on its display.
-enum class ModuleCopy {
-    // It covers the display: of any number started together, one is elected
-    // and every other one counts it as running.
-    FullScreen,
-    // It opened one of the module's other windows, and counts for the
-    // full-screen copies that start beside it.
-    Dialog,
-    // It draws into a window of a screen saver host, which starts and ends
-    // its copies itself: it counts for nobody and sees only itself.
-    Hosted,
-};
-
 // Makes this process a running copy of the module, counted in `directory`
 // (empty: the per-user default) among the copies on the display the
 // environment names. Called once at start-up, before the program. A copy

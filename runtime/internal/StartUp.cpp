@@ -6,6 +6,7 @@
 #include "internal/FormRegistry.h"
 #include "internal/HostWindow.h"
 #include "internal/ProgramExit.h"
+#include "internal/RunningCopy.h"
 
 #include <QApplication>
 
@@ -213,7 +214,7 @@ ModuleCopy StartUp::registerCopy() const
         : commandLine_ == identity_.configureSwitch                      ? ModuleCopy::Dialog
                                                                          : ModuleCopy::FullScreen;
     // A guard that cannot count must not stop the show, nor fail unseen.
-    if (std::string problem; !RegisterModule(identity_.moduleName, {}, &problem, copy))
+    if (std::string problem; !RunningCopy::enter(identity_.moduleName, {}, &problem, copy))
         std::fprintf(stderr, "%s: cannot count the running copies (%s); running anyway\n", identity_.moduleName.c_str(),
                      problem.c_str());
     return copy;
