@@ -11,6 +11,8 @@ bool RegisterModule(const std::string& moduleName, const std::string& directory,
 
 void UnregisterModule() { RunningCopy::leave(); }
 
+void ElectModuleOnDisplay() { RunningCopy::elect(); }
+
 std::int16_t GetModuleHandle(const std::string& moduleName) { return RunningCopy::handle(moduleName); }
 
 std::int16_t GetModuleUsage(std::int16_t hModule) { return RunningCopy::usage(hModule); }

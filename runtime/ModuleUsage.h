@@ -23,5 +23,11 @@ std::int16_t GetModuleUsage(std::int16_t hModule);
 bool RegisterModule(const std::string& moduleName, const std::string& directory = {}, std::string* problem = nullptr,
                     ModuleCopy copy = ModuleCopy::FullScreen);
 void UnregisterModule();
+// Holds the full-screen copy's election on the X display itself as well,
+// once the toolkit has its connection, so that copies that keep their
+// records in different directories still elect one show per display. A
+// copy outvoted there counts the show and itself. Nothing on another
+// window system, for another kind of copy, or for a copy already outvoted.
+void ElectModuleOnDisplay();
 
 } // namespace forms

@@ -158,6 +158,7 @@ void Form1::Form_Load()
     forms::ShowCursor(false);
     lastX = 0;
     lastY = 0;
+    positionRecorded = false;
     SetTopmost(hWnd(), true);
 
     Fbase.setBackColor(forms::Black);
@@ -409,9 +410,12 @@ void Form1::PointerTest(float X, float Y)
     // The first event only records where the pointer is: the window system
     // reports a pointer that has not moved when the window appears. The
     // three objects measure from different corners, yet share one record.
-    if (lastX == 0) {
+    // That a position was taken is kept apart from its value: a pointer on
+    // the left edge has X = 0, and was taken as nothing recorded.
+    if (!positionRecorded) {
         lastX = X;
         lastY = Y;
+        positionRecorded = true;
         return;
     }
     if (lastX != X || lastY != Y)

@@ -84,6 +84,9 @@ public:
     // The module-level state, visible to tests.
     double lastX = 0;
     double lastY = 0;
+    // Whether lastX and lastY hold a recorded position: any value, 0 on the
+    // left edge or in the corner included, can be one.
+    bool positionRecorded = false;
     int tickFlag = 0;
 
 private:

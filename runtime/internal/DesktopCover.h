@@ -24,7 +24,10 @@ class InputGrab;
 // Covers the desktop for a form's window and gives it back. A covering
 // window fills the primary screen (or the host window that a screen saver
 // host gave), and plain black windows fill the other screens, those that
-// come and go while it covers included. In the topmost band the window stays
+// come and go while it covers included. When the primary screen changes
+// size, or another monitor becomes the primary one, the window follows it
+// and says so through onPrimaryScreenChanged; with no monitor active the
+// window covers the X screen as it is. In the topmost band the window stays
 // above every other program's, and a covering window there also holds the
 // keyboard and the pointer. Every form's surface has one; only a maximized
 // borderless form ever covers. Input on the black windows goes out through

@@ -61,7 +61,11 @@ QFont FontCatalog::toQFont(const Font& font)
     qfont.setItalic(font.italic);
     qfont.setUnderline(font.underline);
     qfont.setStyleHint(QFont::Serif);
-    if (!family.isEmpty() && !QFontDatabase::families().contains(family))
+    // The list of families holds each under the name of the user's language
+    // (IPAMincho is "IPA明朝" under a Japanese locale); asked by name, the
+    // font database knows a family under any of its names, but only once it
+    // has filled itself, which the list makes it do.
+    if (!family.isEmpty() && !QFontDatabase::families().contains(family) && !QFontDatabase::hasFamily(family))
         warnOnce(family, design, QFontInfo(qfont).family());
     return qfont;
 }

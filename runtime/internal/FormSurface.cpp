@@ -243,12 +243,15 @@ void FormSurface::announcePointer()
     // window system delivers in between then differs from the report, so
     // it still counts as a movement instead of becoming the starting point.
     // Elsewhere the toolkit knows the pointer only once it has entered one
-    // of our surfaces, so the place is read when the report runs.
+    // of our surfaces, so the place is read when the report runs, and only
+    // once it has entered the form's: before that the place reads as the
+    // screen's corner, which would become the starting point, and the
+    // pointer's first real report would end a show it never moved in.
     std::optional<QPoint> shownAt;
     if (WindowSystem::isX11())
         shownAt = QCursor::pos();
     ProgramEvents::post([window = QPointer<FormWindow>(window_), shownAt] {
-        if (!window || !window->isVisible())
+        if (!window || !window->isVisible() || (!shownAt && !window->underMouse()))
             return;
         const QPoint global = shownAt.value_or(QCursor::pos());
         QWidget* target = QApplication::widgetAt(global);

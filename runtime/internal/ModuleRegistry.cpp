@@ -187,6 +187,24 @@ std::string ModuleRegistry::defaultDirectory(const std::string& moduleName)
     return "/tmp/" + moduleName + ".copies-" + std::to_string(geteuid());
 }
 
+std::string ModuleRegistry::directoryFor(const std::string& moduleName, const WindowSystem::Environment& environment,
+                                         const char* runtimeDirectory)
+{
+    if (WindowSystem::choose(environment, [](WindowSystem::Kind) { return true; }).kind
+        == WindowSystem::Kind::Wayland) {
+        const std::string socket = WindowSystem::waylandSocketPath(environment.waylandDisplay, runtimeDirectory);
+        const size_t slash = socket.rfind('/');
+        struct stat info {};
+        if (slash != std::string::npos && slash > 0) {
+            const std::string parent = socket.substr(0, slash);
+            if (lstat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && lstat(parent.c_str(), &info) == 0
+                && S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & GroupAndOtherBits) == 0)
+                return parent + "/" + moduleName + ".copies";
+        }
+    }
+    return defaultDirectory(moduleName);
+}
+
 std::string ModuleRegistry::x11DisplayKey(const std::string& display)
 {
     // [protocol/]host:number[.screen]. The screen is one of the display's,
@@ -400,6 +418,17 @@ int ModuleRegistry::countDialogs() const
     }
     closedir(dir);
     return count;
+}
+
+void ModuleRegistry::outvote()
+{
+    if (lockFd_ >= 0 && role_ == Role::FullScreen) {
+        unlink(lockPath_.c_str());
+        close(lockFd_);
+        lockFd_ = -1;
+    }
+    if (role_ == Role::FullScreen)
+        outvoted_ = true;
 }
 
 int ModuleRegistry::usageCount() const

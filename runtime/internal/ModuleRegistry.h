@@ -38,6 +38,12 @@ public:
     // The per-user directory for a module: under XDG_RUNTIME_DIR when the
     // desktop provides one, otherwise under /tmp with the user's id in its name.
     static std::string defaultDirectory(const std::string& moduleName);
+    // The directory for the copies on a display: for a Wayland display the
+    // one its socket lies in, when that is this user's, so that every copy
+    // on the display meets there whatever XDG_RUNTIME_DIR it was given;
+    // otherwise the default one.
+    static std::string directoryFor(const std::string& moduleName, const WindowSystem::Environment& environment,
+                                    const char* runtimeDirectory);
 
     // The display a copy with this environment runs on, as a file name part
     // that is the same however the display's name is written: for X11 the
@@ -56,6 +62,10 @@ public:
     bool registered() const { return lockFd_ >= 0 || outvoted_; }
     bool elected() const { return lockFd_ >= 0 && role_ == Role::FullScreen; }
     bool outvoted() const { return outvoted_; }
+    // Another copy holds the display's show in an election held elsewhere
+    // (on the X server): this copy gives up the show it may hold here and
+    // counts as outvoted.
+    void outvote();
     // The copies on this display that count against each other, this one
     // included when registered: the dialogs, the elected full-screen copy,
     // and an outvoted one itself.

@@ -2,6 +2,7 @@
 
 #include "internal/ModuleRegistry.h"
 #include "internal/WindowSystem.h"
+#include "internal/x11/DisplayElection.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +17,8 @@ constexpr std::int16_t ThisModule = 1;
 struct Module {
     std::string name;
     std::unique_ptr<ModuleRegistry> registry;
+    ModuleCopy copy = ModuleCopy::FullScreen;
+    std::unique_ptr<DisplayElection> election;
 };
 
 Module& module()
@@ -38,12 +41,16 @@ bool RunningCopy::enter(const std::string& moduleName, const std::string& direct
 {
     Module& m = module();
     m.name = lowerCase(moduleName);
+    m.election.reset();
     m.registry.reset();
+    m.copy = copy;
     if (copy == ModuleCopy::Hosted)
         return true;
+    const WindowSystem::Environment environment = WindowSystem::fromProcess();
+    const char* runtimeDirectory = std::getenv("XDG_RUNTIME_DIR");
     m.registry = std::make_unique<ModuleRegistry>(
-        directory.empty() ? ModuleRegistry::defaultDirectory(m.name) : directory,
-        ModuleRegistry::displayKey(WindowSystem::fromProcess(), std::getenv("XDG_RUNTIME_DIR")));
+        directory.empty() ? ModuleRegistry::directoryFor(m.name, environment, runtimeDirectory) : directory,
+        ModuleRegistry::displayKey(environment, runtimeDirectory));
     const ModuleRegistry::Role role =
         copy == ModuleCopy::Dialog ? ModuleRegistry::Role::Dialog : ModuleRegistry::Role::FullScreen;
     const bool registered = m.registry->registerCopy(role);
@@ -52,8 +59,22 @@ bool RunningCopy::enter(const std::string& moduleName, const std::string& direct
     return registered;
 }
 
+void RunningCopy::elect()
+{
+    Module& m = module();
+    if (m.copy != ModuleCopy::FullScreen || !m.registry || m.registry->outvoted() || m.election)
+        return;
+    xcb_connection_t* connection = WindowSystem::x11Connection();
+    if (!connection)
+        return;
+    m.election = std::make_unique<DisplayElection>(connection, DisplayElection::showSelection(m.name));
+    if (m.election->outcome() == DisplayElection::Outcome::Outvoted)
+        m.registry->outvote();
+}
+
 void RunningCopy::leave()
 {
+    module().election.reset();
     module().registry.reset();
     module().name.clear();
 }

@@ -17,6 +17,8 @@ class RunningCopy {
 public:
     static bool enter(const std::string& moduleName, const std::string& directory, std::string* problem,
                       ModuleCopy copy);
+    // Holds the full-screen copy's election on the X display too; see ElectModuleOnDisplay.
+    static void elect();
     static void leave();
     static std::int16_t handle(const std::string& moduleName);
     static std::int16_t usage(std::int16_t hModule);

@@ -116,6 +116,25 @@ std::string StartUp::DisplayProbe::openX()
     return std::string("cannot open the display \"") + display + "\"";
 }
 
+std::string StartUp::DisplayProbe::colourProblem() const
+{
+    if (!connection)
+        return {};
+    int screenNumber = 0;
+    char* host = nullptr;
+    int displayNumber = 0;
+    if (xcb_parse_display(nullptr, &host, &displayNumber, &screenNumber) == 0)
+        screenNumber = 0;
+    std::free(host);
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    if (!it.rem || it.data->root_depth >= MinimumDepth)
+        return {};
+    return std::string("the display \"") + std::getenv("DISPLAY") + "\" has " + std::to_string(it.data->root_depth)
+        + " bits a pixel, and the program draws only at " + std::to_string(MinimumDepth) + " bits a pixel or more";
+}
+
 StartUp::Toolkit::Toolkit(char* programPath, const std::string& moduleName, DisplayProbe& probe, DisplayWatch* watch)
 {
     qInstallMessageHandler(std::getenv(Launcher::VerboseVariable) ? passAllMessages : keepSeriousMessages);
@@ -191,6 +210,13 @@ WindowSystem::Kind StartUp::reachDisplay()
         if (const std::string problem = problemWith(choice.kind); !problem.empty())
             fail(NoDisplayStatus, problem);
     }
+    // A window that the toolkit cannot paint would show the desktop through
+    // it, or garbage, with the show running unseen: better one line and the
+    // host's own blanking.
+    if (choice.kind == WindowSystem::Kind::X11) {
+        if (const std::string problem = probe_.colourProblem(); !problem.empty())
+            fail(NoDisplayStatus, problem);
+    }
     return choice.kind;
 }
 
@@ -241,6 +267,9 @@ std::unique_ptr<HostWindow> StartUp::openHostWindow() const
 
 void StartUp::run(const std::function<void()>& main)
 {
+    // The display's own election, on the toolkit's connection, before the
+    // program's guard asks for the count.
+    RunningCopy::elect();
     const int status = loop_.application.run(main);
     // The record's last lines are written before the process goes.
     loop_.application.setObserver(nullptr, Application::ObserverKey());

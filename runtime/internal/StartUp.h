@@ -51,7 +51,12 @@ private:
         ~DisplayProbe();
         // Empty when the X display answers, else what is wrong.
         std::string openX();
+        // Empty when the toolkit can paint on the screen that DISPLAY
+        // names, else why not: it paints nothing on a screen of fewer than
+        // MinimumDepth bits a pixel, and says nothing of it either.
+        std::string colourProblem() const;
         void close();
+        static constexpr int MinimumDepth = 15;
     };
 
     // The toolkit, on the plain event loop, named after the module.

@@ -295,5 +295,33 @@ TEST_F(PrefixInstallTest, TheConfigFileIsWellFormedAndEndsItsDescriptionWithTheA
         << last;
 }
 
+// Menus and launchers draw the theme icon on their own ground: every size the
+// theme has a folder for holds an icon of that size, lit in its middle and
+// transparent at its edges, and the scalable one is a well-formed SVG file.
+TEST_F(PrefixInstallTest, TheThemeIconIsThereAtEverySizeOnATransparentGround)
+{
+    for (const int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(side);
+        const std::string path =
+            prefix + "/share/icons/hicolor/" + std::to_string(side) + "x" + std::to_string(side) + "/apps/kazami.png";
+        // The PNG header: its width and height, its bit depth and colour type (8-bit RGBA).
+        const std::string png = readFile(path);
+        ASSERT_GE(png.size(), 26u) << path;
+        auto number = [&](size_t at) {
+            return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16)
+                | (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+        };
+        EXPECT_EQ(png.compare(1, 3, "PNG"), 0);
+        EXPECT_EQ(number(16), static_cast<unsigned>(side));
+        EXPECT_EQ(number(20), static_cast<unsigned>(side));
+        EXPECT_EQ(png[24], 8);
+        EXPECT_EQ(png[25], 6) << "no alpha channel";
+    }
+    const std::string svg = prefix + "/share/icons/hicolor/scalable/apps/kazami.svg";
+    const CommandResult lint = runCommand("xmllint --noout " + shellQuoted(svg) + " 2>&1");
+    EXPECT_EQ(lint.status, 0) << lint.output;
+    EXPECT_NE(readFile(svg).find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+}
+
 } // namespace
 } // namespace kazami::installtest

@@ -8,13 +8,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -608,4 +611,59 @@ TEST_F(ModuleRegistryTest, ADirectoryThatWasOpenToOthersKeepsOnlyTheUsersOwnFile
     EXPECT_EQ(left,
               (std::vector<std::string>{forms::ModuleRegistry::dialogName(display, 4242),
                                         forms::ModuleRegistry::showName(display)}));
+}
+
+// A Wayland display is one socket, however a copy's environment names it:
+// every copy on it keeps its record beside the socket, in the directory the
+// socket lies in, when that directory is the user's own and private.
+TEST_F(ModuleRegistryTest, CopiesOnOneWaylandDisplayMeetBesideItsSocket)
+{
+    const std::string compositor = temp.path() + "/compositor";
+    ASSERT_EQ(mkdir(compositor.c_str(), PrivateDirectory), 0);
+    const std::string socketPath = compositor + "/wayland-7";
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::string beside = compositor + "/kazami.scr.copies";
+    const std::string elsewhere = temp.path() + "/elsewhere";
+    ASSERT_EQ(mkdir(elsewhere.c_str(), PrivateDirectory), 0);
+
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedValue = saved ? saved : "";
+    setenv("XDG_RUNTIME_DIR", elsewhere.c_str(), 1);
+    const std::string fallback = forms::ModuleRegistry::defaultDirectory("kazami.scr");
+    struct Case {
+        const char* name;
+        const char* waylandDisplay;
+        const char* runtimeDirectory;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"the socket by its path, another runtime directory", socketPath.c_str(), elsewhere.c_str(), beside},
+        {"the socket by its path, no runtime directory", socketPath.c_str(), nullptr, beside},
+        {"the socket by its name in its runtime directory", "wayland-7", compositor.c_str(), beside},
+        {"a name that is no socket", "wayland-8", compositor.c_str(), fallback},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(forms::ModuleRegistry::directoryFor("kazami.scr", {"wayland", nullptr, c.waylandDisplay},
+                                                      c.runtimeDirectory),
+                  c.expected);
+    }
+    // An X display keeps the default directory; so does a socket in a
+    // directory that others can reach.
+    EXPECT_EQ(forms::ModuleRegistry::directoryFor("kazami.scr", {nullptr, ":0", socketPath.c_str()}, nullptr),
+              fallback);
+    ASSERT_EQ(chmod(compositor.c_str(), 0755), 0);
+    EXPECT_EQ(forms::ModuleRegistry::directoryFor("kazami.scr", {"wayland", nullptr, socketPath.c_str()}, nullptr),
+              fallback);
+    close(listener);
+    if (saved)
+        setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
 }

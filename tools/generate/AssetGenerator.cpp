@@ -5,8 +5,10 @@
 #include "Lettering.h"
 #include "PictureReducer.h"
 #include "SceneBook.h"
+#include "ThemeIcon.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 AssetGenerator::AssetGenerator(const QString& assetDir, const QString& previewDir)
@@ -70,6 +72,28 @@ bool AssetGenerator::run(QString* error)
         }
         if (!store(target, reduced, error))
             return false;
+    }
+    return storeThemeIcons(error);
+}
+
+bool AssetGenerator::storeThemeIcons(QString* error) const
+{
+    const QDir folder(QDir(assetDir_).filePath(QStringLiteral("icon/theme")));
+    if (!QDir().mkpath(folder.path())) {
+        *error = QStringLiteral("cannot create %1").arg(folder.path());
+        return false;
+    }
+    for (const int side : ThemeIcon::sizes()) {
+        const QString path = folder.filePath(QStringLiteral("kazami-%1.png").arg(side));
+        if (!ThemeIcon::paint(side).save(path, "PNG")) {
+            *error = QStringLiteral("cannot write %1").arg(path);
+            return false;
+        }
+    }
+    QFile scalable(folder.filePath(QStringLiteral("kazami.svg")));
+    if (!scalable.open(QIODevice::WriteOnly | QIODevice::Truncate) || scalable.write(ThemeIcon::svg().toUtf8()) < 0) {
+        *error = QStringLiteral("cannot write %1").arg(scalable.fileName());
+        return false;
     }
     return true;
 }

@@ -14,7 +14,8 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Paints the program's pictures and icon and writes them as BMP files."));
+        QStringLiteral("Paints the program's pictures and icons: the pictures and the window icon as BMP files, "
+                       "the icon for desktop themes as PNG and SVG files."));
     parser.addHelpOption();
     const QCommandLineOption assetsOption(QStringLiteral("assets"), QStringLiteral("The asset folder to write into."),
                                           QStringLiteral("dir"), QStringLiteral(KAZAMI_DEFAULT_ASSET_DIR));

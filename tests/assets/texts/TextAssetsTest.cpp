@@ -527,4 +527,20 @@ TEST(ModuleDescriptionTest, IsOneScreenSaverLineInShiftJis)
     expectCleanLines(file.lines, "module description");
 }
 
+// The introduction tells a reader what the program is built with and how
+// an installed copy starts; a build that moves on must not leave it behind.
+TEST(IntroductionTest, NamesTheBuildsLanguageAndNoCommandOfTheSourceTree)
+{
+    const TextFile file = readLines(QStringLiteral("documents/introduction.txt"));
+    ASSERT_TRUE(file.readable);
+    const QString language = QStringLiteral("【使用  言語】  ");
+    const QStringList named = file.lines.filter(language);
+    ASSERT_EQ(named.size(), 1);
+    EXPECT_EQ(named.first().mid(language.size()).toStdString(), "C++" KAZAMI_CXX_STANDARD);
+    for (const QString& line : file.lines)
+        EXPECT_FALSE(line.contains(QStringLiteral("scripts/"))) << line.toStdString();
+    for (const char* word : {"X11", "Wayland", "kazami --add-to-xscreensaver"})
+        EXPECT_FALSE(file.lines.filter(QString::fromUtf8(word)).isEmpty()) << word;
+}
+
 } // namespace

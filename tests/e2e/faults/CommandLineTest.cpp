@@ -22,7 +22,8 @@ using kazami::e2e::endedBy;
 namespace {
 
 constexpr int CommandLines = 200;
-// Copies started at once; each has its own record of running copies.
+// Copies started at once; each has a display of its own, since a display
+// runs one show.
 constexpr int Batch = 10;
 constexpr int WindowTimeoutSeconds = 20;
 constexpr int ExitTimeoutMs = 5000;
@@ -160,8 +161,11 @@ TEST(CommandLines, TheTerminalOptionsAreAnsweredWithoutADisplay)
 
 TEST(CommandLines, NeverCrashAndOpenTheWindowTheRuleGives)
 {
-    e2e::XvfbServer x;
-    ASSERT_TRUE(x.running());
+    std::vector<std::unique_ptr<e2e::XvfbServer>> displays;
+    for (int i = 0; i < Batch; ++i) {
+        displays.push_back(std::make_unique<e2e::XvfbServer>());
+        ASSERT_TRUE(displays.back()->running());
+    }
     Random random(testSeed("CommandLines.NeverCrashAndOpenTheWindowTheRuleGives"));
 
     std::vector<Args> lines;
@@ -180,7 +184,7 @@ TEST(CommandLines, NeverCrashAndOpenTheWindowTheRuleGives)
         std::vector<Start> starts;
         for (size_t i = first; i < lines.size() && i < first + Batch; ++i) {
             Start start{&lines[i], std::make_unique<kazami::testkit::TemporaryDirectory>(), nullptr};
-            start.saver = std::make_unique<SaverStart>(x.display(), start.copies->path(), lines[i]);
+            start.saver = std::make_unique<SaverStart>(displays[i - first]->display(), start.copies->path(), lines[i]);
             starts.push_back(std::move(start));
         }
         for (Start& start : starts) {

@@ -2,6 +2,7 @@
 
 #include "ChildProcess.h"
 #include "CoreFilesAllowed.h"
+#include "Polling.h"
 #include "WorkingDirectory.h"
 #include "XvfbServer.h"
 
@@ -12,6 +13,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace kazami;
 using kazami::e2e::SignalStatusBase;
@@ -19,6 +21,7 @@ using kazami::e2e::SignalStatusBase;
 namespace {
 
 constexpr int ExitTimeoutMs = 10000;
+constexpr int NoDisplayStatus = 1;
 constexpr int FirstUnusedDisplay = 900;
 constexpr int LastUnusedDisplay = 999;
 
@@ -91,4 +94,44 @@ TEST(DisplayFailure, OneClearLineAndANonZeroExitWithoutACore)
         }
         EXPECT_TRUE(directory.entries().empty()) << "left a file such as " << directory.entries().front();
     }
+}
+
+// The toolkit paints nothing on a screen of 8 bits a pixel, and says nothing
+// of it: the program refuses such a display in one line, in every mode, and
+// runs on one of 16 bits as on any other.
+TEST(DisplayFailure, AScreenOfTooFewBitsAPixelIsRefusedInOneLine)
+{
+    const std::vector<std::vector<std::string>> modes = {{"/s"}, {"/c"}, {"-root"}};
+    for (const std::vector<std::string>& args : modes) {
+        SCOPED_TRACE(args.front());
+        e2e::XvfbServer x({"1024x768x8"});
+        ASSERT_TRUE(x.running());
+        kazami::testkit::TemporaryDirectory copies;
+        e2e::ChildProcess saver(
+            e2e::saverPath(), args,
+            {{"DISPLAY", x.display()}, {"QT_QPA_PLATFORM", ""}, {"XDG_RUNTIME_DIR", copies.path()}});
+        EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(NoDisplayStatus));
+        const std::string errors = saver.standardError();
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+        EXPECT_NE(errors.find("\"" + x.display() + "\" has 8 bits a pixel"), std::string::npos) << errors;
+    }
+
+    e2e::XvfbServer x({"1024x768x16"});
+    ASSERT_TRUE(x.running());
+    kazami::testkit::TemporaryDirectory copies;
+    e2e::ChildProcess saver(e2e::saverPath(), {"/s"},
+                            {{"DISPLAY", x.display()}, {"QT_QPA_PLATFORM", ""}, {"XDG_RUNTIME_DIR", copies.path()}});
+    const bool shown = e2e::pollUntil(
+        [&] {
+            return !saver.running()
+                || !e2e::captureOutput("DISPLAY=" + x.display() + " xdotool search --onlyvisible --pid "
+                                       + std::to_string(saver.pid()) + " 2>/dev/null")
+                        .empty();
+        },
+        ExitTimeoutMs);
+    ASSERT_TRUE(shown && saver.running()) << saver.standardError();
+    e2e::captureOutput("DISPLAY=" + x.display() + " xdotool key a");
+    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
+    EXPECT_EQ(saver.standardError(), "");
 }

@@ -43,18 +43,17 @@ const SignalCase EndingSignals[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {S
 
 } // namespace
 
-// Each copy has its own record of running copies, so they all run at once;
-// every one gets its signal at its own random moment of the show, cleans up
+// Each copy has a display of its own, so they all run at once; every one
+// gets its signal at its own random moment of the show, cleans up
 // and dies of that signal, as its host expects to see.
 TEST(Signals, EndTheShowAtAnyMomentAsThatSignal)
 {
-    e2e::XvfbServer x;
-    ASSERT_TRUE(x.running());
     std::mt19937 random(testSeed("Signals.EndTheShowAtAnyMomentAsThatSignal"));
     std::uniform_int_distribution<int> moment(0, LatestMomentMs);
 
     struct Copy {
         const SignalCase* signal;
+        std::unique_ptr<e2e::XvfbServer> x;
         std::unique_ptr<kazami::testkit::TemporaryDirectory> copies;
         std::unique_ptr<SaverStart> saver;
         Clock::time_point due;
@@ -65,8 +64,11 @@ TEST(Signals, EndTheShowAtAnyMomentAsThatSignal)
         for (int i = 0; i < CopiesPerSignal; ++i) {
             Copy copy;
             copy.signal = &signal;
+            copy.x = std::make_unique<e2e::XvfbServer>();
+            ASSERT_TRUE(copy.x->running());
             copy.copies = std::make_unique<kazami::testkit::TemporaryDirectory>();
-            copy.saver = std::make_unique<SaverStart>(x.display(), copy.copies->path(), std::vector<std::string>{"/s"});
+            copy.saver =
+                std::make_unique<SaverStart>(copy.x->display(), copy.copies->path(), std::vector<std::string>{"/s"});
             copies.push_back(std::move(copy));
         }
     }

@@ -29,8 +29,14 @@ protected:
 
     std::map<std::string, std::string> environment(const std::string& display) const
     {
+        return environment(display, runtime.path());
+    }
+
+    // An empty runtime directory leaves XDG_RUNTIME_DIR unset.
+    static std::map<std::string, std::string> environment(const std::string& display, const std::string& runtimeDir)
+    {
         return {{"DISPLAY", display},
-                {"XDG_RUNTIME_DIR", runtime.path()},
+                {"XDG_RUNTIME_DIR", runtimeDir},
                 {"QT_QPA_PLATFORM", "xcb"},
                 {"XSCREENSAVER_WINDOW", ""},
                 {"KAZAMI_CHANGE_LOG", ""}};
@@ -82,6 +88,41 @@ TEST_F(CopyGuardTest, OfTwoFullScreenCopiesStartedTogetherExactlyOneRuns)
         EXPECT_EQ(left.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << left.standardError();
         ASSERT_TRUE(showsTheShow(stayed, server.display())) << "neither copy runs the show; " << stayed.standardError();
         endRunning(stayed);
+    }
+}
+
+// Each copy keeps its record of copies where its environment says, and a
+// host may give its copies no runtime directory at all: the display itself
+// elects its one show, however many start together.
+TEST_F(CopyGuardTest, CopiesWithDifferentOrNoRuntimeDirectoriesRunOneShowOnTheDisplay)
+{
+    constexpr int Rounds = 8;
+    kazami::testkit::TemporaryDirectory another;
+    const std::string directories[] = {runtime.path(), another.path(), ""};
+    for (int round = 0; round < Rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        std::vector<std::unique_ptr<ChildProcess>> copies;
+        for (const std::string& directory : directories)
+            copies.push_back(std::make_unique<ChildProcess>(saverPath(), std::vector<std::string>{"/s"},
+                                                            environment(server.display(), directory)));
+        const auto running = [&] {
+            int count = 0;
+            for (const auto& copy : copies)
+                count += copy->running() ? 1 : 0;
+            return count;
+        };
+        ASSERT_TRUE(pollUntil([&] { return running() <= 1; }, ExitTimeoutMs)) << running() << " copies run";
+        ChildProcess* stayed = nullptr;
+        for (const auto& copy : copies) {
+            if (copy->running())
+                stayed = copy.get();
+            else
+                EXPECT_EQ(copy->waitForExit(ExitTimeoutMs), std::optional<int>(0)) << copy->standardError();
+        }
+        ASSERT_NE(stayed, nullptr) << "no copy runs the show";
+        ASSERT_TRUE(showsTheShow(*stayed, server.display())) << stayed->standardError();
+        EXPECT_EQ(running(), 1) << "a second show started late";
+        endRunning(*stayed);
     }
 }
 

@@ -123,6 +123,31 @@ TEST_F(SaverWindowE2E, APointerMovementEndsIt)
     EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
 }
 
+// A pointer parked on the screen's left edge, or in its corner, stands at
+// X = 0: a movement from there, along the edge or away from it, ends the
+// show as any other does.
+TEST_F(SaverWindowE2E, AMovementFromTheLeftEdgeOrTheCornerEndsIt)
+{
+    struct Case {
+        const char* name;
+        const char* parked;
+        const char* moved;
+    };
+    const Case cases[] = {
+        {"along the left edge", "0 300", "0 500"},
+        {"away from the left edge", "0 300", "200 300"},
+        {"out of the corner", "0 0", "0 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        onDisplay(std::string("xdotool mousemove ") + c.parked);
+        ChildProcess saver(saverPath(), {"/s"}, environment());
+        ASSERT_TRUE(windowOf(saver)) << saver.standardError();
+        onDisplay(std::string("xdotool mousemove ") + c.moved);
+        EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
+    }
+}
+
 TEST_F(SaverWindowE2E, ASecondCopyEndsAtOnceWhileTheFirstRuns)
 {
     struct Case {

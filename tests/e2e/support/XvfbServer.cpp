@@ -1,5 +1,6 @@
 #include "XvfbServer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -23,7 +24,9 @@ XvfbServer::XvfbServer(std::vector<std::string> screens, bool xinerama)
     for (size_t i = 0; i < screens.size(); ++i) {
         args.push_back("-screen");
         args.push_back(std::to_string(i));
-        args.push_back(screens[i] + "x24");
+        // A size alone gets the usual depth of 24 bits.
+        const bool depthGiven = std::count(screens[i].begin(), screens[i].end(), 'x') == 2;
+        args.push_back(depthGiven ? screens[i] : screens[i] + "x24");
     }
     if (xinerama)
         args.push_back("+xinerama");

@@ -7,7 +7,8 @@
 namespace kazami::e2e {
 
 // A private X server for one test: started on a free display number, gone
-// with the object. Screens are given as "WIDTHxHEIGHT"; several screens can
+// with the object. Screens are given as "WIDTHxHEIGHT", 24 bits deep, or as
+// "WIDTHxHEIGHTxDEPTH"; several screens can
 // be joined into one desktop with Xinerama.
 class XvfbServer {
 public:

@@ -59,6 +59,7 @@ TEST_F(SaverWindowTest, FormLoadRunsItsStepsInOrder)
     EXPECT_TRUE(form.Visible());
     EXPECT_EQ(form.lastX, 0);
     EXPECT_EQ(form.lastY, 0);
+    EXPECT_FALSE(form.positionRecorded);
     EXPECT_TRUE(form.nativeWidget()->windowFlags().testFlag(Qt::FramelessWindowHint));
     // Nothing but the stage shows until the first scene.
     for (forms::Control* control : form.controls()) {

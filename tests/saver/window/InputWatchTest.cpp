@@ -45,12 +45,11 @@ const PointerCase PointerCases[] = {
     {"one twip to the right ends", {{Target::Form, 3000, 2400}, {Target::Form, 3001, 2400}}, 1},
     {"one twip down ends", {{Target::Stage, 3000, 2400}, {Target::Stage, 3000, 2401}}, 1},
     {"one twip back ends", {{Target::Caption, 3000, 2400}, {Target::Caption, 2999, 2400}}, 1},
-    {"X = 0 records 0, so the next is first again",
-     {{Target::Form, 0, 2400}, {Target::Form, 500, 600}, {Target::Form, 500, 600}},
-     -1},
-    {"after X = 0 a second real move ends",
-     {{Target::Form, 0, 2400}, {Target::Form, 500, 600}, {Target::Form, 515, 600}},
-     2},
+    {"X = 0 is a recorded position", {{Target::Form, 0, 2400}, {Target::Form, 500, 600}}, 1},
+    {"a move along the left edge ends", {{Target::Form, 0, 4500}, {Target::Form, 0, 7500}}, 1},
+    {"the left edge held still does nothing", {{Target::Form, 0, 4500}, {Target::Form, 0, 4500}}, -1},
+    {"the corner is a recorded position", {{Target::Form, 0, 0}, {Target::Form, 0, 0}, {Target::Form, 0, 15}}, 2},
+    {"from the corner onto the stage ends", {{Target::Form, 0, 0}, {Target::Stage, 15, 0}}, 1},
     {"Y = 0 is a recorded position", {{Target::Form, 450, 0}, {Target::Form, 450, 0}, {Target::Form, 450, 15}}, 2},
     {"the same point seen from the stage ends",
      {{Target::Form, 3000, 2400}, {Target::Stage, 3000 - StageLeft, 2400 - StageTop}},
@@ -137,6 +136,13 @@ const WidgetCase WidgetCases[] = {
     {"over the window's own surface",
      {{Action::Move, Target::Form, {5, 5}}, {Action::Move, Target::Form, {5, 6}}},
      true},
+    {"along the screen's left edge",
+     {{Action::Move, Target::Form, {0, 300}}, {Action::Move, Target::Form, {0, 500}}},
+     true},
+    {"away from the left edge",
+     {{Action::Move, Target::Form, {0, 310}}, {Action::Move, Target::Form, {200, 310}}},
+     true},
+    {"out of the corner", {{Action::Move, Target::Form, {0, 0}}, {Action::Move, Target::Form, {1, 0}}}, true},
 };
 
 // The toolkit drops a movement to where it last saw the pointer, so no two
@@ -169,7 +175,7 @@ TEST_P(PointerTestByToolkitInput, RealPointerInputOverTheWidgets)
     // The window's appearance reports where the pointer is, so a position
     // is recorded even when the pointer never moved.
     if (!c.ends) {
-        EXPECT_NE(form.lastX, 0);
+        EXPECT_TRUE(form.positionRecorded);
     }
 }
 
