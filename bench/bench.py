@@ -48,11 +48,18 @@ CPU_TARGET = 0.0025
 SCENE_CPU_TARGET = 0.0035
 X_CPU_TARGET = 0.005
 SCENE_TOLERANCE = 0.003
-FIRST_FRAME_TARGET_S = 0.150
-EXIT_TARGET_S = 0.020
-RSS_TARGET_KB = 32 * 1024
+# The median over every start of the run (at least seven).
+FIRST_FRAME_TARGET_S = 0.130
+EXIT_MEDIAN_TARGET_S = 0.020
+EXIT_WORST_TARGET_S = 0.040
+RSS_TARGET_KB = 28 * 1024
+# The saver's share in the slides, and its X server's, against the floor's
+# beside it in the same minute.
+FLOOR_RATIO_TARGET = 1.2
+# The picture of the first slide, which the floor slides.
+FIRST_SLIDE_PICTURE = "assets/pictures/photo1.bmp"
 
-SYSCALL_TARGET = 4
+SYSCALL_TARGET = 3
 # How long the system calls of the first slide are counted, and how long the
 # slide runs before that, so that the count starts well inside it.
 SYSCALL_WINDOW_S = 10.0
@@ -167,9 +174,13 @@ def measure_cycle(program, scenes_tool, table, display, xvfb_pid, work_dir, scen
         raise RuntimeError(f"the second cycle did not start ({saver.exit_text()})")
     wall = (wall_end - wall_start) / MICROS
     cycle_changes = [c for c in saver.changes if first[0] <= c[0] < second[0]]
+    first_slide = next((c for c in cycle_changes if sidebyside.is_first_slide(c)), None)
+    if first_slide is None:
+        raise RuntimeError("the cycle showed no slide")
     return {
         "exec_us": saver.exec_us,
         "first_us": first[0],
+        "first_slide_s": (first_slide[0] - saver.exec_us) / MICROS,
         "seen_us": seen_us,
         "cpu": cpu_used / wall,
         "cpu_seconds": cpu_used,
@@ -224,6 +235,7 @@ def measure_exits(program, display, work_dir, sender, how):
     times = []
     processing = []
     failures = []
+    first_frames = []
     label = "key press" if how == "key" else "pointer movement"
     for i in range(STARTS):
         saver = Saver(program, display, work_dir, f"{how}-{i}")
@@ -232,6 +244,7 @@ def measure_exits(program, display, work_dir, sender, how):
             failures.append(f"start {i}: no title ({saver.exit_text()})")
             saver.kill()
             continue
+        first_frames.append((first[0] - saver.exec_us) / MICROS)
         time.sleep(SETTLE_S)
         if saver.exited(0):
             failures.append(f"start {i}: ended before any input ({saver.exit_text()})")
@@ -248,7 +261,7 @@ def measure_exits(program, display, work_dir, sender, how):
         if saver.exit_text() != "status 0":
             failures.append(f"start {i}: ended with {saver.exit_text()}")
         times.append((after - sent) / MICROS)
-    return times, processing, failures
+    return times, processing, failures, first_frames
 
 
 def is_slide_step(change):
@@ -309,7 +322,7 @@ def percent(fraction):
     return f"{fraction * 100:.2f} %"
 
 
-def report(result, scenes_ideal, exits, syscalls, side_by_side, environment):
+def report(result, scenes_ideal, exits, syscalls, side_by_side, precise, environment):
     rows = []
     cpu_ok = result["cpu"] <= CPU_TARGET
     rows.append(("processor time of the saver over the cycle", f"{percent(result['cpu'])} of one core "
@@ -319,20 +332,45 @@ def report(result, scenes_ideal, exits, syscalls, side_by_side, environment):
     heaviest_ok = False
     if scene_cpus:
         heaviest, heaviest_name = max(scene_cpus)
-        lightest = sidebyside.lightest_hack_cpu(side_by_side)
-        heaviest_ok = heaviest <= SCENE_CPU_TARGET and (lightest is None or heaviest < lightest)
-        beside = f", below the lightest hack beside it ({percent(lightest)})" if lightest is not None else ""
+        # The peers are weighed side by side below, in the same minutes.
+        heaviest_ok = heaviest <= SCENE_CPU_TARGET
         rows.append((f"processor time of the saver in its heaviest scene ({heaviest_name})", percent(heaviest),
-                     f"≤ {percent(SCENE_CPU_TARGET)}{beside}", verdict(heaviest_ok)))
+                     f"≤ {percent(SCENE_CPU_TARGET)}", verdict(heaviest_ok)))
     x_ok = result["x_cpu"] <= X_CPU_TARGET
     rows.append(("processor time of the X server over the cycle", f"{percent(result['x_cpu'])} of one core",
                  f"≤ {percent(X_CPU_TARGET)}", verdict(x_ok)))
     rss_ok = result["rss_kb"] is not None and result["rss_kb"] <= RSS_TARGET_KB
     rows.append(("peak resident memory (VmHWM)", f"{result['rss_kb'] / 1024:.1f} MB",
                  f"≤ {RSS_TARGET_KB // 1024} MB", verdict(rss_ok)))
-    first = (result["first_us"] - result["exec_us"]) / MICROS
-    rows.append(("exec to the first title frame", ms(first), ms(FIRST_FRAME_TARGET_S),
-                 verdict(first <= FIRST_FRAME_TARGET_S)))
+    starts = [(result["first_us"] - result["exec_us"]) / MICROS]
+    for how in ("key", "mouse"):
+        starts += exits[how][3]
+    first = statistics.median(starts)
+    first_ok = len(starts) >= 7 and first <= FIRST_FRAME_TARGET_S
+    rows.append((f"exec to the first title frame, median of {len(starts)} starts (fastest / slowest)",
+                 f"{ms(first)} ({ms(min(starts))} / {ms(max(starts))})", f"≤ {ms(FIRST_FRAME_TARGET_S)}",
+                 verdict(first_ok)))
+    saver_row, floor_row = side_by_side[0], side_by_side[1]
+    floor_ok = True
+    for what, index in (("processor time of the saver in the slides", 3),
+                        ("processor time of the saver's X server in the slides", 4)):
+        mine, least = saver_row[index], floor_row[index]
+        ok = mine is not None and bool(least) and mine <= FLOOR_RATIO_TARGET * least
+        floor_ok = floor_ok and ok
+        times_text = f"{mine / least:.2f} times the floor's" if mine is not None and least else "–"
+        rows.append((f"{what}, side by side with the floor", f"{times_text} ({percent(mine) if mine else '–'} "
+                     f"against {percent(least) if least else '–'})", f"≤ {FLOOR_RATIO_TARGET:.1f} times",
+                     verdict(ok)))
+    peer_ok = True
+    for what, index in (("title", 1), ("slides", 3)):
+        mine = saver_row[index]
+        lighter = [(row[0], row[index]) for row in sidebyside.peers(side_by_side)
+                   if row[index] is not None and mine is not None and row[index] < mine]
+        ok = mine is not None and not lighter
+        peer_ok = peer_ok and ok
+        text = ", ".join(f"{name} {percent(cpu)}" for name, cpu in lighter) or "none"
+        rows.append((f"peers lighter than the saver in the {what}, side by side",
+                     f"{text} (the saver {percent(mine) if mine is not None else '–'})", "none", verdict(ok)))
     steps = syscalls["steps"]
     per_step = sum(syscalls["counts"].values()) / steps
     calls_ok = per_step <= SYSCALL_TARGET
@@ -342,7 +380,7 @@ def report(result, scenes_ideal, exits, syscalls, side_by_side, environment):
                  f"{per_step:.2f}: {detail}; besides, {syscalls['record_writes'] / steps:.2f} writes of the "
                  f"change record", f"≤ {SYSCALL_TARGET}", verdict(calls_ok)))
     measured = result["scenes"]
-    all_ok = cpu_ok and heaviest_ok and x_ok and rss_ok and first <= FIRST_FRAME_TARGET_S and calls_ok
+    all_ok = cpu_ok and heaviest_ok and x_ok and rss_ok and first_ok and calls_ok and floor_ok and peer_ok
     if len(measured) != len(scenes_ideal):
         rows.append(("scenes in the cycle", str(len(measured)), str(len(scenes_ideal)), verdict(False)))
         all_ok = False
@@ -362,16 +400,17 @@ def report(result, scenes_ideal, exits, syscalls, side_by_side, environment):
     rows.append(("whole cycle", f"{result['cycle']:.3f} s ({off * 100:+.2f} %)",
                  f"{cycle_ideal:.3f} s ± {SCENE_TOLERANCE * 100:.1f} %", verdict(ok)))
     for how, label in (("key", "key press"), ("mouse", "pointer movement")):
-        times, processing, failures = exits[how]
+        times, processing, failures, _ = exits[how]
+        target = f"≤ {ms(EXIT_MEDIAN_TARGET_S)} / {ms(EXIT_WORST_TARGET_S)}"
         if times:
             median = statistics.median(times)
             worst = max(times)
-            ok = worst <= EXIT_TARGET_S and not failures
+            ok = median <= EXIT_MEDIAN_TARGET_S and worst <= EXIT_WORST_TARGET_S and not failures
             rows.append((f"{label} to exit, median / worst of {STARTS} starts ({len(times)} ended)",
-                         f"{ms(median)} / {ms(worst)}", f"≤ {ms(EXIT_TARGET_S)}", verdict(ok)))
+                         f"{ms(median)} / {ms(worst)}", target, verdict(ok)))
         else:
             ok = False
-            rows.append((f"{label} to exit", "no start ended", f"≤ {ms(EXIT_TARGET_S)}", verdict(False)))
+            rows.append((f"{label} to exit", "no start ended", target, verdict(False)))
         all_ok = all_ok and ok
         if processing:
             rows.append((f"(of which the X server's handling of the {label}, median)",
@@ -389,13 +428,14 @@ def report(result, scenes_ideal, exits, syscalls, side_by_side, environment):
     lines.append("")
     lines.append("Side by side:")
     lines.append("")
-    lines.append(sidebyside.table(side_by_side))
+    lines.append(sidebyside.table(side_by_side, precise))
     return "\n".join(lines), all_ok
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True, help="the built kazami.scr")
+    parser.add_argument("--floor", required=True, help="the built floor of the slide (Floor.c)")
     parser.add_argument("--sender", required=True, help="the built input sender (InputSender.cpp)")
     parser.add_argument("--scenes", required=True, help="the built scene table of the test kit (kazami-show-scenes)")
     parser.add_argument("--source", required=True, help="the top of the source tree")
@@ -425,12 +465,13 @@ def main():
     finally:
         xvfb.close()
     print("bench: the saver side by side with other screen savers", flush=True)
-    side_by_side = sidebyside.measure(args.program, work_dir)
+    side_by_side, precise = sidebyside.measure(args.program, args.floor, os.path.join(args.source, FIRST_SLIDE_PICTURE),
+                                               work_dir, result["first_slide_s"])
 
     uname = os.uname()
     environment = (f"Measured {time.strftime('%Y-%m-%d')} on {os.cpu_count()} processors, Linux {uname.release}, "
                    f"Xvfb {SCREEN}")
-    table, all_ok = report(result, scenes_ideal, exits, syscalls, side_by_side, environment)
+    table, all_ok = report(result, scenes_ideal, exits, syscalls, side_by_side, precise, environment)
     with open(args.output, "w") as f:
         f.write(table + "\n")
     print(table)

@@ -49,6 +49,45 @@ class CpuSpan:
         return self.seconds() / wall_s
 
 
+class TaskClock:
+    """The processor time of one process's threads from the moment this is
+    made, as the scheduler adds it up (perf's task-clock), to the
+    nanosecond: unlike the kernel's tick accounting of /proc/<pid>/stat it
+    sees the short bursts of a program that wakes 33 times a second and
+    works for some tens of microseconds each time."""
+
+    def __init__(self, pid, work_dir, tag):
+        self.pid = pid
+        self.path = os.path.join(work_dir, f"task-clock-{tag}-{pid}.csv")
+        self.tracer = subprocess.Popen(["perf", "stat", "-x", ",", "-e", "task-clock", "-p", str(pid), "-o", self.path],
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def seconds(self):
+        """Stops counting; the seconds counted, or None when perf could not count."""
+        if self.tracer.poll() is None:
+            self.tracer.send_signal(signal.SIGINT)
+        self.tracer.wait()
+        try:
+            with open(self.path) as f:
+                for line in f:
+                    fields = line.strip().split(",")
+                    if len(fields) > 2 and fields[2].startswith("task-clock"):
+                        return float(fields[0]) / 1000 if fields[1] == "msec" else None
+        except (FileNotFoundError, ValueError):
+            pass
+        return None
+
+
+def task_clock_works():
+    """Whether perf can count the task clock of a process here."""
+    try:
+        done = subprocess.run(["perf", "stat", "-x", ",", "-e", "task-clock", "true"], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, text=True, timeout=START_TIMEOUT_S)
+    except (FileNotFoundError, subprocess.TimeoutExpired):
+        return False
+    return done.returncode == 0 and "msec,task-clock" in done.stderr
+
+
 def peak_rss_kb(pid):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
@@ -86,14 +125,18 @@ class Xvfb:
 class Saver:
     """One start of the saver, with its own record of control changes."""
 
-    def __init__(self, program, display, work_dir, tag, extra_env=None):
+    def __init__(self, program, display, work_dir, tag, extra_env=None, record=True):
         self.log_path = os.path.join(work_dir, f"changes-{tag}.log")
         runtime_dir = os.path.join(work_dir, f"runtime-{tag}")
         # A private directory for the record of running copies, so that no
         # other copy on the machine (a test run, say) counts as a second one.
         os.mkdir(runtime_dir, 0o700)
         env = dict(os.environ)
-        env.update(DISPLAY=display, KAZAMI_CHANGE_LOG=self.log_path, XDG_RUNTIME_DIR=runtime_dir)
+        env.update(DISPLAY=display, XDG_RUNTIME_DIR=runtime_dir)
+        # The record is the benchmark's own and costs the saver time; a
+        # start that is only timed from outside goes without it.
+        if record:
+            env.update(KAZAMI_CHANGE_LOG=self.log_path)
         env.pop("QT_QPA_PLATFORM", None)
         env.pop("XAUTHORITY", None)
         env.update(extra_env or {})

@@ -13,7 +13,10 @@ build_tree "$build" -DKAZAMI_BUILD_TESTS=OFF -DKAZAMI_BUILD_TOOLS=ON
 # The input sender is a tool of the benchmark only, built beside the saver.
 sender="$build/bench-input-sender"
 g++ -std=c++17 -O2 -Wall -Wextra -o "$sender" "$here/InputSender.cpp" $(pkg-config --cflags --libs xcb xcb-xtest)
+# So is the floor, the least that the first slide's work can cost (C, xcb only).
+floor="$build/bench-floor"
+cc -std=c11 -O2 -Wall -Wextra -o "$floor" "$here/Floor.c" $(pkg-config --cflags --libs xcb)
 # So is the measure of the ways to shift a picture on the server (shiftcost.py).
 g++ -std=c++17 -O2 -Wall -Wextra -o "$build/bench-shift-cost" "$here/ShiftCost.cpp" $(pkg-config --cflags --libs xcb)
 mkdir -p "$here/results"
-exec python3 "$here/bench.py" --program "$build/kazami.scr" --sender "$sender" --scenes "$build/tools/scenes/kazami-show-scenes" --source "$root" --output "$here/results/latest.md" "$@"
+exec python3 "$here/bench.py" --program "$build/kazami.scr" --floor "$floor" --sender "$sender" --scenes "$build/tools/scenes/kazami-show-scenes" --source "$root" --output "$here/results/latest.md" "$@"

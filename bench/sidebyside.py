@@ -1,10 +1,14 @@
-"""The saver side by side with screen savers of the desktop's own collection.
+"""The saver side by side with the floor and with screen savers of the
+desktop's own collection.
 
 Every program gets an X server of its own, all of them start together, and
-all are measured over the same minute: the one that begins with the saver's
-first slide, its heaviest kind of scene. The figures are the processor time
-of the program and of its X server, and the program's peak resident memory,
-each also as a ratio to the saver's.
+all are measured over the same spans: the saver's title from 2 s after it
+appears to the first slide, and the minute that begins with the saver's first
+slide, its heaviest kind of scene. The figures are the processor time of the
+program and of its X server in each span, and the program's peak resident
+memory; the slides' figures also as ratios to the floor's. The floor
+(Floor.c) does only the first slide's step, the cheapest way the X server
+offers, so that its figures are the least that the work can cost.
 """
 
 import os
@@ -19,6 +23,14 @@ HACK_DIR = "/usr/libexec/xscreensaver"
 HACKS = ["slidescreen", "fontglide", "noseguy", "popsquares"]
 WINDOW_S = 60.0
 SLIDE_TIMEOUT_S = 60.0
+# The saver runs here without its record of changes, which would cost it
+# time that no user's saver spends; its scenes are placed by the times that
+# the cycle's run measured with the record. The title's span starts this
+# long after exec, past the start, and ends this long before the first
+# slide; the slides' span starts this long after it.
+TITLE_SETTLE_S = 2.0
+SCENE_MARGIN_S = 0.5
+FLOOR = "floor"
 
 
 def is_first_slide(change):
@@ -27,13 +39,15 @@ def is_first_slide(change):
 
 
 class Hack:
-    def __init__(self, name, display, work_dir):
+    """A program beside the saver: a hack drawing on the root window, or the floor."""
+
+    def __init__(self, name, command, display, work_dir):
         self.name = name
         self.stderr_path = os.path.join(work_dir, f"stderr-{name}.txt")
         with open(self.stderr_path, "w") as err:
             env = dict(os.environ, DISPLAY=display)
             env.pop("XAUTHORITY", None)
-            self.process = subprocess.Popen([os.path.join(HACK_DIR, name), "-root"], env=env,
+            self.process = subprocess.Popen(command, env=env,
                                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
         self.pid = self.process.pid
 
@@ -50,33 +64,70 @@ def available_hacks():
     return [h for h in HACKS if os.access(os.path.join(HACK_DIR, h), os.X_OK)]
 
 
-def measure(program, work_dir):
-    """Returns one row per program, the saver's first: (name, program cpu,
-    X server cpu, peak kB), or raises when the saver shows no slide."""
-    names = ["saver"] + available_hacks()
+class Spans:
+    """The processor time of every program and of its X server from the
+    moment this is made: by the scheduler's count (perf's task clock) where
+    perf works, else by the kernel's tick accounting."""
+
+    def __init__(self, programs, servers, work_dir, tag, precise):
+        def span(pid, role):
+            return processes.TaskClock(pid, work_dir, f"{tag}-{role}") if precise else processes.CpuSpan(pid)
+
+        self.spans = {name: (span(programs[name].pid, name), span(servers[name].process.pid, f"{name}-x"))
+                      for name in programs}
+        self.wall_start = time.monotonic()
+
+    def shares(self, programs):
+        """{name: (program share or None when it ended, X server share)}."""
+        wall = time.monotonic() - self.wall_start
+        result = {}
+        for name, (program, server) in self.spans.items():
+            p = programs[name]
+            alive = p.running() if isinstance(p, Hack) else not p.exited(0)
+            program_s, server_s = program.seconds(), server.seconds()
+            result[name] = (program_s / wall if alive and program_s is not None else None,
+                            server_s / wall if server_s is not None else None)
+        return result
+
+
+def measure(program, floor, picture, work_dir, first_slide_s):
+    """Returns one row per program, the saver's first and the floor's
+    second: (name, title cpu, title X server cpu, slides cpu, slides X
+    server cpu, peak kB), and whether the task clock counted. The saver's
+    first slide comes first_slide_s after its exec (as measured in the
+    cycle's run)."""
+    names = ["saver", FLOOR] + available_hacks()
+    precise = processes.task_clock_works()
     servers = {name: processes.Xvfb() for name in names}
     programs = {}
     try:
-        programs["saver"] = processes.Saver(program, servers["saver"].display, work_dir, "side-by-side")
-        for name in names[1:]:
-            programs[name] = Hack(name, servers[name].display, work_dir)
-        slide, _ = programs["saver"].wait_for(is_first_slide, SLIDE_TIMEOUT_S)
-        if slide is None:
-            raise RuntimeError("the saver showed no slide in the side-by-side run")
-        spans = {name: (processes.CpuSpan(programs[name].pid), processes.CpuSpan(servers[name].process.pid))
-                 for name in names}
-        wall_start = time.monotonic()
+        saver = processes.Saver(program, servers["saver"].display, work_dir, "side-by-side", record=False)
+        programs["saver"] = saver
+        exec_s = saver.exec_us / processes.MICROS
+        programs[FLOOR] = Hack(FLOOR, [floor, picture], servers[FLOOR].display, work_dir)
+        for name in names[2:]:
+            programs[name] = Hack(name, [os.path.join(HACK_DIR, name), "-root"], servers[name].display, work_dir)
+
+        def sleep_until(offset_s):
+            time.sleep(max(0.0, exec_s + offset_s - processes.monotonic_us() / processes.MICROS))
+
+        sleep_until(TITLE_SETTLE_S)
+        if saver.exited(0):
+            raise RuntimeError(f"the saver ended in the side-by-side run ({saver.exit_text()})")
+        title_spans = Spans(programs, servers, work_dir, "title", precise)
+        sleep_until(first_slide_s - SCENE_MARGIN_S)
+        title_shares = title_spans.shares(programs)
+        sleep_until(first_slide_s + SCENE_MARGIN_S)
+        slide_spans = Spans(programs, servers, work_dir, "slides", precise)
         time.sleep(WINDOW_S)
-        wall = time.monotonic() - wall_start
+        slide_shares = slide_spans.shares(programs)
         rows = []
         for name in names:
             p = programs[name]
-            alive = p.running() if isinstance(p, Hack) else not p.exited(0)
-            cpu = spans[name][0].share(wall) if alive else None
-            x_cpu = spans[name][1].share(wall)
+            alive = slide_shares[name][0] is not None
             rss = processes.peak_rss_kb(p.pid) if alive else None
-            rows.append((name, cpu, x_cpu, rss))
-        return rows
+            rows.append((name, *title_shares[name], *slide_shares[name], rss))
+        return rows, precise
     finally:
         for p in programs.values():
             p.kill()
@@ -90,23 +141,34 @@ def ratio(value, base):
     return f"{value / base:.2f}"
 
 
-def table(rows):
+def share_text(value, missing="ended early"):
+    return f"{value * 100:.2f} %" if value is not None else missing
+
+
+def table(rows, precise):
     """The side-by-side table in Markdown."""
-    saver = rows[0]
-    lines = ["| program | processor time | ratio | its X server | ratio | peak memory | ratio |",
-             "|---|---|---|---|---|---|---|"]
-    for name, cpu, x_cpu, rss in rows:
-        label = "kazami.scr (first slide onwards)" if name == "saver" else name
-        cpu_text = f"{cpu * 100:.2f} %" if cpu is not None else "ended early"
+    floor = rows[1]
+    lines = ["| program | title | its X server | slides | its X server | slides, times the floor | "
+             "its X server, times the floor's | peak memory |",
+             "|---|---|---|---|---|---|---|---|"]
+    for name, title_cpu, title_x, cpu, x_cpu, rss in rows:
+        label = {"saver": "kazami.scr", FLOOR: "the floor (Floor.c)"}.get(name, name)
         rss_text = f"{rss / 1024:.1f} MB" if rss is not None else "–"
-        lines.append(f"| {label} | {cpu_text} | {ratio(cpu, saver[1])} | {x_cpu * 100:.2f} % | "
-                     f"{ratio(x_cpu, saver[2])} | {rss_text} | {ratio(rss, saver[3])} |")
+        lines.append(f"| {label} | {share_text(title_cpu)} | {share_text(title_x, '–')} | {share_text(cpu)} | "
+                     f"{share_text(x_cpu, '–')} | {ratio(cpu, floor[3])} | {ratio(x_cpu, floor[4])} | {rss_text} |")
     lines.append("")
-    lines.append(f"Each program on its own Xvfb {processes.SCREEN}, all over the same {WINDOW_S:.0f} s; the hacks draw "
-                 f"on the root window (-root). Ratios are to the saver.")
+    lines.append(f"Each program on its own Xvfb {processes.SCREEN}, all started together; the title from "
+                 f"{TITLE_SETTLE_S:.0f} s after exec to {SCENE_MARGIN_S:.1f} s before the first slide, the slides "
+                 f"over the {WINDOW_S:.0f} s from {SCENE_MARGIN_S:.1f} s after it; the saver without its record of "
+                 f"changes, its scenes placed by the times the cycle's run measured. The hacks draw on the root window (-root); the floor only slides the "
+                 f"first photograph. Processor time "
+                 + ("as the scheduler counts it (perf stat -e task-clock on each process)." if precise else
+                    "by the kernel's tick accounting (utime + stime; perf could not count here).")
+                 + " The X server's share is left out (–) where it could not be counted.")
     return "\n".join(lines)
 
 
-def lightest_hack_cpu(rows):
-    hacks = [cpu for name, cpu, _, _ in rows[1:] if cpu is not None]
-    return min(hacks) if hacks else None
+def peers(rows):
+    """The hacks' rows (neither the saver nor the floor)."""
+    return [row for row in rows[2:]]
+

@@ -177,7 +177,24 @@ bool Application::fireDueTimers()
     // A wake-up armed early by the clock may come a little before the
     // deadline it serves, by no more than the clock's earliness.
     const Micros dueBy = clock_.now() + clock_.earliness();
+    // Most wake-ups have one timer due, which fires without a list: a
+    // step of the show then makes no heap allocation here.
+    Scheduled* only = nullptr;
+    std::size_t dueCount = 0;
+    for (Scheduled* timer : timers_) {
+        if (timer->isDue(dueBy)) {
+            only = timer;
+            ++dueCount;
+        }
+    }
+    if (dueCount == 0)
+        return false;
+    if (dueCount == 1) {
+        only->fire(clock_.now());
+        return true;
+    }
     std::vector<Scheduled*> due;
+    due.reserve(dueCount);
     for (Scheduled* timer : timers_) {
         if (timer->isDue(dueBy))
             due.push_back(timer);

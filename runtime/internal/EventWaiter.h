@@ -7,6 +7,10 @@
 #include <QObject>
 #include <QTimer>
 
+#include <poll.h>
+
+#include <vector>
+
 class QSocketNotifier;
 
 namespace forms {
@@ -16,6 +20,17 @@ namespace forms {
 // keep their length instead of rounding up to whole milliseconds. Where no
 // kernel timer can be had (descriptors used up, a sandbox that forbids it),
 // the toolkit's own timer bounds the wait to the next whole millisecond.
+//
+// A bounded wait mostly ends on its bound with nothing come in; the
+// toolkit's round of events around it then costs more than the wait. So
+// the waiter waits itself where it can: one poll, with the time left as its
+// timeout, on the descriptor through which the toolkit's loop is woken (the
+// X reader thread hands every event over through it, and every event posted
+// from another thread wakes it) and on the run time's own descriptors. The
+// toolkit's round runs only when one of them is ready, and at least once
+// every FullRoundMicros for the toolkit's own timers. Where the toolkit's
+// timers must keep their time (a host's preview drawn by the toolkit), or
+// the descriptor cannot be found, every wait is the toolkit's.
 class EventWaiter : public QObject {
     Q_OBJECT
 public:
@@ -32,8 +47,26 @@ public:
     bool precise() const { return timerFd_ >= 0; }
     // Whether the last wait ended because its kernel timer went off.
     bool endedOnTimer() const { return endedOnTimer_; }
+    // Whether the waits that nothing ends go without the toolkit's round.
+    bool waitsItself();
+
+    // The toolkit's rounds are this far apart at most while the waiter
+    // waits itself: its own timers (a cache's clean-up, say) come at most
+    // this late, and a step pays for a round once in about 33.
+    static constexpr Micros FullRoundMicros = 1000 * MicrosPerMilli;
+
+    // A descriptor of the run time's own (a signal's pipe, a host's
+    // connection) whose readiness must end every wait at once.
+    static void watchDescriptor(int fd);
+    static void forgetDescriptor(int fd);
+    // A timer of the toolkit's that must keep its time while it runs: no
+    // wait goes without the toolkit's round then.
+    static void keepOnTime(const QTimer* timer);
+    static void forgetTimer(const QTimer* timer);
 
 private:
+    bool waitItself(Micros maxWait);
+    bool toolkitTimersMatter() const;
     void expire();
     // Stops the kernel timer and clears an expiry not yet taken.
     void quiet();
@@ -46,6 +79,15 @@ private:
     // Set, or gone off and not set again since.
     bool armed_ = false;
     bool waiting_ = false;
+    // The descriptor that wakes the toolkit's loop: unknown yet, or none
+    // found (-1).
+    bool probed_ = false;
+    int wakeFd_ = -1;
+    Micros lastRound_ = 0;
+    // What the waiter's own poll watches: the wake-up descriptor first,
+    // then the run time's, made again only when those change.
+    std::vector<pollfd> polls_;
+    unsigned pollsMadeAt_ = 0;
 };
 
 } // namespace forms

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "internal/DisplayWatch.h"
+#include "internal/EventWaiter.h"
 #include "internal/PostIfAlive.h"
 #include "internal/WindowSystem.h"
 #include "internal/widgets/HostView.h"
@@ -103,6 +104,8 @@ HostWindow::HostWindow(xcb_connection_t* watch, std::uint32_t id, QSize physical
     foreign_ = QWindow::fromWinId(id);
     notifier_ = new QSocketNotifier(xcb_get_file_descriptor(watch_), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &HostWindow::readHostEvents);
+    // The host's word ends a wait that goes without the toolkit's round too.
+    EventWaiter::watchDescriptor(xcb_get_file_descriptor(watch_));
     // Events that arrived with the replies are already queued.
     QMetaObject::invokeMethod(this, &HostWindow::readHostEvents, Qt::QueuedConnection);
 }
@@ -117,6 +120,7 @@ HostWindow::~HostWindow()
         form_->windowHandle()->setParent(nullptr);
     delete foreign_;
     delete notifier_;
+    EventWaiter::forgetDescriptor(xcb_get_file_descriptor(watch_));
     xcb_disconnect(watch_);
     Screen::setMetrics(std::nullopt);
     if (currentHost == this)

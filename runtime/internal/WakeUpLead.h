@@ -22,7 +22,7 @@ public:
     // later than that is one whose lateness no lead should hide.
     static constexpr Micros MaxLead = 1000;
     // Enough wake-ups to follow a change of the machine's load within a
-    // second of show, few enough to sort in no time.
+    // second of show, few enough to keep in order by moving a few of them.
     static constexpr std::size_t Window = 32;
     // Fewer wake-ups than this teach nothing yet.
     static constexpr std::size_t FirstLesson = 8;
@@ -34,7 +34,11 @@ public:
     Micros jitter() const { return jitter_; }
 
 private:
+    // The recent wake-ups in the order they came, and the same in order of
+    // lateness: each new one takes the place of the oldest in both, so that
+    // no wake-up sorts the window again.
     std::array<Micros, Window> recent_{};
+    std::array<Micros, Window> ordered_{};
     std::size_t count_ = 0;
     std::size_t next_ = 0;
     Micros lead_ = 0;

@@ -1,10 +1,14 @@
 #include "runtime/internal/EventWaiter.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -13,6 +17,10 @@ constexpr forms::Micros ShortWait = 2 * forms::MicrosPerMilli;
 constexpr int WatchdogMs = 5000;
 // What ends a wait that has no bound of its own.
 constexpr int WakeMs = 20;
+// A bound that a wait going without the toolkit's round keeps (it is
+// below the toolkit's next round), long enough that a wait which missed
+// what came in is told apart by ending on it.
+constexpr forms::Micros MissedWait = forms::EventWaiter::FullRoundMicros / 2;
 
 int noKernelTimer()
 {
@@ -94,6 +102,85 @@ TEST(EventWaiterTest, ATimerThatWentOffEndsNoLaterWait)
     waiter.waitFor(forms::Clock::NoDeadline);
     EXPECT_TRUE(woken) << "the unbounded wait ended on the timer of the wait before";
     EXPECT_FALSE(waiter.endedOnTimer());
+}
+
+// A bounded wait goes without the toolkit's round, yet what another thread
+// hands over to the loop (as the X reader thread hands over every event) and
+// what comes on the run time's own descriptors ends it at once, and is
+// delivered by the round that follows.
+TEST(EventWaiterTest, AWaitWithoutTheToolkitsRoundWakesOnWhatIsHandedOver)
+{
+    forms::EventWaiter waiter;
+    ASSERT_TRUE(waiter.waitsItself()) << "the loop's wake-up was not found";
+    waiter.waitFor(ShortWait);
+
+    bool delivered = false;
+    std::thread reader([&] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { delivered = true; }, Qt::QueuedConnection);
+    });
+    reader.join();
+    waiter.waitFor(MissedWait);
+    EXPECT_TRUE(delivered) << "the event handed over waited for the wait's end";
+    EXPECT_FALSE(waiter.endedOnTimer());
+
+    int pipe[2];
+    ASSERT_EQ(pipe2(pipe, O_CLOEXEC | O_NONBLOCK), 0);
+    forms::EventWaiter::watchDescriptor(pipe[0]);
+    bool read = false;
+    {
+        QSocketNotifier notifier(pipe[0], QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+            char byte;
+            read = ::read(pipe[0], &byte, 1) == 1;
+        });
+        waiter.waitFor(ShortWait);
+        const char byte = 1;
+        ASSERT_EQ(write(pipe[1], &byte, 1), 1);
+        waiter.waitFor(MissedWait);
+        EXPECT_TRUE(read) << "the run time's descriptor did not end the wait";
+        EXPECT_FALSE(waiter.endedOnTimer());
+    }
+    forms::EventWaiter::forgetDescriptor(pipe[0]);
+    close(pipe[0]);
+    close(pipe[1]);
+}
+
+// The first bounded wait looks for the loop's wake-up with rounds of
+// events of its own; what those deliver (a signal's word, which the run
+// time then dispatches) must not wait for the end of a wait after them.
+TEST(EventWaiterTest, TheFirstWaitEndsWithTheRoundsThatFoundTheWakeUp)
+{
+    forms::EventWaiter waiter;
+    bool delivered = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { delivered = true; }, Qt::QueuedConnection);
+    waiter.waitFor(MissedWait);
+    EXPECT_TRUE(delivered);
+    EXPECT_FALSE(waiter.endedOnTimer()) << "what the first rounds delivered waited for the wait's end";
+    EXPECT_TRUE(waiter.waitsItself());
+}
+
+// The toolkit's own timers still come, at most a full round's interval
+// late; one that must keep its time makes every wait the toolkit's.
+TEST(EventWaiterTest, TheToolkitsTimersStillComeAndOneKeptOnTimeHasEveryRound)
+{
+    forms::EventWaiter waiter;
+    ASSERT_TRUE(waiter.waitsItself());
+    bool fired = false;
+    QTimer::singleShot(1, [&] { fired = true; });
+    const forms::Micros waits = 2 * forms::EventWaiter::FullRoundMicros / ShortWait;
+    for (forms::Micros i = 0; i < waits && !fired; ++i)
+        waiter.waitFor(ShortWait);
+    EXPECT_TRUE(fired) << "a timer of the toolkit's never came";
+
+    QTimer frames;
+    forms::EventWaiter::keepOnTime(&frames);
+    frames.start(WatchdogMs);
+    EXPECT_FALSE(waiter.waitsItself()) << "a timer that keeps its time runs";
+    frames.stop();
+    EXPECT_TRUE(waiter.waitsItself());
+    forms::EventWaiter::forgetTimer(&frames);
 }
 
 } // namespace

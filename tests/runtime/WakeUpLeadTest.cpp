@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <random>
 #include <vector>
 
 namespace {
@@ -65,6 +68,34 @@ TEST(WakeUpLeadTest, NeverLeadsByMoreThanItsBound)
     EXPECT_EQ(lead.lead(), WakeUpLead::MaxLead);
     EXPECT_EQ(lead.jitter(), WakeUpLead::MaxLead);
     EXPECT_LE(lead.jitter(), lead.lead());
+}
+
+TEST(WakeUpLeadTest, KeepsTheMedianAndTheEarliestOfTheWindowThroughEveryWakeUp)
+{
+    // The window is kept in order as wake-ups come and go, not sorted each
+    // time: after every one of many wake-ups, repeats, stalls and early ones
+    // among them, the lead and the jitter are those of the last Window
+    // wake-ups sorted afresh.
+    std::mt19937 random(26);
+    std::uniform_int_distribution<Micros> latenessOf(-200, WakeUpLead::MaxLead + 500);
+    std::uniform_int_distribution<Micros> repeatOf(0, 3);
+    WakeUpLead lead;
+    std::deque<Micros> window;
+    Micros last = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const Micros lateness = repeatOf(random) == 0 ? last : latenessOf(random);
+        last = lateness;
+        lead.learn(lateness);
+        window.push_back(std::clamp<Micros>(lateness, 0, WakeUpLead::MaxLead));
+        if (window.size() > WakeUpLead::Window)
+            window.pop_front();
+        if (window.size() < WakeUpLead::FirstLesson)
+            continue;
+        std::vector<Micros> sorted(window.begin(), window.end());
+        std::sort(sorted.begin(), sorted.end());
+        ASSERT_EQ(lead.lead(), sorted[sorted.size() / 2]) << "after wake-up " << i;
+        ASSERT_EQ(lead.jitter(), sorted[sorted.size() / 2] - sorted.front()) << "after wake-up " << i;
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "internal/widgets/HostView.h"
 
+#include "internal/EventWaiter.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -14,7 +16,11 @@ HostView::HostView(QWidget& form)
     setFocusPolicy(Qt::NoFocus);
     connect(&frames_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     frames_.start(FrameIntervalMs);
+    // The frames keep their pace: while they run, every wait is the toolkit's.
+    EventWaiter::keepOnTime(&frames_);
 }
+
+HostView::~HostView() { EventWaiter::forgetTimer(&frames_); }
 
 void HostView::setStageOnServer(bool onServer)
 {

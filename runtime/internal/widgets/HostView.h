@@ -19,6 +19,7 @@ class HostView : public QWidget {
     Q_OBJECT
 public:
     explicit HostView(QWidget& form);
+    ~HostView() override;
 
     static constexpr int FrameIntervalMs = 40;
 

@@ -9,6 +9,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -36,6 +37,36 @@ void sayRefused()
 // A place is rounded the same way on either side of the origin, half a pixel
 // up, so that a picture sliding in from the left moves by even steps.
 int placed(int logical, double scale) { return static_cast<int>(std::floor(logical * scale + 0.5)); }
+
+// The most rectangles that one rectangle less another leaves: a band above,
+// one on either side, one below.
+constexpr std::size_t MostUncovered = 4;
+
+// What of `before` that `after` does not cover, in bands from the top as a
+// region would give it, without a region's heap: a step of a moving image
+// computes this.
+std::size_t uncovered(const QRect& before, const QRect& after, std::array<QRect, MostUncovered>& out)
+{
+    if (before.isEmpty())
+        return 0;
+    const QRect both = before & after;
+    if (both.isEmpty()) {
+        out[0] = before;
+        return 1;
+    }
+    std::size_t count = 0;
+    const QRect bands[] = {
+        QRect(before.left(), before.top(), before.width(), both.top() - before.top()),
+        QRect(before.left(), both.top(), both.left() - before.left(), both.height()),
+        QRect(both.right() + 1, both.top(), before.right() - both.right(), both.height()),
+        QRect(before.left(), both.bottom() + 1, before.width(), before.bottom() - both.bottom()),
+    };
+    for (const QRect& band : bands) {
+        if (!band.isEmpty())
+            out[count++] = band;
+    }
+    return count;
+}
 
 } // namespace
 
@@ -220,32 +251,41 @@ bool ServerStage::followPainted(Sprite& sprite, const ChildState& child)
     const std::optional<bool> newPicture = shown ? takePicture(sprite, picture, rect.size()) : false;
     if (!newPicture)
         return false;
-    const QRegion before = sprite.mapped ? QRegion(sprite.rect) : QRegion();
-    const QRegion after = shown ? QRegion(rect) : QRegion();
+    const QRect before = sprite.mapped ? sprite.rect : QRect();
+    const QRect after = shown ? rect : QRect();
+    const bool moved = !(before.isEmpty() && after.isEmpty()) && before != after;
+    std::array<QRect, MostUncovered> left;
+    const std::size_t leftCount = uncovered(before, after, left);
     sprite.rect = rect;
     sprite.mapped = shown;
     // Only the strip the image has left is filled again, with what lies
     // there; the image itself is copied over whatever it now covers.
-    repaint(before - after, true);
-    if (shown && (before != after || *newPicture))
+    repaint(left.data(), left.data() + leftCount, true);
+    if (shown && (moved || *newPicture))
         paintFrom(static_cast<std::size_t>(&sprite - sprites_.data()));
     display_.flushSoon();
     return true;
 }
 
-void ServerStage::repaint(const QRegion& region, bool clearFirst)
+void ServerStage::repaint(const QRegion& region, bool clearFirst) { repaint(region.begin(), region.end(), clearFirst); }
+
+void ServerStage::repaint(const QRect* begin, const QRect* end, bool clearFirst)
 {
-    if (region.isEmpty() || !mapped_)
+    if (begin == end || !mapped_)
         return;
     if (clearFirst) {
-        for (const QRect& rect : region)
-            display_.clear(window_, rect);
+        for (const QRect* rect = begin; rect != end; ++rect)
+            display_.clear(window_, *rect);
     }
     for (const Sprite& sprite : sprites_) {
         if (sprite.window != 0 || !sprite.mapped)
             continue;
-        for (const QRect& rect : region.intersected(sprite.rect))
-            display_.copy(copier_, sprite.pixmap, rect.topLeft() - sprite.rect.topLeft(), window_, rect);
+        // The rectangles do not overlap, so neither do their parts.
+        for (const QRect* rect = begin; rect != end; ++rect) {
+            const QRect part = *rect & sprite.rect;
+            if (!part.isEmpty())
+                display_.copy(copier_, sprite.pixmap, part.topLeft() - sprite.rect.topLeft(), window_, part);
+        }
     }
 }
 

@@ -111,6 +111,8 @@ private:
     // Fills `region` with the background where `clearFirst` asks, then
     // paints into it every painted image that shows there, bottom first.
     void repaint(const QRegion& region, bool clearFirst);
+    // The same for rectangles that do not overlap.
+    void repaint(const QRect* begin, const QRect* end, bool clearFirst);
     // Paints an image whole, and over it what lies above it.
     void paintFrom(std::size_t index);
     QRect toDevice(const QRect& logical) const;

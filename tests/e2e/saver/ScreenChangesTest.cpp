@@ -295,6 +295,25 @@ TEST_F(ScreenChangesTest, MonitorsThatComeAndGoMidShowKeepTheStageOnTheFirst)
     }
 }
 
+// Two monitors that show the same part of the screen (a projector that
+// mirrors the laptop's panel): the black that covers the second stays below
+// the show on the first, at the start and when a mirror is plugged in.
+TEST_F(ScreenChangesTest, AMirroringMonitorDoesNotHideTheShow)
+{
+    startServer("1024x768");
+    const PixelRect whole{0, 0, 1024, 768};
+    xrandr("--setmonitor '*panel' 1024/270x768/203+0+0 none");
+    xrandr("--setmonitor projector 1024/270x768/203+0+0 screen");
+    startShow();
+    ASSERT_TRUE(shownWindow()) << saver->standardError();
+    expectTitleCentredOn(whole);
+    xrandr("--delmonitor projector");
+    xrandr("--setmonitor projector 1024/270x768/203+0+0 screen");
+    expectTitleCentredOn(whole);
+    typeKey();
+    expectEndsWithStatusZero();
+}
+
 struct ResizeCase {
     std::string name;
     // The screen's size when the show starts, then the sizes RandR gives it
