@@ -6,6 +6,8 @@ ensure_setup
 # The style cannot drift back: a file that clang-format would change fails
 # the run before anything is built.
 "$root/scripts/check-format.sh"
+# No X request outside the X wing, which holds every connection.
+"$root/scripts/check-x-wing.sh"
 # The first tree is built as a release is: the optimiser's own warnings
 # (-Wrestrict, say) show only there, and any warning fails the run.
 build_tree "$root/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON

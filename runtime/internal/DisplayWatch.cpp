@@ -1,8 +1,7 @@
 #include "internal/DisplayWatch.h"
 
 #include "internal/ProgramExit.h"
-
-#include <xcb/xcb.h>
+#include "internal/x11/XConnections.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -42,13 +41,11 @@ DisplayWatch::~DisplayWatch()
 
 DisplayWatch* DisplayWatch::current() { return currentWatch; }
 
-void DisplayWatch::attachToolkit()
+bool DisplayWatch::knownLost() const
 {
-    if (kind_ == WindowSystem::Kind::X11)
-        x11_ = WindowSystem::x11Connection();
+    const XConnections* connections = kind_ == WindowSystem::Kind::X11 ? XConnections::current() : nullptr;
+    return connections && connections->broken();
 }
-
-bool DisplayWatch::knownLost() const { return x11_ && xcb_connection_has_error(x11_) != 0; }
 
 void DisplayWatch::endIfLost() const
 {

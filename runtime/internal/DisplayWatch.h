@@ -7,8 +7,6 @@
 
 #include <string>
 
-struct xcb_connection_t;
-
 namespace forms {
 
 // Watches the display's life, from the toolkit's start to the end of the
@@ -31,9 +29,6 @@ public:
     // The watch of the display in use, or null when there is none.
     static DisplayWatch* current();
 
-    // Takes the toolkit's connection once the toolkit has started.
-    void attachToolkit();
-
     // Ends the program if the display is known to be gone. Costs no system
     // call, so it may run at every round of events.
     void endIfLost() const override;
@@ -54,7 +49,6 @@ private:
     WindowSystem::Kind kind_;
     std::string displayName_;
     std::string waylandSocket_;
-    xcb_connection_t* x11_ = nullptr;
 };
 
 } // namespace forms

@@ -13,14 +13,13 @@
 #include <memory>
 #include <string>
 
-class QSocketNotifier;
 class QWidget;
 class QWindow;
-struct xcb_connection_t;
 
 namespace forms {
 
 class HostView;
+class HostWindowWatch;
 
 // A window that another program (a screen saver host) owns and asks us to
 // draw into. The maximized borderless form is shown inside it instead of over
@@ -67,17 +66,14 @@ signals:
     void fitChanged();
 
 private:
-    HostWindow(xcb_connection_t* watch, std::uint32_t id, QSize physical);
+    explicit HostWindow(std::unique_ptr<HostWindowWatch> watch);
 
-    void readHostEvents();
     void followHostSize(QSize physical);
     // Shows the form through a view that fits it to the host, from now on.
     void showInView();
     QSize logicalHostSize() const;
 
-    xcb_connection_t* watch_ = nullptr;
-    QSocketNotifier* notifier_ = nullptr;
-    std::uint32_t id_ = 0;
+    std::unique_ptr<HostWindowWatch> watch_;
     QSize physical_;
     QSize screen_;
     double scale_ = 1.0;

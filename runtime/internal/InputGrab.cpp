@@ -1,39 +1,34 @@
 #include "internal/InputGrab.h"
 
 #include "Timer.h"
-#include "internal/WindowSystem.h"
+#include "internal/x11/GrabRequests.h"
 
 #include <QCoreApplication>
 #include <QWidget>
 
-#include <xcb/xcb.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace forms {
 namespace {
 
-constexpr std::uint16_t PointerEvents =
-    XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE;
-
 // Why the X server refused a grab, for the line that says so. The window
 // not being viewable is ours to fix, not another program's doing: no monitor
 // shows the screen yet, or a window manager has not mapped the window.
-std::string reasonFor(int status)
+std::string reasonFor(GrabRequests::Status status)
 {
     switch (status) {
-    case XCB_GRAB_STATUS_ALREADY_GRABBED: return "another program holds the ";
-    case XCB_GRAB_STATUS_FROZEN: return "another program has frozen the ";
-    case XCB_GRAB_STATUS_NOT_VIEWABLE: return "the show's window is not viewable yet, so it cannot hold the ";
+    case GrabRequests::Status::HeldElsewhere: return "another program holds the ";
+    case GrabRequests::Status::Frozen: return "another program has frozen the ";
+    case GrabRequests::Status::NotViewable: return "the show's window is not viewable yet, so it cannot hold the ";
     default: return "the X server refused to give the show the ";
     }
 }
 
 } // namespace
 
-std::string InputGrab::refusalText(std::optional<int> keyboard, std::optional<int> pointer)
+std::string InputGrab::refusalText(std::optional<GrabRequests::Status> keyboard,
+                                   std::optional<GrabRequests::Status> pointer)
 {
     if (keyboard && pointer && reasonFor(*keyboard) == reasonFor(*pointer))
         return reasonFor(*keyboard) + "keyboard and the pointer";
@@ -50,52 +45,29 @@ InputGrab::InputGrab(QWidget& window, ControlOwner& owner)
 {
     // Elsewhere (Wayland, the headless platform) there is no display to grab:
     // a Wayland compositor hands the input to the focused surface itself.
-    if (!WindowSystem::x11Connection())
+    if (!GrabRequests::available())
         return;
     retry_ = std::make_unique<Timer>(owner, "InputGrab", RetryIntervalMs, false);
     retry_->onTimer = [this] { tryGrab(); };
     tryGrab();
 }
 
-InputGrab::~InputGrab()
-{
-    xcb_connection_t* connection = WindowSystem::x11Connection();
-    if (!connection)
-        return;
-    if (keyboard_)
-        xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
-    if (pointer_)
-        xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
-    xcb_flush(connection);
-}
+InputGrab::~InputGrab() { GrabRequests::release(keyboard_, pointer_); }
 
 void InputGrab::tryGrab()
 {
-    xcb_connection_t* connection = WindowSystem::x11Connection();
-    if (!window_ || !connection) {
+    if (!window_ || !GrabRequests::available()) {
         retry_->setEnabled(false);
         return;
     }
-    const xcb_window_t window = static_cast<xcb_window_t>(window_->winId());
+    const auto window = static_cast<std::uint32_t>(window_->winId());
     if (!keyboard_) {
-        // Keys go to this window whatever has the focus.
-        xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
-            connection,
-            xcb_grab_keyboard(connection, 0, window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-            nullptr);
-        keyboardRefusal_ = reply ? reply->status : NoAnswer;
-        keyboard_ = keyboardRefusal_ == XCB_GRAB_STATUS_SUCCESS;
-        std::free(reply);
+        keyboardRefusal_ = GrabRequests::grabKeyboard(window);
+        keyboard_ = keyboardRefusal_ == GrabRequests::Status::Taken;
     }
     if (!pointer_) {
-        xcb_grab_pointer_reply_t* reply =
-            xcb_grab_pointer_reply(connection,
-                                   xcb_grab_pointer(connection, 1, window, PointerEvents, XCB_GRAB_MODE_ASYNC,
-                                                    XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-                                   nullptr);
-        pointerRefusal_ = reply ? reply->status : NoAnswer;
-        pointer_ = pointerRefusal_ == XCB_GRAB_STATUS_SUCCESS;
-        std::free(reply);
+        pointerRefusal_ = GrabRequests::grabPointer(window);
+        pointer_ = pointerRefusal_ == GrabRequests::Status::Taken;
     }
     if (keyboard_ && pointer_) {
         retry_->setEnabled(false);

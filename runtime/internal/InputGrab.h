@@ -2,6 +2,8 @@
 
 #include "internal/RunTimeOnly.h"
 
+#include "internal/x11/GrabRequests.h"
+
 #include <QPointer>
 
 #include <memory>
@@ -42,10 +44,9 @@ public:
     static constexpr int SlowRetryIntervalMs = 1000;
 
     // What the line on standard error says when the grab is still refused:
-    // the refusal of each device that is not held (an X grab status, or
-    // NoAnswer when the server sent an error instead), nothing for one held.
-    static std::string refusalText(std::optional<int> keyboard, std::optional<int> pointer);
-    static constexpr int NoAnswer = -1;
+    // the refusal of each device that is not held, nothing for one held.
+    static std::string refusalText(std::optional<GrabRequests::Status> keyboard,
+                                   std::optional<GrabRequests::Status> pointer);
 
 private:
     void tryGrab();
@@ -55,8 +56,8 @@ private:
     int attempts_ = 0;
     bool keyboard_ = false;
     bool pointer_ = false;
-    int keyboardRefusal_ = NoAnswer;
-    int pointerRefusal_ = NoAnswer;
+    GrabRequests::Status keyboardRefusal_ = GrabRequests::Status::NoAnswer;
+    GrabRequests::Status pointerRefusal_ = GrabRequests::Status::NoAnswer;
 };
 
 } // namespace forms

@@ -64,10 +64,9 @@ void RunningCopy::elect()
     Module& m = module();
     if (m.copy != ModuleCopy::FullScreen || !m.registry || m.registry->outvoted() || m.election)
         return;
-    xcb_connection_t* connection = WindowSystem::x11Connection();
-    if (!connection)
+    if (!DisplayElection::available())
         return;
-    m.election = std::make_unique<DisplayElection>(connection, DisplayElection::showSelection(m.name));
+    m.election = std::make_unique<DisplayElection>(DisplayElection::showSelection(m.name));
     if (m.election->outcome() == DisplayElection::Outcome::Outvoted)
         m.registry->outvote();
 }

@@ -2,10 +2,10 @@
 
 #include "internal/ColorConversion.h"
 #include "internal/HostWindow.h"
+#include "internal/serverwindows/ServerStage.h"
 #include "internal/widgets/ContainerWidget.h"
 #include "internal/widgets/FormWindow.h"
 #include "internal/widgets/HostView.h"
-#include "internal/x11/ServerStage.h"
 
 namespace forms {
 

@@ -2,15 +2,13 @@
 
 #include "Screen.h"
 #include "internal/ChangeLog.h"
-#include "internal/DisplayWatch.h"
 #include "internal/FormRegistry.h"
+#include "internal/RunningCopy.h"
+#include "internal/DisplayWatch.h"
 #include "internal/HostWindow.h"
 #include "internal/ProgramExit.h"
-#include "internal/RunningCopy.h"
 
 #include <QApplication>
-
-#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,8 +21,9 @@ namespace {
 // The toolkit's switch between its GLib event loop and its plain one.
 constexpr const char* NoGlibVariable = "QT_NO_GLIB";
 
-// The same for a Wayland display: its socket must accept a connection. A
-// compositor keeps running without clients, so the probe need not stay open.
+// Empty when the Wayland display answers, else what is wrong: its socket
+// must accept a connection. A compositor keeps running without clients, so
+// the probe need not stay open.
 std::string openWayland()
 {
     const char* name = std::getenv("WAYLAND_DISPLAY");
@@ -82,60 +81,7 @@ std::string displayName(WindowSystem::Kind kind)
 
 } // namespace
 
-StartUp::DisplayProbe::~DisplayProbe() { close(); }
-
-void StartUp::DisplayProbe::close()
-{
-    if (connection)
-        xcb_disconnect(connection);
-    connection = nullptr;
-}
-
-std::string StartUp::DisplayProbe::openX()
-{
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) {
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        return std::string("cannot open the display: ")
-            + (wayland && *wayland ? "DISPLAY is not set" : "neither DISPLAY nor WAYLAND_DISPLAY is set");
-    }
-    if (connection && xcb_connection_has_error(connection) == 0)
-        return {};
-    close();
-    // Given a place for the screen's number, the library checks that the
-    // display has that screen.
-    int screen = 0;
-    connection = xcb_connect(nullptr, &screen);
-    const int error = connection ? xcb_connection_has_error(connection) : XCB_CONN_ERROR;
-    if (error == 0)
-        return {};
-    // The server is there, but not the screen that the name asks for; the
-    // toolkit would go on to give up in several lines of its own.
-    if (error == XCB_CONN_CLOSED_INVALID_SCREEN)
-        return std::string("cannot open the display \"") + display + "\": the display has no such screen";
-    return std::string("cannot open the display \"") + display + "\"";
-}
-
-std::string StartUp::DisplayProbe::colourProblem() const
-{
-    if (!connection)
-        return {};
-    int screenNumber = 0;
-    char* host = nullptr;
-    int displayNumber = 0;
-    if (xcb_parse_display(nullptr, &host, &displayNumber, &screenNumber) == 0)
-        screenNumber = 0;
-    std::free(host);
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem || it.data->root_depth >= MinimumDepth)
-        return {};
-    return std::string("the display \"") + std::getenv("DISPLAY") + "\" has " + std::to_string(it.data->root_depth)
-        + " bits a pixel, and the program draws only at " + std::to_string(MinimumDepth) + " bits a pixel or more";
-}
-
-StartUp::Toolkit::Toolkit(char* programPath, const std::string& moduleName, DisplayProbe& probe, DisplayWatch* watch)
+StartUp::Toolkit::Toolkit(char* programPath, const std::string& moduleName, XConnections& x11)
 {
     qInstallMessageHandler(std::getenv(Launcher::VerboseVariable) ? passAllMessages : keepSeriousMessages);
     // The toolkit's plain event loop: its GLib one does a round of GLib's
@@ -144,9 +90,7 @@ StartUp::Toolkit::Toolkit(char* programPath, const std::string& moduleName, Disp
     setenv(NoGlibVariable, "1", 0);
     argv[0] = programPath;
     application = std::make_unique<QApplication>(argc, argv);
-    probe.close();
-    if (watch)
-        watch->attachToolkit();
+    x11.attachToolkit();
     QApplication::setApplicationName(QString::fromStdString(moduleName));
     QApplication::setQuitOnLastWindowClosed(false);
 }
@@ -176,15 +120,15 @@ StartUp::StartUp(int argc, char** argv, const Launcher::Identity& identity)
     , host_(chooseHost(argc, argv))
     , copy_(registerCopy())
     , watch_(watchDisplay())
-    , toolkit_(argv[0], identity_.moduleName, probe_, watch_.get())
+    , toolkit_(argv[0], identity_.moduleName, x11_)
     , hostWindow_(openHostWindow())
     , loop_(commandLine_, watch_.get(), hostWindow_ != nullptr)
     , termination_([this] {
         loop_.application.post(
             [] {
-                FormRegistry::restoreDesktop();
-                End();
-            },
+            FormRegistry::restoreDesktop();
+            End();
+        },
             Application::PostKey());
     })
 {
@@ -200,7 +144,7 @@ void StartUp::fail(int status, const std::string& problem) const
 WindowSystem::Kind StartUp::reachDisplay()
 {
     const auto problemWith = [this](WindowSystem::Kind kind) {
-        return kind == WindowSystem::Kind::Wayland ? openWayland() : probe_.openX();
+        return kind == WindowSystem::Kind::Wayland ? openWayland() : x11_.open();
     };
     const WindowSystem::Choice choice = WindowSystem::choose(
         WindowSystem::fromProcess(), [&problemWith](WindowSystem::Kind kind) { return problemWith(kind).empty(); });
@@ -214,7 +158,7 @@ WindowSystem::Kind StartUp::reachDisplay()
     // it, or garbage, with the show running unseen: better one line and the
     // host's own blanking.
     if (choice.kind == WindowSystem::Kind::X11) {
-        if (const std::string problem = probe_.colourProblem(); !problem.empty())
+        if (const std::string problem = x11_.colourProblem(); !problem.empty())
             fail(NoDisplayStatus, problem);
     }
     return choice.kind;
@@ -267,8 +211,8 @@ std::unique_ptr<HostWindow> StartUp::openHostWindow() const
 
 void StartUp::run(const std::function<void()>& main)
 {
-    // The display's own election, on the toolkit's connection, before the
-    // program's guard asks for the count.
+    // The display's own election, on the program's own connection to the X
+    // server, before the program's guard asks for the count.
     RunningCopy::elect();
     const int status = loop_.application.run(main);
     // The record's last lines are written before the process goes.

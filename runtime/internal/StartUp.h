@@ -9,13 +9,13 @@
 #include "internal/SteadyClock.h"
 #include "internal/TerminationWatch.h"
 #include "internal/WindowSystem.h"
+#include "internal/x11/XConnections.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 
 class QApplication;
-struct xcb_connection_t;
 
 namespace forms {
 
@@ -41,27 +41,9 @@ public:
     static constexpr int NoHostWindowStatus = 2;
 
 private:
-    // The connection that proves the X display is there before the toolkit
-    // starts, which aborts with a core dump when it cannot reach it. It
-    // stays open until the toolkit has its own: an X server with no other
-    // client resets when its last one leaves, and would turn the toolkit
-    // away while it does.
-    struct DisplayProbe {
-        xcb_connection_t* connection = nullptr;
-        ~DisplayProbe();
-        // Empty when the X display answers, else what is wrong.
-        std::string openX();
-        // Empty when the toolkit can paint on the screen that DISPLAY
-        // names, else why not: it paints nothing on a screen of fewer than
-        // MinimumDepth bits a pixel, and says nothing of it either.
-        std::string colourProblem() const;
-        void close();
-        static constexpr int MinimumDepth = 15;
-    };
-
     // The toolkit, on the plain event loop, named after the module.
     struct Toolkit {
-        Toolkit(char* programPath, const std::string& moduleName, DisplayProbe& probe, DisplayWatch* watch);
+        Toolkit(char* programPath, const std::string& moduleName, XConnections& x11);
         ~Toolkit();
         // The toolkit keeps these for as long as it runs.
         int argc = 1;
@@ -88,7 +70,9 @@ private:
 
     const Launcher::Identity identity_;
     const std::string commandLine_;
-    DisplayProbe probe_;
+    // Every connection to an X server; the first is opened as the next step
+    // looks for the display.
+    XConnections x11_;
     const WindowSystem::Kind windowSystem_;
     const HostSelection host_;
     const ModuleCopy copy_;

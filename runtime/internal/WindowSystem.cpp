@@ -111,12 +111,4 @@ WindowSystem::Kind WindowSystem::current()
     return kindOfPlatform(QGuiApplication::platformName().toLatin1().constData());
 }
 
-xcb_connection_t* WindowSystem::x11Connection()
-{
-    if (!isX11())
-        return nullptr;
-    auto* app = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return app ? app->connection() : nullptr;
-}
-
 } // namespace forms

@@ -5,8 +5,6 @@
 #include <functional>
 #include <string>
 
-struct xcb_connection_t;
-
 namespace forms {
 
 // Which window system the program talks to. Decided once, before the toolkit
@@ -63,8 +61,6 @@ public:
     // The window system of the running toolkit.
     static Kind current();
     static bool isX11() { return current() == Kind::X11; }
-    // The running toolkit's own X connection; null on any other window system.
-    static xcb_connection_t* x11Connection();
 };
 
 } // namespace forms

@@ -1,5 +1,8 @@
 #include "internal/x11/DisplayElection.h"
 
+#include "internal/x11/Atoms.h"
+#include "internal/x11/XConnections.h"
+
 #include <xcb/xcb.h>
 
 #include <cctype>
@@ -17,11 +20,10 @@ struct Freed {
     ~Freed() { std::free(reply); }
 };
 
-xcb_atom_t internAtom(xcb_connection_t* connection, const std::string& name)
+xcb_connection_t* ownConnection()
 {
-    const Freed<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr)};
-    return reply.reply ? reply.reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    const XConnections* connections = XConnections::current();
+    return connections ? connections->own() : nullptr;
 }
 
 xcb_window_t ownerOf(xcb_connection_t* connection, xcb_atom_t selection)
@@ -41,29 +43,35 @@ std::string DisplayElection::showSelection(const std::string& moduleName)
     return name + ShowSuffix;
 }
 
-DisplayElection::DisplayElection(xcb_connection_t* connection, const std::string& selection)
-    : connection_(connection)
+bool DisplayElection::available()
 {
-    if (!connection_ || xcb_connection_has_error(connection_) != 0)
+    xcb_connection_t* connection = ownConnection();
+    return connection && xcb_connection_has_error(connection) == 0;
+}
+
+DisplayElection::DisplayElection(const std::string& selection)
+{
+    if (!available())
         return;
-    const xcb_atom_t atom = internAtom(connection_, selection);
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-    if (atom == XCB_ATOM_NONE || !screen)
+    xcb_connection_t* connection = ownConnection();
+    const xcb_atom_t atom = Atoms::of(connection, {selection.c_str()}).front();
+    const xcb_window_t root = XConnections::current()->defaultRoot(connection);
+    if (atom == XCB_ATOM_NONE || root == XCB_WINDOW_NONE)
         return;
     // The owner is a window of this copy's that nobody sees.
-    window_ = xcb_generate_id(connection_);
-    xcb_create_window(connection_, 0, window_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    window_ = xcb_generate_id(connection);
+    xcb_create_window(connection, 0, window_, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0,
+                      nullptr);
     // Under the grab no other client's request is carried out between the
     // look and the taking.
-    xcb_grab_server(connection_);
-    const xcb_window_t before = ownerOf(connection_, atom);
+    xcb_grab_server(connection);
+    const xcb_window_t before = ownerOf(connection, atom);
     if (before == XCB_WINDOW_NONE)
-        xcb_set_selection_owner(connection_, window_, atom, XCB_CURRENT_TIME);
-    const xcb_window_t after = ownerOf(connection_, atom);
-    xcb_ungrab_server(connection_);
-    xcb_flush(connection_);
-    if (xcb_connection_has_error(connection_) != 0)
+        xcb_set_selection_owner(connection, window_, atom, XCB_CURRENT_TIME);
+    const xcb_window_t after = ownerOf(connection, atom);
+    xcb_ungrab_server(connection);
+    xcb_flush(connection);
+    if (xcb_connection_has_error(connection) != 0)
         outcome_ = Outcome::Failed;
     else if (after == window_)
         outcome_ = Outcome::Elected;
@@ -73,9 +81,10 @@ DisplayElection::DisplayElection(xcb_connection_t* connection, const std::string
 
 DisplayElection::~DisplayElection()
 {
-    if (window_ && connection_ && xcb_connection_has_error(connection_) == 0) {
-        xcb_destroy_window(connection_, window_);
-        xcb_flush(connection_);
+    xcb_connection_t* connection = ownConnection();
+    if (window_ && connection && xcb_connection_has_error(connection) == 0) {
+        xcb_destroy_window(connection, window_);
+        xcb_flush(connection);
     }
 }
 

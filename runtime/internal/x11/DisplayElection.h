@@ -6,8 +6,6 @@
 #include <memory>
 #include <string>
 
-struct xcb_connection_t;
-
 namespace forms {
 
 // An election held on the X server itself: the copy whose window owns a
@@ -17,15 +15,18 @@ namespace forms {
 // screen of the display and every way of writing its name meet at the same
 // server, whatever directory each copy keeps its files in), and safe from
 // crashes (the selection goes with its window, which goes with the
-// connection).
+// connection). It is held on the program's own connection, which lasts as
+// long as the process.
 class DisplayElection {
 public:
     enum class Outcome { Elected, Outvoted, Failed };
 
-    // Takes part on `connection`, which stays the caller's and must outlive
-    // the election. The elected copy holds the selection until the object
+    // Whether an election can be held: the program's own connection to an X
+    // server is open.
+    static bool available();
+    // Takes part. The elected copy holds the selection until the object
     // goes (or its connection does).
-    DisplayElection(xcb_connection_t* connection, const std::string& selection);
+    explicit DisplayElection(const std::string& selection);
     ~DisplayElection();
     DisplayElection(const DisplayElection&) = delete;
     DisplayElection& operator=(const DisplayElection&) = delete;
@@ -37,7 +38,6 @@ public:
     static std::string showSelection(const std::string& moduleName);
 
 private:
-    xcb_connection_t* connection_ = nullptr;
     std::uint32_t window_ = 0;
     Outcome outcome_ = Outcome::Failed;
 };

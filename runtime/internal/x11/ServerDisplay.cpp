@@ -1,7 +1,7 @@
 #include "internal/x11/ServerDisplay.h"
 
 #include "Application.h"
-#include "internal/WindowSystem.h"
+#include "internal/x11/XConnections.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
@@ -74,36 +74,16 @@ ServerDisplay::ServerDisplay(xcb_connection_t* connection)
     : connection_(connection)
     , maxRequestBytes_(xcb_get_maximum_request_length(connection) * RequestUnitBytes)
 {
-    // The connection is the toolkit's and goes with it; asking the toolkit
-    // for it at every hand-over would cost more than the request it sends.
-    qAddPostRoutine(&ServerDisplay::toolkitLeaving);
-}
-
-void ServerDisplay::toolkitLeaving()
-{
-    if (const std::unique_ptr<ServerDisplay>& display = made())
-        display->toolkitGone_ = true;
 }
 
 ServerDisplay::~ServerDisplay() = default;
 
-std::unique_ptr<ServerDisplay>& ServerDisplay::made()
-{
-    static std::unique_ptr<ServerDisplay> display;
-    return display;
-}
-
 ServerDisplay* ServerDisplay::instance()
 {
-    std::unique_ptr<ServerDisplay>& display = made();
-    if (!enabledFlag())
+    XConnections* connections = XConnections::current();
+    if (!enabledFlag() || !connections)
         return nullptr;
-    xcb_connection_t* connection = WindowSystem::x11Connection();
-    if (!connection || xcb_connection_has_error(connection))
-        return nullptr;
-    if (!display || display->connection_ != connection || display->toolkitGone_)
-        display.reset(new ServerDisplay(connection));
-    return display.get();
+    return connections->drawing();
 }
 
 void ServerDisplay::setEnabled(bool enabled) { enabledFlag() = enabled; }
@@ -354,15 +334,12 @@ void ServerDisplay::sendPending()
     // The run time calls this at the window system's turn; a queued call
     // of the toolkit's would wake the thread through its event descriptor
     // for every change, a write and a read more each time.
-    const std::unique_ptr<ServerDisplay>& display = made();
-    if (!display || !display->flushPending_)
-        return;
-    // What was queued on a connection that has gone since went with it.
-    if (display->toolkitGone_) {
-        display->flushPending_ = false;
-        return;
-    }
-    display->flush();
+    // The owner drops the drawing when the toolkit goes, and with it what
+    // was queued on the toolkit's connection.
+    const XConnections* connections = XConnections::current();
+    ServerDisplay* display = connections ? connections->madeDrawing() : nullptr;
+    if (display && display->flushPending_)
+        display->flush();
 }
 
 } // namespace forms

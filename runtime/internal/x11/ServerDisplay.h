@@ -14,11 +14,12 @@ struct xcb_connection_t;
 
 namespace forms {
 
-// The X server as a place that keeps pictures and shows them: the toolkit's
-// own connection, used for windows and pixmaps that the toolkit does not
-// draw. It exists only on X11 and only for pixel layouts it can write
-// directly (TrueColor, 8 bits a channel in 32-bit pixels, the client's byte
-// order); everywhere else the toolkit's drawing is the path.
+// The X server as a place that keeps pictures and shows them: the drawing's
+// requests, on the toolkit's own connection, for windows and pixmaps that
+// the toolkit does not draw. The connections' owner makes it, on X11 only;
+// it takes only pixel layouts it can write directly (TrueColor, 8 bits a
+// channel in 32-bit pixels, the client's byte order), and everywhere else
+// the toolkit's drawing is the path.
 class ServerDisplay {
 public:
     // The window layout that windows and pixmaps made for a parent share.
@@ -31,6 +32,8 @@ public:
     // X11, turned off by the environment variable below or by tests.
     static ServerDisplay* instance();
     ~ServerDisplay();
+    ServerDisplay(const ServerDisplay&) = delete;
+    ServerDisplay& operator=(const ServerDisplay&) = delete;
     // Tests draw the same scene both ways to compare them.
     static void setEnabled(bool enabled);
 
@@ -99,19 +102,14 @@ private:
         Exposed exposed;
     };
 
+    friend class XConnections;
     explicit ServerDisplay(xcb_connection_t* connection);
-    ServerDisplay(const ServerDisplay&) = delete;
-    ServerDisplay& operator=(const ServerDisplay&) = delete;
-
-    static std::unique_ptr<ServerDisplay>& made();
-    static void toolkitLeaving();
 
     bool layoutSupported(const Format& format) const;
 
     xcb_connection_t* connection_ = nullptr;
     std::uint32_t maxRequestBytes_ = 0;
     bool flushPending_ = false;
-    bool toolkitGone_ = false;
     int refusedUploads_ = 0;
     std::function<void(QSize)> uploadObserver_;
     std::vector<Watch> watches_;

@@ -24,6 +24,8 @@ constexpr int GoneTimeoutMs = 10000;
 constexpr int ExitTimeoutMs = 10000;
 constexpr int PollMs = 50;
 constexpr int ClipboardTimeoutMs = 10000;
+// The toolkit's connection to the X server and the program's own.
+constexpr int MostConnections = 2;
 
 const char* const DialogCaption = "風見スクリーンセーバ";
 const char* const IntroductionCaption = "このプログラムについて";
@@ -145,7 +147,7 @@ protected:
         return text.str();
     }
 
-    kazami::e2e::XvfbServer server;
+    kazami::e2e::XvfbServer server{{"1024x768"}, false, kazami::e2e::XvfbServer::Connections::Recorded};
     std::string copies;
     std::string changeLog;
 };
@@ -244,6 +246,8 @@ TEST_F(DialogDriveTest, SelectAllAndCopyInTheViewerGiveTheDocumentToOtherProgram
 // With a clipboard manager on the desktop, what was copied in the viewer
 // stays on the clipboard after the program ends: on its way out the program
 // asks the manager to save it, and the manager gets the document's text.
+// The request goes over a connection the program has had all along: no
+// more than two are opened, the toolkit's and the program's own.
 TEST_F(DialogDriveTest, ACopyInTheViewerIsHandedToTheClipboardManagerWhenTheProgramEnds)
 {
     kazami::e2e::ClipboardManager manager(server.display());
@@ -267,6 +271,8 @@ TEST_F(DialogDriveTest, ACopyInTheViewerIsHandedToTheClipboardManagerWhenTheProg
     EXPECT_NE(std::find(targets.begin(), targets.end(), "UTF8_STRING"), targets.end());
     EXPECT_TRUE(manager.savedText() == expected)
         << "the manager saved " << manager.savedText().size() << " bytes of the viewer's " << expected.size();
+    EXPECT_LE(server.connectionsOpenedBy(saver.pid()), MostConnections);
+    EXPECT_GE(server.connectionsOpenedBy(saver.pid()), 1) << "the server kept no record of the program's connections";
 }
 
 } // namespace

@@ -14,6 +14,8 @@ constexpr int StageHeight = 480;
 constexpr int DrawTimeoutMs = 15000;
 constexpr int EndTimeoutMs = PromptExitMs;
 constexpr int BadIdStatus = 2;
+// The toolkit's connection and the program's own.
+constexpr int MostConnections = 2;
 
 class HostedModeTest : public ::testing::Test {
 protected:
@@ -23,7 +25,7 @@ protected:
         ASSERT_TRUE(client.connected());
     }
 
-    XvfbServer server{{"1024x768"}};
+    XvfbServer server{{"1024x768"}, false, XvfbServer::Connections::Recorded};
     XClient client{server.display()};
 };
 
@@ -155,19 +157,56 @@ TEST_F(HostedModeTest, EndsWhenTheHostWindowGoes)
     EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), 0) << saver.process().standardError();
 }
 
-TEST_F(HostedModeTest, AWindowIdThatIsNoNumberOrNoWindowIsRefusedInOneLine)
+// The X server keeps a record of the connections each process opens: a show
+// of its own and a show in a host's window (whose end and size the saver
+// watches) open no more than two over the whole run, from the start to the
+// exit.
+TEST_F(HostedModeTest, OpensAtMostTwoConnectionsToTheXServer)
+{
+    const PixelRect screen{0, 0, 1024, 768};
+    struct Case {
+        const char* name;
+        PixelRect area;
+        bool hosted;
+    };
+    const Case cases[] = {{"a show of its own", screen, false},
+                          {"a show in a host's window", {100, 50, 800, 600}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A show of its own covers this window, and the whole screen with it.
+        const std::uint32_t window = client.createWindow(c.area, White);
+        HostedSaver saver(server.display(),
+                          c.hosted ? std::vector<std::string>{"-window-id", hexWindowId(window)}
+                                   : std::vector<std::string>{"/s"});
+        ASSERT_EQ(waitForDrawing(client, c.area, White, DrawTimeoutMs).countOf(c.area, White), 0)
+            << saver.process().standardError();
+        saver.process().signal(SIGTERM);
+        EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), endedBy(SIGTERM));
+        const int opened = server.connectionsOpenedBy(saver.process().pid());
+        EXPECT_GE(opened, 1) << "the server kept no record of the saver's connections";
+        EXPECT_LE(opened, MostConnections);
+        client.destroyWindow(window);
+    }
+}
+
+// A window that the saver cannot draw into is refused as one that is not
+// there: an InputOnly window shows nothing of what is drawn into it.
+TEST_F(HostedModeTest, AWindowIdThatIsNoNumberNoWindowOrNoWindowToDrawIntoIsRefusedInOneLine)
 {
     struct Case {
         std::vector<std::string> args;
         std::string environment;
         std::string says;
     };
+    const std::string inputOnly = hexWindowId(client.createInputOnlyWindow({0, 0, 400, 300}));
     const Case cases[] = {
         {{"-window-id", "blue"}, "", "not a window id"},
         {{"--window-id"}, "", "needs a window id"},
         {{"-root"}, "0x12zz", "not a window id"},
         {{"/s"}, "-5", "not a window id"},
         {{"-window-id", "0x1fffff0"}, "", "no window 0x1fffff0"},
+        {{"-window-id", inputOnly}, "", inputOnly + " is an InputOnly window"},
+        {{"-root"}, inputOnly, inputOnly + " is an InputOnly window"},
     };
     for (const Case& c : cases) {
         HostedSaver saver(server.display(), c.args, {{"XSCREENSAVER_WINDOW", c.environment}});

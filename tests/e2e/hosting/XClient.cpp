@@ -51,6 +51,18 @@ std::uint32_t XClient::createWindow(const PixelRect& rect, std::uint32_t rgb)
     return window;
 }
 
+std::uint32_t XClient::createInputOnlyWindow(const PixelRect& rect)
+{
+    const xcb_window_t window = xcb_generate_id(connection_);
+    const std::uint32_t overrideRedirect = 1;
+    xcb_create_window(connection_, 0, window, root_, std::int16_t(rect.x), std::int16_t(rect.y),
+                      std::uint16_t(rect.width), std::uint16_t(rect.height), 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+    xcb_map_window(connection_, window);
+    sync();
+    return window;
+}
+
 void XClient::destroyWindow(std::uint32_t window)
 {
     xcb_destroy_window(connection_, window);

@@ -19,8 +19,12 @@ public:
     XClient& operator=(const XClient&) = delete;
 
     bool connected() const;
+    xcb_connection_t* connection() const { return connection_; }
     // A mapped window filled with `rgb`; returns its id.
     std::uint32_t createWindow(const PixelRect& rect, std::uint32_t rgb);
+    // A mapped window of class InputOnly, which takes input and shows
+    // nothing (as a host's transparent shield over its screen does).
+    std::uint32_t createInputOnlyWindow(const PixelRect& rect);
     void destroyWindow(std::uint32_t window);
     // Gives a window a new size, its top left corner staying where it is, as
     // a host does when it resizes its preview pane.

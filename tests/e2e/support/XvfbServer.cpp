@@ -8,14 +8,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
+
 namespace kazami::e2e {
 namespace {
 
 constexpr int StartTimeoutMs = 10000;
+// The audit level at which the server reports every connection and its end.
+constexpr const char* EveryConnection = "2";
 
 } // namespace
 
-XvfbServer::XvfbServer(std::vector<std::string> screens, bool xinerama)
+XvfbServer::XvfbServer(std::vector<std::string> screens, bool xinerama, Connections connections)
 {
     int ready[2];
     if (pipe(ready) != 0)
@@ -30,12 +35,26 @@ XvfbServer::XvfbServer(std::vector<std::string> screens, bool xinerama)
     }
     if (xinerama)
         args.push_back("+xinerama");
+    // The server writes its audit trail on standard error.
+    int errors = -1;
+    if (connections == Connections::Recorded) {
+        std::string path = "/tmp/kazami-xvfb-connections-XXXXXX";
+        errors = mkstemp(path.data());
+        if (errors < 0) {
+            close(ready[0]);
+            close(ready[1]);
+            return;
+        }
+        record_ = path;
+        args.push_back("-audit");
+        args.push_back(EveryConnection);
+    }
     pid_ = fork();
     if (pid_ == 0) {
         close(ready[0]);
         const int devnull = open("/dev/null", O_RDWR);
         dup2(devnull, STDOUT_FILENO);
-        dup2(devnull, STDERR_FILENO);
+        dup2(errors >= 0 ? errors : devnull, STDERR_FILENO);
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
@@ -44,6 +63,8 @@ XvfbServer::XvfbServer(std::vector<std::string> screens, bool xinerama)
         _exit(127);
     }
     close(ready[1]);
+    if (errors >= 0)
+        close(errors);
     // Xvfb writes its display number on the pipe once it accepts clients.
     std::string number;
     pollfd fd{ready[0], POLLIN, 0};
@@ -58,7 +79,28 @@ XvfbServer::XvfbServer(std::vector<std::string> screens, bool xinerama)
         display_ = ":" + number;
 }
 
-XvfbServer::~XvfbServer() { stop(); }
+XvfbServer::~XvfbServer()
+{
+    stop();
+    if (!record_.empty())
+        unlink(record_.c_str());
+}
+
+int XvfbServer::connectionsOpenedBy(pid_t pid) const
+{
+    if (record_.empty())
+        return -1;
+    // A line of the trail: "AUDIT: <date>: <server pid>: client 3 connected
+    // from local host ( uid=1000 gid=1000 pid=4242 )".
+    const std::string from = " pid=" + std::to_string(pid) + " )";
+    std::ifstream record(record_);
+    int opened = 0;
+    for (std::string line; std::getline(record, line);) {
+        if (line.find(" connected from ") != std::string::npos && line.find(from) != std::string::npos)
+            ++opened;
+    }
+    return opened;
+}
 
 void XvfbServer::stop()
 {

@@ -8,11 +8,15 @@ namespace kazami::e2e {
 
 // A private X server for one test: started on a free display number, gone
 // with the object. Screens are given as "WIDTHxHEIGHT", 24 bits deep, or as
-// "WIDTHxHEIGHTxDEPTH"; several screens can
-// be joined into one desktop with Xinerama.
+// "WIDTHxHEIGHTxDEPTH"; several screens can be joined into one desktop with
+// Xinerama. Asked to, the server keeps a record of every connection its
+// clients open, with the process each comes from (its audit trail).
 class XvfbServer {
 public:
-    explicit XvfbServer(std::vector<std::string> screens = {"1024x768"}, bool xinerama = false);
+    enum class Connections { Unrecorded, Recorded };
+
+    explicit XvfbServer(std::vector<std::string> screens = {"1024x768"}, bool xinerama = false,
+                        Connections connections = Connections::Unrecorded);
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
@@ -24,9 +28,14 @@ public:
     // away from its clients.
     void stop();
 
+    // How many connections the process `pid` has opened to the server so
+    // far, by the server's record; -1 when the connections are not recorded.
+    int connectionsOpenedBy(pid_t pid) const;
+
 private:
     pid_t pid_ = -1;
     std::string display_;
+    std::string record_;
 };
 
 } // namespace kazami::e2e

@@ -2,6 +2,7 @@
 #include "XvfbServer.h"
 
 #include "internal/widgets/BlackoutWindow.h"
+#include "internal/x11/XConnections.h"
 #include "runtime/Application.h"
 #include "saver/Form1.h"
 
@@ -281,6 +282,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "xrandr could not set up the monitors\n");
         return 1;
     }
+    // The run time's connections to the X server, as the program's start-up makes them.
+    forms::XConnections x11;
+    if (const std::string problem = x11.open(); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 1;
+    }
     QApplication toolkit(argc, argv);
+    x11.attachToolkit();
     return RUN_ALL_TESTS();
 }

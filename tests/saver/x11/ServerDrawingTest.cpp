@@ -9,6 +9,7 @@
 #include "internal/widgets/ContainerWidget.h"
 #include "internal/widgets/HostView.h"
 #include "internal/x11/ServerDisplay.h"
+#include "internal/x11/XConnections.h"
 #include "runtime/Application.h"
 #include "runtime/Screen.h"
 #include "saver/Form1.h"
@@ -503,6 +504,13 @@ int main(int argc, char** argv)
     }
     setenv("DISPLAY", server.display().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // The run time's connections to the X server, as the program's start-up makes them.
+    forms::XConnections x11;
+    if (const std::string problem = x11.open(); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 1;
+    }
     QApplication toolkit(argc, argv);
+    x11.attachToolkit();
     return RUN_ALL_TESTS();
 }

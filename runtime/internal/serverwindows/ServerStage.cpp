@@ -1,4 +1,4 @@
-#include "internal/x11/ServerStage.h"
+#include "internal/serverwindows/ServerStage.h"
 
 #include "internal/CaptionPainter.h"
 

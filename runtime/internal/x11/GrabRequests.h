@@ -1,0 +1,38 @@
+#pragma once
+
+#include "internal/RunTimeOnly.h"
+
+#include <cstdint>
+
+namespace forms {
+
+// The keyboard and pointer grab, asked over the toolkit's connection for one
+// of the toolkit's windows.
+class GrabRequests {
+public:
+    // What the server said to a grab.
+    enum class Status {
+        Taken,
+        // Another client holds it.
+        HeldElsewhere,
+        // The window is not viewable: unmapped, or mapped inside an unmapped one.
+        NotViewable,
+        // Another client's grab has frozen the device.
+        Frozen,
+        // The server answered with a time older than the last grab's.
+        InvalidTime,
+        // No answer: the connection has broken.
+        NoAnswer,
+    };
+
+    // Whether grabs can be asked for: the toolkit runs on X11.
+    static bool available();
+    // Keys go to `window` whatever has the focus.
+    static Status grabKeyboard(std::uint32_t window);
+    // Pointer moves and clicks reach `window`, or whichever window of ours
+    // they are over, whatever else is on the screen.
+    static Status grabPointer(std::uint32_t window);
+    static void release(bool keyboard, bool pointer);
+};
+
+} // namespace forms

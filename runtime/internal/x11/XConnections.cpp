@@ -1,0 +1,190 @@
+#include "internal/x11/XConnections.h"
+
+#include "internal/EventWaiter.h"
+#include "internal/WindowSystem.h"
+#include "internal/x11/ServerDisplay.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace forms {
+namespace {
+
+XConnections* currentConnections = nullptr;
+
+bool usable(xcb_connection_t* connection) { return connection && xcb_connection_has_error(connection) == 0; }
+
+} // namespace
+
+XConnections::XConnections() { currentConnections = this; }
+
+XConnections::~XConnections()
+{
+    stopReadingOwnEvents();
+    drawing_.reset();
+    if (own_)
+        xcb_disconnect(own_);
+    if (currentConnections == this)
+        currentConnections = nullptr;
+}
+
+XConnections* XConnections::current() { return currentConnections; }
+
+std::string XConnections::open()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        return std::string("cannot open the display: ")
+            + (wayland && *wayland ? "DISPLAY is not set" : "neither DISPLAY nor WAYLAND_DISPLAY is set");
+    }
+    if (own_)
+        return {};
+    // Given a place for the screen's number, the library checks that the
+    // display has that screen.
+    own_ = xcb_connect(nullptr, &screenNumber_);
+    const int error = xcb_connection_has_error(own_);
+    if (error == 0)
+        return {};
+    xcb_disconnect(own_);
+    own_ = nullptr;
+    // The server is there, but not the screen that the name asks for; the
+    // toolkit would go on to give up in several lines of its own.
+    if (error == XCB_CONN_CLOSED_INVALID_SCREEN)
+        return std::string("cannot open the display \"") + display + "\": the display has no such screen";
+    return std::string("cannot open the display \"") + display + "\"";
+}
+
+std::string XConnections::colourProblem() const
+{
+    if (!own_)
+        return {};
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(own_));
+    for (int i = 0; i < screenNumber_ && it.rem; ++i)
+        xcb_screen_next(&it);
+    if (!it.rem || it.data->root_depth >= MinimumDepth)
+        return {};
+    return std::string("the display \"") + std::getenv("DISPLAY") + "\" has " + std::to_string(it.data->root_depth)
+        + " bits a pixel, and the program draws only at " + std::to_string(MinimumDepth) + " bits a pixel or more";
+}
+
+void XConnections::attachToolkit()
+{
+    if (!WindowSystem::isX11())
+        return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    toolkit_ = x11 ? x11->connection() : nullptr;
+    // The toolkit's connection goes with the toolkit, and so do the drawing
+    // made on it and the toolkit's watch of the program's own connection.
+    qAddPostRoutine(&XConnections::toolkitLeaving);
+}
+
+void XConnections::toolkitLeaving()
+{
+    if (XConnections* connections = current()) {
+        connections->stopReadingOwnEvents();
+        connections->drawing_.reset();
+        connections->toolkit_ = nullptr;
+    }
+}
+
+bool XConnections::broken() const
+{
+    return (toolkit_ && xcb_connection_has_error(toolkit_) != 0) || (own_ && xcb_connection_has_error(own_) != 0);
+}
+
+std::uint32_t XConnections::defaultRoot(xcb_connection_t* connection) const
+{
+    if (!connection)
+        return XCB_WINDOW_NONE;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber_ && it.rem; ++i)
+        xcb_screen_next(&it);
+    return it.rem ? it.data->root : static_cast<std::uint32_t>(XCB_WINDOW_NONE);
+}
+
+ServerDisplay* XConnections::drawing()
+{
+    if (!usable(toolkit_))
+        return nullptr;
+    if (!drawing_)
+        drawing_.reset(new ServerDisplay(toolkit_));
+    return drawing_.get();
+}
+
+void XConnections::listen(const void* key, Listener listener, std::function<void()> onBroken)
+{
+    if (!own_)
+        return;
+    listeners_.push_back(Listening{key, std::move(listener), std::move(onBroken)});
+    if (!ownEvents_ && QCoreApplication::instance()) {
+        ownEvents_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(own_), QSocketNotifier::Read);
+        QObject::connect(ownEvents_.get(), &QSocketNotifier::activated, [this] { readOwnEvents(); });
+        // What arrives ends a wait that goes without the toolkit's round too.
+        EventWaiter::watchDescriptor(xcb_get_file_descriptor(own_));
+    }
+}
+
+void XConnections::stopReadingOwnEvents()
+{
+    if (!ownEvents_)
+        return;
+    EventWaiter::forgetDescriptor(xcb_get_file_descriptor(own_));
+    ownEvents_.reset();
+}
+
+void XConnections::stopListening(const void* key)
+{
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
+                                    [key](const Listening& listening) { return listening.key == key; }),
+                     listeners_.end());
+}
+
+void XConnections::readOwnEvents()
+{
+    if (!own_ || ownBroken_)
+        return;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(own_)) {
+        eachListener([event](const Listening& listening) { listening.listener(event); });
+        std::free(event);
+    }
+    if (xcb_connection_has_error(own_) == 0)
+        return;
+    // A connection that has broken stays readable; nothing is read from it
+    // again. The notifier may be the caller: it is turned off, not deleted.
+    ownBroken_ = true;
+    if (ownEvents_) {
+        ownEvents_->setEnabled(false);
+        EventWaiter::forgetDescriptor(xcb_get_file_descriptor(own_));
+    }
+    eachListener([](const Listening& listening) {
+        if (listening.onBroken)
+            listening.onBroken();
+    });
+}
+
+void XConnections::eachListener(const std::function<void(const Listening&)>& call) const
+{
+    // A listener may stop listening, its own or another's, while it is
+    // called: each is looked up again when its turn comes, and called on a
+    // copy of itself.
+    std::vector<const void*> keys;
+    for (const Listening& listening : listeners_)
+        keys.push_back(listening.key);
+    for (const void* key : keys) {
+        const auto found = std::find_if(listeners_.begin(), listeners_.end(),
+                                        [key](const Listening& listening) { return listening.key == key; });
+        if (found != listeners_.end()) {
+            const Listening listening = *found;
+            call(listening);
+        }
+    }
+}
+
+} // namespace forms

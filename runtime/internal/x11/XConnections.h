@@ -1,0 +1,115 @@
+#pragma once
+
+#include "internal/RunTimeOnly.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QSocketNotifier;
+struct xcb_connection_t;
+
+namespace forms {
+
+class ServerDisplay;
+
+// Every connection the program has to the X server, and the only place that
+// knows them. There are two, and no more are opened:
+// - the program's own, opened first, before the toolkit starts: it proves
+//   that the display answers (the toolkit aborts with a core dump when it
+//   cannot reach it) and keeps the server from resetting until the toolkit
+//   is connected (an X server with no other client resets when its last one
+//   leaves). It then stays open for the display's election of its show,
+//   whose selection lasts as long as the process, and for what is watched
+//   apart from the toolkit: the host's window, for its size and its end
+//   (over the toolkit's connection, asking for those events would replace
+//   the toolkit's own choice of events on that window, and they would reach
+//   the toolkit's handling of it), and the clipboard manager's answer at the
+//   end of the program;
+// - the toolkit's, over which everything concerning the toolkit's own
+//   windows goes, in order with the toolkit's requests: the stage the server
+//   shows, the keyboard and pointer grab, the question of frame extents.
+// The start-up makes one owner and opens its connection; a test that drives
+// the X server in-process makes one of its own.
+class XConnections {
+public:
+    XConnections();
+    ~XConnections();
+    XConnections(const XConnections&) = delete;
+    XConnections& operator=(const XConnections&) = delete;
+
+    // The owner, or null when there is none (a test that does without the
+    // X server). On another window system it holds no connection.
+    static XConnections* current();
+
+    // Opens the program's own connection to the display that DISPLAY names.
+    // Empty when it answers, else what is wrong, as the user would read it.
+    std::string open();
+    // Empty when the toolkit can paint on the screen that DISPLAY names, else
+    // why not: it paints nothing on a screen of fewer than MinimumDepth bits
+    // a pixel, and says nothing of it either.
+    std::string colourProblem() const;
+    static constexpr int MinimumDepth = 15;
+    // Takes the toolkit's connection once the toolkit runs, when it runs on
+    // X11; it goes with the toolkit.
+    void attachToolkit();
+
+    // Whether a connection in use has broken: the display has gone. Costs no
+    // system call.
+    bool broken() const;
+
+    // What follows is the X wing's own.
+
+    // The toolkit's connection, or null before it is attached, on another
+    // window system, or once the toolkit has gone.
+    xcb_connection_t* toolkit() const { return toolkit_; }
+    // The program's own connection, or null when it is not open.
+    xcb_connection_t* own() const { return own_; }
+    // The root window of the screen that DISPLAY names, where the toolkit
+    // opens its windows, on `connection`.
+    std::uint32_t defaultRoot(xcb_connection_t* connection) const;
+
+    // The drawing on the toolkit's connection, made when first asked for;
+    // null where the toolkit's connection is not usable.
+    ServerDisplay* drawing();
+    // The same, without making it.
+    ServerDisplay* madeDrawing() const { return drawing_.get(); }
+
+    // Every event that arrives on the program's own connection (an
+    // xcb_generic_event_t) is handed to each listener, on the toolkit's
+    // thread, until it stops listening; `onBroken` hears once that the
+    // connection has broken.
+    using Listener = std::function<void(const void* event)>;
+    void listen(const void* key, Listener listener, std::function<void()> onBroken = {});
+    void stopListening(const void* key);
+    // Hands what has arrived on the program's own connection to the
+    // listeners now: the events that came in with a reply wait in the
+    // connection's queue, where the toolkit's wake-up does not see them.
+    void readOwnEvents();
+
+private:
+    struct Listening {
+        const void* key = nullptr;
+        Listener listener;
+        std::function<void()> onBroken;
+    };
+
+    // Calls `call` with each listener that still listens when its turn comes.
+    void eachListener(const std::function<void(const Listening&)>& call) const;
+
+    static void toolkitLeaving();
+    void stopReadingOwnEvents();
+
+    xcb_connection_t* own_ = nullptr;
+    xcb_connection_t* toolkit_ = nullptr;
+    // The screen that DISPLAY names.
+    int screenNumber_ = 0;
+    std::unique_ptr<ServerDisplay> drawing_;
+    std::vector<Listening> listeners_;
+    std::unique_ptr<QSocketNotifier> ownEvents_;
+    bool ownBroken_ = false;
+};
+
+} // namespace forms
