@@ -1,7 +1,6 @@
 #include "Application.h"
 
 #include "Scheduled.h"
-#include "internal/DisplayWatch.h"
 #include "internal/EndProgram.h"
 #include "internal/EventWaiter.h"
 #include "internal/WindowSystem.h"
@@ -137,7 +136,7 @@ void Application::doEvents()
 
 bool Application::justWoken() const { return woken_ != Clock::NoDeadline && clock_.now() - woken_ < FreshRoundMicros; }
 
-void Application::addHandOver(void (*hook)())
+void Application::addHandOver(void (*hook)(), HandOverKey)
 {
     std::vector<void (*)()>& hooks = handOvers();
     if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end())
@@ -250,7 +249,7 @@ void Application::finishWindowSystem()
     handOver();
 }
 
-void Application::post(std::function<void()> event)
+void Application::post(std::function<void()> event, PostKey)
 {
     if (!ending_)
         posted_.push_back(std::move(event));
@@ -265,7 +264,7 @@ void Application::removeTimer(Scheduled* timer, TimerKey)
 
 void Application::setClient(std::unique_ptr<Client> client, ClientKey) { client_ = std::move(client); }
 
-int Application::adjustPointerDisplayCount(int delta)
+int Application::adjustPointerDisplayCount(int delta, PointerCountKey)
 {
     pointerCount_ += delta;
     // Inside a host's window the pointer is the host's: our windows there

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "ControlObserver.h"
+#include "PassKey.h"
 
 #include <cstdint>
 #include <deque>
@@ -12,9 +13,17 @@
 
 namespace forms {
 
-class DisplayWatch;
+class Control;
+class DesktopCover;
 class EventWaiter;
+class FormRegistry;
+class ProgramEvents;
 class Scheduled;
+class ServerDisplay;
+class StartUp;
+class SystemRoutine;
+class TestAccess;
+class Timer;
 
 // The forms run time's loop: one thread, program events dispatched by the run
 // time itself (never from inside a toolkit callback), timers on an injectable
@@ -35,25 +44,29 @@ public:
         virtual void betweenRounds() = 0;
     };
 
+    // The check on the display that the program draws on.
+    class DisplayCheck {
+    public:
+        // Ends the program if the display is known to be gone; cheap enough
+        // to run at every round of events.
+        virtual void endIfLost() const = 0;
+
+    protected:
+        ~DisplayCheck() = default;
+    };
+
     // The keys to the calls that wire the run time's own objects to the
-    // loop, one for each kind of caller, so that the program cannot
-    // register a timer or announce a change behind the run time's back.
-    class TimerKey {
-        friend class Timer;
-        TimerKey() {}
-    };
-    class ChangeKey {
-        friend class Control;
-        ChangeKey() {}
-    };
-    class ClientKey {
-        friend class FormRegistry;
-        ClientKey() {}
-    };
-    class LauncherKey {
-        friend class StartUp;
-        LauncherKey() {}
-    };
+    // loop, one for each kind of call, so that the program cannot register a
+    // timer, queue an event or announce a change behind the run time's back.
+    // The tests of the run time hold the keys they need through TestAccess.
+    using TimerKey = PassKey<Timer>;
+    using ChangeKey = PassKey<Control>;
+    using ClientKey = PassKey<FormRegistry>;
+    using LauncherKey = PassKey<StartUp>;
+    using PostKey = PassKey<ProgramEvents, StartUp, TestAccess>;
+    using ObserverKey = PassKey<StartUp, TestAccess>;
+    using HandOverKey = PassKey<ServerDisplay, TestAccess>;
+    using PointerCountKey = PassKey<SystemRoutine, DesktopCover>;
 
     explicit Application(Clock& clock);
     ~Application();
@@ -84,7 +97,7 @@ public:
     const std::string& commandLine() const { return command_; }
 
     // Queues a program event; it runs in the next doEvents, in order.
-    void post(std::function<void()> event);
+    void post(std::function<void()> event, PostKey);
 
     void addTimer(Scheduled* timer, TimerKey);
     void removeTimer(Scheduled* timer, TimerKey);
@@ -93,23 +106,23 @@ public:
     void setClient(std::unique_ptr<Client> client, ClientKey);
 
     // Every control change is reported to the observer, if one is attached.
-    void setObserver(ControlObserver* observer) { observer_ = observer; }
+    void setObserver(ControlObserver* observer, ObserverKey) { observer_ = observer; }
     ControlObserver* observer(ChangeKey) const { return observer_; }
 
     // Runs `hook` wherever the window system gets its turn, for the rest of
     // the process: after every round of the toolkit's events and before every
     // wait. What is queued for the window system goes out together then,
     // where the toolkit's own painting goes out.
-    static void addHandOver(void (*hook)());
+    static void addHandOver(void (*hook)(), HandOverKey);
 
     // Every round of events first makes sure the display is still there.
-    void watchDisplay(const DisplayWatch* display, LauncherKey) { display_ = display; }
+    void watchDisplay(const DisplayCheck* display, LauncherKey) { display_ = display; }
     // Inside a host's window the pointer is the host's.
     void leavePointerToHost(LauncherKey) { pointerIsHosts_ = true; }
 
     // The pointer display count of ShowCursor; the pointer is hidden over all
     // of the program's windows while it is below 0.
-    int adjustPointerDisplayCount(int delta);
+    int adjustPointerDisplayCount(int delta, PointerCountKey);
     int pointerDisplayCount() const { return pointerCount_; }
 
 private:
@@ -129,7 +142,7 @@ private:
     std::vector<Scheduled*> timers_;
     std::unique_ptr<Client> client_;
     ControlObserver* observer_ = nullptr;
-    const DisplayWatch* display_ = nullptr;
+    const DisplayCheck* display_ = nullptr;
     std::unique_ptr<EventWaiter> waiter_;
     int pointerCount_ = 0;
     unsigned long activity_ = 0;

@@ -1,6 +1,7 @@
 #include "CommandButton.h"
 
 #include "internal/PostIfAlive.h"
+#include "internal/surfaces/KeyStroke.h"
 #include "internal/widgets/ButtonWidget.h"
 
 namespace forms {
@@ -9,8 +10,9 @@ CommandButton::CommandButton(Control& container, std::string name)
     : Control(&container, std::move(name))
     , widget_(new ButtonWidget)
 {
+    widget_->onClick = [this] { click(); };
+    widget_->onKeyPress = [this](const KeyPress& press) { return owner().routeKey(press); };
     attach(widget_);
-    QObject::connect(widget_, &QPushButton::clicked, widget_, [this] { click(); });
 }
 
 void CommandButton::setCaption(const std::string& caption)

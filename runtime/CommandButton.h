@@ -27,6 +27,9 @@ public:
     // Clicks the button as the user would; the Click event runs as a program event.
     void click();
 
+    bool cancelsOnEscape() const override { return cancel_ && Visible(); }
+    void escape() override { click(); }
+
     std::function<void()> onClick;
 
 private:

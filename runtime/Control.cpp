@@ -1,29 +1,27 @@
 #include "Control.h"
 
 #include "Application.h"
-#include "Form.h"
 #include "Screen.h"
-#include "internal/surfaces/ChildState.h"
 
 #include <QVariant>
 #include <QWidget>
 
 namespace forms {
 
-Control::Control(Control* container, std::string name, Form* form)
+Control::Control(Control* container, std::string name, ControlOwner* owner)
     : name_(std::move(name))
     , container_(container)
-    , form_(form ? form : &container->form())
+    , owner_(owner ? owner : &container->owner())
 {
-    if (!form)
-        form_->addControl(this);
+    if (!owner)
+        owner_->addControl(this);
 }
 
 Control::~Control()
 {
     if (container_) {
         container_->childRemoved(*this);
-        form_->removeControl(this);
+        owner_->removeControl(this);
     }
     // Children are destroyed before their container, so each control takes
     // its own widget with it.
@@ -54,7 +52,7 @@ void Control::attach(QWidget* widget)
     applyGeometry();
 }
 
-bool Control::acceptsEvents() const { return form_ && form_->isLoaded(); }
+bool Control::acceptsEvents() const { return owner_ && owner_->isLoaded(); }
 
 void Control::applyGeometry()
 {
@@ -68,16 +66,6 @@ QRect Control::pixelRect() const
 {
     return QRect(Screen::toPixelsX(rect_.left), Screen::toPixelsY(rect_.top), Screen::toPixelsX(rect_.width),
                  Screen::toPixelsY(rect_.height));
-}
-
-ChildState Control::state() const
-{
-    ChildState state;
-    state.key = this;
-    state.rect = pixelRect();
-    state.visible = visible_;
-    describeLook(state);
-    return state;
 }
 
 void Control::describeLook(ChildState&) const {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ControlObserver.h"
+#include "ControlOwner.h"
 #include "Rect.h"
 
 #include <memory>
@@ -11,7 +12,6 @@ class QWidget;
 
 namespace forms {
 
-class Form;
 struct ChildState;
 
 // What every visible control has: a name, a rectangle in twips relative to its
@@ -43,7 +43,7 @@ public:
 
     // The form this control lives on (a form is its own), and the control
     // that holds it (none for a form).
-    Form& form() const { return *form_; }
+    ControlOwner& owner() const { return *owner_; }
     Control* container() const { return container_; }
 
     // The Qt widget behind the control, for the run time and for tests that
@@ -63,15 +63,19 @@ public:
     // every change of one of them, and lets go of one that is destroyed.
     virtual void childChanged(Control& child);
     virtual void childRemoved(Control& child);
-    // What a container's drawing needs to know of this control: where it
-    // is, whether it shows, and its look, for a kind of control whose look
-    // the container can draw; other kinds leave the look empty.
-    ChildState state() const;
+    // The look that a container's drawing needs to know of this control,
+    // for a kind of control whose look the container can draw; other kinds
+    // leave it empty.
     virtual void describeLook(ChildState& state) const;
+
+    // A control that acts on Escape anywhere on its form (a visible Cancel
+    // button) says so, and acts when it is its turn.
+    virtual bool cancelsOnEscape() const { return false; }
+    virtual void escape() {}
 
 protected:
     // A form passes nullptr and itself.
-    Control(Control* container, std::string name, Form* form = nullptr);
+    Control(Control* container, std::string name, ControlOwner* owner = nullptr);
 
     // Takes the widget that shows this control; it is parented to the container's.
     void attach(QWidget* widget);
@@ -88,7 +92,7 @@ protected:
 private:
     std::string name_;
     Control* container_ = nullptr;
-    Form* form_ = nullptr;
+    ControlOwner* owner_ = nullptr;
     QWidget* widget_ = nullptr;
     int tabIndex_ = 0;
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);

@@ -13,8 +13,9 @@
 
 namespace forms {
 
-class DesktopCover;
-class FormWindow;
+class FormSurface;
+struct FrameMargins;
+struct KeyStroke;
 
 // Show's style argument.
 constexpr int Modeless = 0;
@@ -26,7 +27,7 @@ constexpr std::int16_t FormControlMenu = 0;
 
 // A top-level window made from a fixed layout of controls. Left, Top, Width
 // and Height are the window's outer rectangle on the screen.
-class Form : public Control {
+class Form : public Control, private ControlOwner {
 public:
     ~Form() override;
 
@@ -37,7 +38,7 @@ public:
     // Unloads the form: it disappears, its controls stop receiving events, and
     // the next use of the form loads a new one.
     void Unload();
-    bool isLoaded() const { return loaded_; }
+    bool isLoaded() const override { return loaded_; }
 
     BorderStyle borderStyle() const { return look_.borderStyle; }
     void setBorderStyle(BorderStyle style);
@@ -58,10 +59,8 @@ public:
 
     // Puts the window into the topmost band or takes it out.
     void setTopmost(bool topmost);
-    bool isTopmost() const;
+    bool isTopmost() const { return look_.topmost; }
 
-    void setLeft(double left) override;
-    void setTop(double top) override;
     void setVisible(bool visible) override;
 
     std::function<void()> onLoad;
@@ -77,14 +76,18 @@ public:
     // non-zero Cancel keeps it loaded.
     std::function<void(std::int16_t& Cancel, std::int16_t UnloadMode)> onQueryUnload;
 
+    // Gives a form with KeyPreview a key first: its KeyDown, then, for a key
+    // that types, its KeyPress. Returns the character that KeyPress left (0
+    // when it discarded it), or the typed one when the form has no preview.
+    std::int16_t previewKey(const KeyStroke& stroke);
+
     // The window system asks to close the window. The request becomes a
     // program event: QueryUnload decides, and unless it cancels (or ends the
     // program), the form unloads. No window goes behind the program's back.
     void requestClose();
 
-    FormWindow* window() const { return window_; }
-
-    const std::vector<Control*>& controls() const { return controls_; }
+    const std::vector<Control*>& controls() const override { return controls_; }
+    bool routeKey(const KeyPress& press) override;
 
 protected:
     explicit Form(std::string name);
@@ -94,37 +97,26 @@ protected:
 
 private:
     friend class FormRegistry;
-    friend class Control;
-    friend class DesktopCover;
 
     // Controls register themselves here so the form can order their focus.
-    void addControl(Control* control);
-    void removeControl(Control* control);
+    void addControl(Control* control) override;
+    void removeControl(Control* control) override;
 
     void applyGeometry() override;
     // Every setter of the look ends here: the window shows the new look.
     void showLook();
-    void applyWindowFlags();
-    // A maximized borderless form covers the desktop.
-    bool coversScreen() const;
-    void placeFocus();
-    void announcePointer();
-    void learnFrame();
-    void readFrame();
+    // The window manager's frame: Width and Height include it, and a frame
+    // learnt before Load makes them grow by it.
+    void takeFrame(const FrameMargins& frame);
 
-    std::unique_ptr<DesktopCover> cover_;
-    FormWindow* window_ = nullptr;
+    std::unique_ptr<FormSurface> surface_;
     std::vector<Control*> controls_;
     FormLook look_;
     bool keyPreview_ = false;
     Font font_;
     bool loaded_ = false;
-    // The window flags last handed to the window system, as bits; -1 before the first.
-    int appliedFlags_ = -1;
     std::int16_t handle_ = 0;
-    // The frame the window manager said it would put on the left and at the top, in pixels.
-    int frameLeft_ = 0;
-    int frameTop_ = 0;
+    // The frame's share of Width and Height, in twips.
     double frameWidth_ = 0;
     double frameHeight_ = 0;
 };

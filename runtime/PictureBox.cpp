@@ -1,24 +1,42 @@
 #include "PictureBox.h"
 
-#include "Form.h"
+#include "Screen.h"
 #include "internal/PointerForwarding.h"
 #include "internal/ServerDrawing.h"
 #include "internal/surfaces/ChildState.h"
+#include "internal/surfaces/KeyStroke.h"
 #include "internal/widgets/ContainerWidget.h"
 
 namespace forms {
+namespace {
+
+// What the box's drawing needs to know of a child: where it is, in whole
+// pixels, whether it shows, and its look.
+ChildState stateOf(const Control& child)
+{
+    ChildState state;
+    state.key = &child;
+    state.rect = QRect(Screen::toPixelsX(child.Left()), Screen::toPixelsY(child.Top()),
+                       Screen::toPixelsX(child.Width()), Screen::toPixelsY(child.Height()));
+    state.visible = child.Visible();
+    child.describeLook(state);
+    return state;
+}
+
+} // namespace
 
 PictureBox::PictureBox(Control& container, std::string name)
     : Control(&container, std::move(name))
     , widget_(new ContainerWidget)
 {
     widget_->onPointerMove = forwardPointerMoves(*this);
+    widget_->onKeyPress = [this](const KeyPress& press) { return owner().routeKey(press); };
     // The children in the order they were made, as the toolkit stacks them.
     drawing_ = std::make_unique<ServerDrawing>(*widget_, [this] {
         std::vector<ChildState> states;
-        for (const Control* control : form().controls()) {
+        for (const Control* control : owner().controls()) {
             if (control->container() == this)
-                states.push_back(control->state());
+                states.push_back(stateOf(*control));
         }
         return states;
     });
@@ -48,7 +66,7 @@ void PictureBox::showLook()
     drawing_->showLook(look_);
 }
 
-void PictureBox::childChanged(Control& child) { drawing_->followChild(child.state()); }
+void PictureBox::childChanged(Control& child) { drawing_->followChild(stateOf(child)); }
 
 void PictureBox::childRemoved(Control& child) { drawing_->forgetChild(&child); }
 

@@ -1,5 +1,6 @@
 #include "TextBox.h"
 
+#include "internal/surfaces/KeyStroke.h"
 #include "internal/widgets/TextBoxWidget.h"
 
 namespace forms {
@@ -10,6 +11,20 @@ TextBox::TextBox(Control& container, std::string name)
 {
     // Text follows what the user's editing leaves in the box.
     widget_->onEdited = [this](const std::string& text) { text_ = text; };
+    // A typed character goes through the box's KeyPress, which may change or
+    // discard it, before the box types what is left.
+    widget_->onKeyPress = [this](const KeyPress& press) {
+        KeyPress typed = press;
+        typed.type = [this, alive = lifeToken(), type = press.type](std::int16_t ascii) {
+            if (alive.expired())
+                return;
+            if (onKeyPress)
+                onKeyPress(ascii);
+            if (ascii != 0)
+                type(ascii);
+        };
+        return owner().routeKey(typed);
+    };
     attach(widget_);
 }
 

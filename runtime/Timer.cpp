@@ -2,12 +2,16 @@
 
 #include "Application.h"
 #include "Control.h"
-#include "Form.h"
 
 namespace forms {
 
 Timer::Timer(Control& container, std::string name, int interval, bool enabled)
-    : form_(container.form())
+    : Timer(container.owner(), std::move(name), interval, enabled)
+{
+}
+
+Timer::Timer(ControlOwner& owner, std::string name, int interval, bool enabled)
+    : owner_(owner)
     , name_(std::move(name))
     , interval_(interval)
     , enabled_(enabled)
@@ -39,7 +43,7 @@ void Timer::setEnabled(bool enabled)
 
 Micros Timer::deadline() const
 {
-    if (!enabled_ || interval_ <= 0 || running_ || !form_.isLoaded())
+    if (!enabled_ || interval_ <= 0 || running_ || !owner_.isLoaded())
         return Clock::NoDeadline;
     return periodStart_ + static_cast<Micros>(interval_) * MicrosPerMilli;
 }

@@ -9,7 +9,7 @@
 namespace forms {
 
 class Control;
-class Form;
+class ControlOwner;
 
 // A timer control: while Enabled it fires every Interval milliseconds.
 // Turning it off and on again, or giving it a new Interval, starts a new
@@ -17,6 +17,8 @@ class Form;
 class Timer : private Scheduled {
 public:
     Timer(Control& container, std::string name, int interval = 0, bool enabled = true);
+    // A timer of the run time's own, on a form but in no control.
+    Timer(ControlOwner& owner, std::string name, int interval = 0, bool enabled = true);
     ~Timer();
     Timer(const Timer&) = delete;
     Timer& operator=(const Timer&) = delete;
@@ -37,7 +39,7 @@ private:
     // fire again while its own event is still running.
     void fire(Micros now) override;
 
-    Form& form_;
+    ControlOwner& owner_;
     std::string name_;
     int interval_ = 0;
     bool enabled_ = false;

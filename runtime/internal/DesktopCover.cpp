@@ -1,13 +1,9 @@
 #include "internal/DesktopCover.h"
 
 #include "Application.h"
-#include "Form.h"
 #include "Screen.h"
 #include "internal/HostWindow.h"
 #include "internal/InputGrab.h"
-#include "internal/KeyRouter.h"
-#include "internal/PointerForwarding.h"
-#include "internal/PostIfAlive.h"
 #include "internal/ServerDrawing.h"
 #include "internal/widgets/BlackoutWindow.h"
 #include "internal/widgets/FormWindow.h"
@@ -22,48 +18,26 @@
 #include <algorithm>
 
 namespace forms {
-namespace {
 
-// Every form's cover, in the order the forms were created.
-std::vector<DesktopCover*>& covers()
+DesktopCover::DesktopCover(FormWindow& window, ControlOwner& owner)
+    : window_(window)
+    , owner_(owner)
 {
-    static std::vector<DesktopCover*> all;
-    return all;
 }
 
-} // namespace
+DesktopCover::~DesktopCover() { uncover(); }
 
-DesktopCover::DesktopCover(Form& form)
-    : form_(form)
+void DesktopCover::cover(bool topmost)
 {
-    covers().push_back(this);
-}
-
-DesktopCover::~DesktopCover()
-{
-    uncover();
-    covers().erase(std::remove(covers().begin(), covers().end(), this), covers().end());
-}
-
-bool DesktopCover::hosted() const
-{
-    // The full-screen form belongs to the host from its Load on, before it is
-    // shown there: its stacking is the host's business, never ours.
-    const HostWindow* host = HostWindow::current();
-    return host && (host->embeds(form_.window()) || form_.coversScreen());
-}
-
-void DesktopCover::cover()
-{
-    FormWindow* window = form_.window();
+    topmost_ = topmost;
     if (HostWindow* host = HostWindow::current()) {
         // The host owns the screen and the input; the form only draws.
-        host->embed(window);
+        host->embed(&window_);
         return;
     }
-    window->showFullScreen();
-    window->raise();
-    window->activateWindow();
+    window_.showFullScreen();
+    window_.raise();
+    window_.activateWindow();
     const Screen::Metrics laidOut = Screen::metrics();
     laidOut_ = QSize(laidOut.widthPixels, laidOut.heightPixels);
     for (QScreen* screen : QGuiApplication::screens())
@@ -86,7 +60,6 @@ void DesktopCover::cover()
     if (topmost_)
         grabInput();
 }
-
 void DesktopCover::uncover()
 {
     for (QMetaObject::Connection* connection : {&screenAdded_, &screenRemoved_, &primaryChanged_, &primaryResized_}) {
@@ -114,22 +87,17 @@ void DesktopCover::followPrimaryScreen()
     uncoverScreen(primary);
     for (QScreen* screen : QGuiApplication::screens())
         coverScreen(screen);
-    FormWindow* window = form_.window();
-    if (primary && window->windowHandle() && window->windowHandle()->screen() != primary)
-        window->windowHandle()->setScreen(primary);
-    form_.applyGeometry();
+    if (primary && window_.windowHandle() && window_.windowHandle()->screen() != primary)
+        window_.windowHandle()->setScreen(primary);
     // The program hears that its form took another size and lays it out
     // again; a screen that only moved, or a monitor of the same size taking
     // over, changes nothing on the form.
     const Screen::Metrics now = Screen::metrics();
     const QSize size(now.widthPixels, now.heightPixels);
-    if (size == laidOut_)
-        return;
+    const bool resized = size != laidOut_;
     laidOut_ = size;
-    postIfAlive(form_, [](Form& form) {
-        if (form.onResize)
-            form.onResize();
-    });
+    if (onPrimaryScreenChanged)
+        onPrimaryScreenChanged(resized);
 }
 
 void DesktopCover::coverScreen(QScreen* screen)
@@ -141,32 +109,30 @@ void DesktopCover::coverScreen(QScreen* screen)
         if (cover.screen == screen)
             return;
     }
-    auto blackout = std::make_unique<BlackoutWindow>(screen, form_.window()->windowTitle());
+    auto blackout = std::make_unique<BlackoutWindow>(screen, window_.windowTitle());
     // Where the X server can fill the window with black itself, the toolkit
     // paints nothing and keeps no screen-sized picture of the window.
     ServerDrawing::fillBlack(*blackout);
-    Form& form = form_;
-    blackout->onPointerMove = [&form](const QMouseEvent& event) {
+    blackout->onPointerMove = [this](const QMouseEvent& event) {
         // Measured from the form's corner, as if the form reached over this screen too.
-        const QPointF onForm = form.window()->mapFromGlobal(event.globalPosition());
+        const QPointF onForm = window_.mapFromGlobal(event.globalPosition());
         const QMouseEvent moved(QEvent::MouseMove, onForm, event.globalPosition(), event.button(), event.buttons(),
                                 event.modifiers());
-        postMouseMove(form, pointerArguments(moved));
+        if (onPointerMove)
+            onPointerMove(pointerArguments(moved));
     };
-    blackout->onKeyPress = [&form](const QKeyEvent& event) {
-        // Only a form with KeyPreview sees keys typed here: there is no
-        // control on this screen to have the focus.
-        const KeyRouter::Stroke stroke = KeyRouter::strokeOf(event);
-        postIfAlive(form, [stroke](Form& target) { KeyRouter::preview(target, stroke); });
+    blackout->onKeyPress = [this](const KeyPress& press) { return onKeyPress && onKeyPress(press); };
+    blackout->onCloseRequested = [this] {
+        if (onCloseRequested)
+            onCloseRequested();
     };
-    blackout->onCloseRequested = [&form] { form.requestClose(); };
     blackout->setTopmost(topmost_);
     blackout->showFullScreen();
     blackouts_.push_back(ScreenCover{screen, std::move(blackout)});
     // Monitors may overlap (a mirrored one, or the whole screen shown beside
     // a part of it): the black over another monitor stays below the form.
-    if (form_.window()->isVisible())
-        form_.window()->raise();
+    if (window_.isVisible())
+        window_.raise();
 }
 
 void DesktopCover::uncoverScreen(QScreen* screen)
@@ -176,40 +142,34 @@ void DesktopCover::uncoverScreen(QScreen* screen)
                      blackouts_.end());
 }
 
-void DesktopCover::setTopmost(bool topmost)
+void DesktopCover::setTopmost(bool topmost, bool hosted, bool covers)
 {
     topmost_ = topmost;
-    form_.applyWindowFlags();
     for (const ScreenCover& cover : blackouts_)
         cover.blackout->setTopmost(topmost);
-    if (hosted())
+    if (hosted)
         return;
-    FormWindow* window = form_.window();
-    if (topmost && window->isVisible())
-        window->raise();
+    if (topmost && window_.isVisible())
+        window_.raise();
     // Leaving the band gives the desktop back, keyboard and pointer included;
     // a full-screen form that enters it takes them.
     if (!topmost)
         grab_.reset();
-    else if (form_.coversScreen() && window->isVisible())
+    else if (covers && window_.isVisible())
         grabInput();
 }
 
 void DesktopCover::grabInput()
 {
     if (!grab_)
-        grab_ = std::make_unique<InputGrab>(form_);
+        grab_ = std::make_unique<InputGrab>(window_, owner_);
 }
 
-void DesktopCover::restoreDesktop()
+void DesktopCover::restorePointer()
 {
     Application& app = Application::current();
     while (app.pointerDisplayCount() < 0)
-        app.adjustPointerDisplayCount(1);
-    for (DesktopCover* cover : covers()) {
-        if (cover->isTopmost())
-            cover->setTopmost(false);
-    }
+        app.adjustPointerDisplayCount(1, Application::PointerCountKey());
 }
 
 } // namespace forms

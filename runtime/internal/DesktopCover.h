@@ -2,9 +2,13 @@
 
 #include "internal/RunTimeOnly.h"
 
+#include "internal/surfaces/KeyStroke.h"
+#include "internal/surfaces/PointerArguments.h"
+
 #include <QMetaObject>
 #include <QSize>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,41 +17,50 @@ class QScreen;
 namespace forms {
 
 class BlackoutWindow;
-class Form;
+class ControlOwner;
+class FormWindow;
 class InputGrab;
 
-// Covers the desktop for a form and gives it back. A covering form's window
-// fills the primary screen (or the host window that a screen saver host
-// gave), and plain black windows fill the other screens, those that come
-// and go while it covers included. When the primary screen changes size, or
-// another monitor becomes the primary one, the form's window follows it and
-// the form hears of its new size through its Resize event; with no monitor
-// active the form covers the X screen as it is. In the topmost band
-// the form's window stays above every other program's, and a covering form
-// there also holds the keyboard and the pointer. Every form has one; only a
-// maximized borderless form ever covers.
+// Covers the desktop for a form's window and gives it back. A covering
+// window fills the primary screen (or the host window that a screen saver
+// host gave), and plain black windows fill the other screens, those that
+// come and go while it covers included. When the primary screen changes
+// size, or another monitor becomes the primary one, the window follows it
+// and says so through onPrimaryScreenChanged; with no monitor active the
+// window covers the X screen as it is. In the topmost band the window stays
+// above every other program's, and a covering window there also holds the
+// keyboard and the pointer. Every form's surface has one; only a maximized
+// borderless form ever covers. Input on the black windows goes out through
+// the callbacks, as if it were input on the form's window.
 class DesktopCover {
 public:
-    explicit DesktopCover(Form& form);
+    // The owner's timers retry the input grab.
+    DesktopCover(FormWindow& window, ControlOwner& owner);
     ~DesktopCover();
     DesktopCover(const DesktopCover&) = delete;
     DesktopCover& operator=(const DesktopCover&) = delete;
 
-    // Shows the form's window over the screens.
-    void cover();
+    // Shows the window over the screens, holding the input in the topmost band.
+    void cover(bool topmost);
     // Takes the black windows down and lets the keyboard and pointer go; the
     // form hides its own window.
     void uncover();
 
-    bool isTopmost() const { return topmost_; }
-    void setTopmost(bool topmost);
-    // Whether the form's window is drawn inside a host's window, which owns
-    // the screen, the stacking and the input.
-    bool hosted() const;
+    // Puts the window and its black windows into the topmost band or takes
+    // them out. A window inside a host stays as the host stacks it; one that
+    // covers the desktop takes the input in the band and lets it go outside.
+    void setTopmost(bool topmost, bool hosted, bool covers);
 
-    // Gives the whole desktop back, as the program's own quit path does: the
-    // pointer shown again and every form's window out of the topmost band.
-    static void restoreDesktop();
+    // Gives the pointer back, as the program's own quit path does.
+    static void restorePointer();
+
+    PointerMoved onPointerMove;
+    KeyPressed onKeyPress;
+    std::function<void()> onCloseRequested;
+    // The primary screen changed or took another size: the window is to be
+    // placed over it again; `resized` when the size the form was laid out
+    // for changed.
+    std::function<void(bool resized)> onPrimaryScreenChanged;
 
 private:
     // The black window over one screen other than the primary.
@@ -61,11 +74,12 @@ private:
     void uncoverScreen(QScreen* screen);
     // Follows the size of whichever screen is the primary one now.
     void watchPrimaryScreen();
-    // Puts the form over the primary screen as it is now and black over the
-    // others, and tells the form when its size changed.
+    // Puts the window over the primary screen as it is now and black over
+    // the others, and says so through onPrimaryScreenChanged.
     void followPrimaryScreen();
 
-    Form& form_;
+    FormWindow& window_;
+    ControlOwner& owner_;
     std::vector<ScreenCover> blackouts_;
     QMetaObject::Connection screenAdded_;
     QMetaObject::Connection screenRemoved_;

@@ -2,6 +2,7 @@
 
 #include "internal/RunTimeOnly.h"
 
+#include "Application.h"
 #include "internal/WindowSystem.h"
 
 #include <string>
@@ -16,7 +17,7 @@ namespace forms {
 // display, the running copy's registration removed, and status 1. The
 // process leaves at once, so nothing sends a request on the dead connection
 // and no destructor meets it.
-class DisplayWatch {
+class DisplayWatch : public Application::DisplayCheck {
 public:
     static constexpr int LostStatus = 1;
 
@@ -30,7 +31,7 @@ public:
 
     // Ends the program if the display is known to be gone. Costs no system
     // call, so it may run at every round of events.
-    void endIfLost() const;
+    void endIfLost() const override;
     // The toolkit has something to say (it says so before it gives up on a
     // broken connection): ends the program if the display is gone.
     void endIfLostAfterToolkitMessage(const std::string& message) const;

@@ -2,7 +2,6 @@
 
 #include "Form.h"
 #include "internal/DesktopCover.h"
-#include "internal/KeyRouter.h"
 
 #include <algorithm>
 
@@ -24,11 +23,11 @@ FormRegistry& FormRegistry::current()
 
 FormRegistry* FormRegistry::existing() { return currentRegistry; }
 
-FormRegistry::FormRegistry()
-    : keyRouter_(std::make_unique<KeyRouter>())
-{
-    currentRegistry = this;
-}
+FormLife& FormLife::current() { return FormRegistry::current(); }
+
+FormLife* FormLife::existing() { return FormRegistry::existing(); }
+
+FormRegistry::FormRegistry() { currentRegistry = this; }
 
 FormRegistry::~FormRegistry()
 {
@@ -80,6 +79,19 @@ Form* FormRegistry::formByHandle(std::int16_t handle) const
     return nullptr;
 }
 
+void FormRegistry::betweenRounds() { unloaded_.clear(); }
+
+void FormRegistry::restoreDesktop()
+{
+    DesktopCover::restorePointer();
+    if (!currentRegistry)
+        return;
+    for (Form* form : currentRegistry->forms_) {
+        if (form->isTopmost())
+            form->setTopmost(false);
+    }
+}
+
 void FormRegistry::beforeWaiting()
 {
     // Program code that waits (a tick wait, a scene, a modal Show) once its
@@ -88,7 +100,7 @@ void FormRegistry::beforeWaiting()
     // here instead, as its own quit path would.
     if (!formsLoadedOnce_ || !loaded_.empty())
         return;
-    DesktopCover::restoreDesktop();
+    restoreDesktop();
     Application::current().end(0);
 }
 

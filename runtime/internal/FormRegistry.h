@@ -3,6 +3,7 @@
 #include "internal/RunTimeOnly.h"
 
 #include "Application.h"
+#include "internal/FormLife.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,7 +12,6 @@
 namespace forms {
 
 class Form;
-class KeyRouter;
 
 // The forms of one run of the program: each form's window handle, which
 // forms are loaded, and the unloaded ones waiting to be destroyed once the
@@ -19,7 +19,7 @@ class KeyRouter;
 // loop goes on while a form is loaded, and a program that waits with no
 // form left ends. Made with the first form, it goes with the loop, taking
 // the forms still there with it, without their events.
-class FormRegistry : public Application::Client {
+class FormRegistry : public Application::Client, public FormLife {
 public:
     // The registry of the running loop, made on first use.
     static FormRegistry& current();
@@ -28,17 +28,20 @@ public:
 
     ~FormRegistry() override;
 
-    // Returns the new form's window handle.
-    std::int16_t formCreated(Form* form);
-    void formDestroyed(Form* form);
-    void formLoaded(Form* form);
-    void formUnloaded(Form* form, std::unique_ptr<Form> released);
+    std::int16_t formCreated(Form* form) override;
+    void formDestroyed(Form* form) override;
+    void formLoaded(Form* form) override;
+    void formUnloaded(Form* form, std::unique_ptr<Form> released) override;
     Form* formByHandle(std::int16_t handle) const;
+
+    // Gives the whole desktop back, as the program's own quit path does: the
+    // pointer shown again and every form's window out of the topmost band.
+    static void restoreDesktop();
     int loadedFormCount() const { return static_cast<int>(loaded_.size()); }
 
     bool keepsRunning() const override { return !loaded_.empty(); }
     void beforeWaiting() override;
-    void betweenRounds() override { unloaded_.clear(); }
+    void betweenRounds() override;
 
 private:
     FormRegistry();
@@ -46,9 +49,6 @@ private:
     std::vector<Form*> forms_;
     std::vector<Form*> loaded_;
     std::vector<std::unique_ptr<Form>> unloaded_;
-    // Keys go to the forms as their KeyPreview and focus say, for as long
-    // as there are forms.
-    std::unique_ptr<KeyRouter> keyRouter_;
     std::int16_t nextHandle_ = 1;
     bool formsLoadedOnce_ = false;
 };

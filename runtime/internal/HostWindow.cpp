@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "internal/DisplayWatch.h"
+#include "internal/PostIfAlive.h"
 #include "internal/WindowSystem.h"
 #include "internal/widgets/HostView.h"
 #include "internal/x11/HostWindowWatch.h"
@@ -71,7 +72,7 @@ HostWindow::HostWindow(std::unique_ptr<HostWindowWatch> watch)
         // With nothing left to draw on, the saver ends as a host's SIGTERM
         // would end it. The run time does it as a program event, outside
         // the toolkit's frames.
-        Application::current().post([] { End(); });
+        ProgramEvents::post([] { End(); });
     });
 }
 

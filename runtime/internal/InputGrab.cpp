@@ -1,8 +1,6 @@
 #include "internal/InputGrab.h"
 
-#include "Form.h"
 #include "Timer.h"
-#include "internal/widgets/FormWindow.h"
 #include "internal/x11/GrabRequests.h"
 
 #include <QCoreApplication>
@@ -42,14 +40,14 @@ std::string InputGrab::refusalText(std::optional<GrabRequests::Status> keyboard,
     return text;
 }
 
-InputGrab::InputGrab(Form& form)
-    : window_(form.window())
+InputGrab::InputGrab(QWidget& window, ControlOwner& owner)
+    : window_(&window)
 {
     // Elsewhere (Wayland, the headless platform) there is no display to grab:
     // a Wayland compositor hands the input to the focused surface itself.
     if (!GrabRequests::available())
         return;
-    retry_ = std::make_unique<Timer>(form, "InputGrab", RetryIntervalMs, false);
+    retry_ = std::make_unique<Timer>(owner, "InputGrab", RetryIntervalMs, false);
     retry_->onTimer = [this] { tryGrab(); };
     tryGrab();
 }

@@ -14,7 +14,7 @@ class QWidget;
 
 namespace forms {
 
-class Form;
+class ControlOwner;
 class Timer;
 
 // Holds the display's keyboard and pointer for a full-screen window while it
@@ -28,7 +28,8 @@ class Timer;
 // object goes.
 class InputGrab {
 public:
-    explicit InputGrab(Form& form);
+    // The owner's timers retry the grab while the owner is loaded.
+    InputGrab(QWidget& window, ControlOwner& owner);
     ~InputGrab();
     InputGrab(const InputGrab&) = delete;
     InputGrab& operator=(const InputGrab&) = delete;

@@ -1,222 +1,31 @@
 #include "internal/KeyRouter.h"
 
-#include "CommandButton.h"
-#include "Form.h"
-#include "TextBox.h"
-#include "internal/PostIfAlive.h"
-#include "internal/ShiftState.h"
-
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QKeySequence>
-#include <QWidget>
-
-#include <array>
 #include <utility>
 
 namespace forms {
 namespace {
 
-constexpr std::int16_t KeyBack = 8;
-constexpr std::int16_t KeyTab = 9;
-constexpr std::int16_t KeyReturn = 13;
-constexpr std::int16_t KeyShift = 16;
-constexpr std::int16_t KeyControl = 17;
-constexpr std::int16_t KeyMenu = 18;
-constexpr std::int16_t KeyPause = 19;
-constexpr std::int16_t KeyCapital = 20;
 constexpr std::int16_t KeyEscape = 27;
-constexpr std::int16_t KeySpace = 32;
-constexpr std::int16_t KeyPrior = 33;
-constexpr std::int16_t KeyNext = 34;
-constexpr std::int16_t KeyEnd = 35;
-constexpr std::int16_t KeyHome = 36;
-constexpr std::int16_t KeyLeft = 37;
-constexpr std::int16_t KeyUp = 38;
-constexpr std::int16_t KeyRight = 39;
-constexpr std::int16_t KeyDown = 40;
-constexpr std::int16_t KeyInsert = 45;
-constexpr std::int16_t KeyDelete = 46;
-constexpr std::int16_t KeyF1 = 112;
-constexpr int FunctionKeyCount = 24;
-constexpr char16_t LargestKeyAscii = 0x7FFF;
-
-const std::array<std::pair<int, std::int16_t>, 22> NamedKeys = {{
-    {Qt::Key_Backspace, KeyBack},   {Qt::Key_Tab, KeyTab},       {Qt::Key_Backtab, KeyTab},
-    {Qt::Key_Return, KeyReturn},    {Qt::Key_Enter, KeyReturn},  {Qt::Key_Shift, KeyShift},
-    {Qt::Key_Control, KeyControl},  {Qt::Key_Alt, KeyMenu},      {Qt::Key_Pause, KeyPause},
-    {Qt::Key_CapsLock, KeyCapital}, {Qt::Key_Escape, KeyEscape}, {Qt::Key_Space, KeySpace},
-    {Qt::Key_PageUp, KeyPrior},     {Qt::Key_PageDown, KeyNext}, {Qt::Key_End, KeyEnd},
-    {Qt::Key_Home, KeyHome},        {Qt::Key_Left, KeyLeft},     {Qt::Key_Up, KeyUp},
-    {Qt::Key_Right, KeyRight},      {Qt::Key_Down, KeyDown},     {Qt::Key_Insert, KeyInsert},
-    {Qt::Key_Delete, KeyDelete},
-}};
-
-Form* formOf(QObject* object)
-{
-    auto* widget = qobject_cast<QWidget*>(object);
-    if (!widget)
-        return nullptr;
-    Control* control = Control::of(widget->window());
-    return control ? &control->form() : nullptr;
-}
-
-CommandButton* findCancelButton(Form& form)
-{
-    for (Control* control : form.controls()) {
-        auto* button = dynamic_cast<CommandButton*>(control);
-        if (button && button->Visible() && button->Cancel())
-            return button;
-    }
-    return nullptr;
-}
-
-// Copying and selecting everything read a text box without changing it, so
-// they are not typing: a box's KeyPress never sees them, even where the
-// platform's key gives a control character (Ctrl+C gives 3, Ctrl+A gives 1).
-bool readsWithoutEditing(const QKeyEvent& event)
-{
-    return event.matches(QKeySequence::Copy) || event.matches(QKeySequence::SelectAll);
-}
 
 } // namespace
 
-KeyRouter::KeyRouter()
+bool KeyRouter::route(const KeyPress& press, FormKeys form)
 {
-    if (QCoreApplication* core = QCoreApplication::instance())
-        core->installEventFilter(this);
-}
-
-KeyRouter::~KeyRouter()
-{
-    if (QCoreApplication* core = QCoreApplication::instance())
-        core->removeEventFilter(this);
-}
-
-std::int16_t KeyRouter::keyCode(int qtKey)
-{
-    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
-        return static_cast<std::int16_t>(qtKey);
-    if (qtKey >= Qt::Key_F1 && qtKey < Qt::Key_F1 + FunctionKeyCount)
-        return static_cast<std::int16_t>(KeyF1 + (qtKey - Qt::Key_F1));
-    for (const auto& [key, code] : NamedKeys) {
-        if (key == qtKey)
-            return code;
-    }
-    return 0;
-}
-
-std::int16_t KeyRouter::keyAscii(const QKeyEvent& event)
-{
-    const QString text = event.text();
-    if (text.isEmpty() || event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab)
-        return 0;
-    const char16_t c = text.at(0).unicode();
-    if (c == 0x7F)
-        return 0;
-    return static_cast<std::int16_t>(c > LargestKeyAscii ? LargestKeyAscii : c);
-}
-
-bool KeyRouter::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress || replaying_ || !watched->isWidgetType())
+    const KeyStroke stroke = press.stroke;
+    const bool holdBack = press.type && stroke.keyAscii != 0;
+    std::function<void()> cancel = stroke.keyCode == KeyEscape ? std::move(form.cancel) : nullptr;
+    if (!form.preview && !holdBack && !cancel)
         return false;
-    auto* widget = static_cast<QWidget*>(watched);
-    // Qt offers a key to the focus widget first and then to its parents; the
-    // forms see it once, when the focus widget gets it.
-    if (QWidget* focus = widget->window()->focusWidget(); focus && focus != widget)
-        return false;
-    return routeKeyPress(watched, static_cast<QKeyEvent&>(*event));
-}
-
-// A key press held back until the program's turn: the form's preview sees it
-// first, then a Cancel button clicks, and last the text box gets the
-// character its own KeyPress left, as a replay of the original press.
-struct KeyRouter::HeldPress {
-    HeldPress(KeyRouter& router, const QKeyEvent& event, QWidget* target)
-        : router(router)
-        , stroke(strokeOf(event))
-        , replayTarget(target)
-        , key(event.key())
-        , modifiers(event.modifiers())
-        , text(event.text())
-        , autoRepeat(event.isAutoRepeat())
-    {
-    }
-
-    KeyRouter& router;
-    Stroke stroke;
-    QWidget* replayTarget;
-    int key;
-    Qt::KeyboardModifiers modifiers;
-    QString text;
-    bool autoRepeat;
-    CommandButton* cancelButton = nullptr;
-    // The text box waiting for the character, or null.
-    TextBox* textBox = nullptr;
-    std::weak_ptr<const bool> boxAlive;
-
-    void operator()(Form& form) const
-    {
-        std::int16_t ascii = preview(form, stroke);
-        if (cancelButton)
-            cancelButton->click();
-        if (!textBox || boxAlive.expired() || ascii == 0)
-            return;
-        if (textBox->onKeyPress)
-            textBox->onKeyPress(ascii);
-        if (ascii == 0)
-            return;
-        const QString replayText = ascii == stroke.keyAscii ? text : QString(QChar(static_cast<char16_t>(ascii)));
-        QKeyEvent replay(QEvent::KeyPress, key, modifiers, replayText, autoRepeat);
-        router.replaying_ = true;
-        QCoreApplication::sendEvent(replayTarget, &replay);
-        router.replaying_ = false;
-    }
-};
-
-KeyRouter::Stroke KeyRouter::strokeOf(const QKeyEvent& event)
-{
-    return Stroke{keyCode(event.key()), shiftState(event.modifiers()), keyAscii(event)};
-}
-
-std::int16_t KeyRouter::preview(Form& form, const Stroke& stroke)
-{
-    std::int16_t ascii = stroke.keyAscii;
-    if (!form.KeyPreview())
-        return ascii;
-    // KeyDown may change its arguments; the change reaches no one else.
-    std::int16_t code = stroke.keyCode;
-    std::int16_t shift = stroke.shift;
-    if (form.onKeyDown)
-        form.onKeyDown(code, shift);
-    if (ascii != 0 && form.onKeyPress)
-        form.onKeyPress(ascii);
-    return ascii;
-}
-
-bool KeyRouter::routeKeyPress(QObject* target, QKeyEvent& event)
-{
-    Form* form = formOf(target);
-    if (!form || !form->acceptsEvents())
-        return false;
-    auto* widget = static_cast<QWidget*>(target);
-    auto* textBox = dynamic_cast<TextBox*>(Control::of(widget));
-    HeldPress held(*this, event, widget);
-    if (textBox && readsWithoutEditing(event))
-        held.stroke.keyAscii = 0;
-    const bool holdBack = textBox && held.stroke.keyAscii != 0;
-    if (held.stroke.keyCode == KeyEscape)
-        held.cancelButton = findCancelButton(*form);
-    if (!form->KeyPreview() && !holdBack && !held.cancelButton)
-        return false;
-    if (holdBack) {
-        held.textBox = textBox;
-        held.boxAlive = textBox->lifeToken();
-    }
-    const bool consumed = holdBack || held.cancelButton;
-    postIfAlive(*form, std::move(held));
-    return consumed;
+    const bool taken = holdBack || cancel;
+    form.post(
+        [stroke, holdBack, previewKey = std::move(form.previewKey), cancel = std::move(cancel), type = press.type] {
+            const std::int16_t ascii = previewKey(stroke);
+            if (cancel)
+                cancel();
+            if (holdBack && ascii != 0)
+                type(ascii);
+        });
+    return taken;
 }
 
 } // namespace forms

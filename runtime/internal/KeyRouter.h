@@ -2,54 +2,35 @@
 
 #include "internal/RunTimeOnly.h"
 
-#include <QObject>
+#include "internal/surfaces/KeyStroke.h"
 
 #include <cstdint>
-
-class QKeyEvent;
+#include <functional>
 
 namespace forms {
 
-class Form;
-
 // Delivers keys in the forms' order: a form with KeyPreview gets KeyDown and
-// KeyPress first, then the control with the focus. A text box's KeyPress may
-// change or discard the typed character, so the run time holds the key back
-// and lets the box have it only afterwards, with whatever character is left.
-class KeyRouter : public QObject {
-    Q_OBJECT
+// KeyPress first, then a Cancel button clicks on Escape, and last the
+// surface with the focus gets the key. A text box's KeyPress may change or
+// discard the typed character, so the router holds the key back and lets
+// the box have it only afterwards, with whatever character is left. It works
+// on what the surfaces and the form hand it, and knows no control.
+class KeyRouter {
 public:
-    // A key press as the forms' key events take it.
-    struct Stroke {
-        std::int16_t keyCode = 0;
-        std::int16_t shift = 0;
-        // The character it types, or 0.
-        std::int16_t keyAscii = 0;
+    // What the form a key press is for hands the router.
+    struct FormKeys {
+        bool preview = false;
+        // Gives the form's KeyDown and KeyPress the key; returns the
+        // character that KeyPress left.
+        std::function<std::int16_t(const KeyStroke&)> previewKey;
+        // Clicks the form's visible Cancel button; empty when it has none.
+        std::function<void()> cancel;
+        // Queues an event to run as the form's program event.
+        std::function<void(std::function<void()>)> post;
     };
 
-    KeyRouter();
-    ~KeyRouter() override;
-
-    // The key codes of the forms (those of the Windows virtual keys).
-    static std::int16_t keyCode(int qtKey);
-    // The character a key types, or 0 when it types none.
-    static std::int16_t keyAscii(const QKeyEvent& event);
-    static Stroke strokeOf(const QKeyEvent& event);
-
-    // Gives a form with KeyPreview the key first: its KeyDown, then, for a
-    // key that types, its KeyPress. Returns the character that KeyPress left
-    // (0 when it discarded it), or the typed one when the form has no preview.
-    static std::int16_t preview(Form& form, const Stroke& stroke);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    struct HeldPress;
-
-    bool routeKeyPress(QObject* target, QKeyEvent& event);
-
-    bool replaying_ = false;
+    // Routes one press; returns whether the surface must leave it alone now.
+    static bool route(const KeyPress& press, FormKeys form);
 };
 
 } // namespace forms

@@ -4,9 +4,20 @@
 
 #include "Application.h"
 
+#include <functional>
 #include <utility>
 
 namespace forms {
+
+// The program events that the run time's own parts queue: input that a
+// surface reported, a host that went, a close request.
+class ProgramEvents {
+public:
+    static void post(std::function<void()> event)
+    {
+        Application::current().post(std::move(event), Application::PostKey());
+    }
+};
 
 // Queues `event` as a program event for `control`. When its turn comes it
 // runs, with the control as its argument, only if the control still exists
@@ -16,7 +27,7 @@ template <class C, class Event>
 void postIfAlive(C& control, Event event)
 {
     C* target = &control;
-    Application::current().post([target, alive = control.lifeToken(), event = std::move(event)]() mutable {
+    ProgramEvents::post([target, alive = control.lifeToken(), event = std::move(event)]() mutable {
         if (!alive.expired() && target->acceptsEvents())
             event(*target);
     });

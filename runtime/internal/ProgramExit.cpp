@@ -1,7 +1,7 @@
 #include "internal/ProgramExit.h"
 
-#include "SystemRoutines.h"
 #include "internal/ClipboardHandOver.h"
+#include "internal/RunningCopy.h"
 #include "internal/TerminationWatch.h"
 
 #include <unistd.h>
@@ -37,7 +37,7 @@ void ProgramExit::leave(Cause cause, int status, const std::string& line)
         std::fprintf(stderr, "%s\n", line.c_str());
     if (cause == Cause::Ended)
         ClipboardHandOver::beforeLeaving();
-    UnregisterModule();
+    RunningCopy::leave();
     std::fflush(nullptr);
 #if KAZAMI_SANITIZED
     if (cause == Cause::Ended)

@@ -2,7 +2,8 @@
 
 #include "Screen.h"
 #include "internal/ChangeLog.h"
-#include "internal/DesktopCover.h"
+#include "internal/FormRegistry.h"
+#include "internal/RunningCopy.h"
 #include "internal/DisplayWatch.h"
 #include "internal/HostWindow.h"
 #include "internal/ProgramExit.h"
@@ -106,7 +107,7 @@ StartUp::Loop::Loop(const std::string& commandLine, const DisplayWatch* watch, b
     if (const char* path = std::getenv(Launcher::ChangeLogVariable); path && *path) {
         log = std::make_unique<ChangeLog>(path);
         if (log->isOpen())
-            application.setObserver(log.get());
+            application.setObserver(log.get(), Application::ObserverKey());
     }
 }
 
@@ -123,10 +124,12 @@ StartUp::StartUp(int argc, char** argv, const Launcher::Identity& identity)
     , hostWindow_(openHostWindow())
     , loop_(commandLine_, watch_.get(), hostWindow_ != nullptr)
     , termination_([this] {
-        loop_.application.post([] {
-            DesktopCover::restoreDesktop();
+        loop_.application.post(
+            [] {
+            FormRegistry::restoreDesktop();
             End();
-        });
+        },
+            Application::PostKey());
     })
 {
 }
@@ -181,7 +184,7 @@ ModuleCopy StartUp::registerCopy() const
         : commandLine_ == identity_.configureSwitch                      ? ModuleCopy::Dialog
                                                                          : ModuleCopy::FullScreen;
     // A guard that cannot count must not stop the show, nor fail unseen.
-    if (std::string problem; !RegisterModule(identity_.moduleName, {}, &problem, copy))
+    if (std::string problem; !RunningCopy::enter(identity_.moduleName, {}, &problem, copy))
         std::fprintf(stderr, "%s: cannot count the running copies (%s); running anyway\n", identity_.moduleName.c_str(),
                      problem.c_str());
     return copy;
@@ -210,10 +213,10 @@ void StartUp::run(const std::function<void()>& main)
 {
     // The display's own election, on the program's own connection to the X
     // server, before the program's guard asks for the count.
-    ElectModuleOnDisplay();
+    RunningCopy::elect();
     const int status = loop_.application.run(main);
     // The record's last lines are written before the process goes.
-    loop_.application.setObserver(nullptr);
+    loop_.application.setObserver(nullptr, Application::ObserverKey());
     loop_.log.reset();
     ProgramExit::leave(ProgramExit::Cause::Ended, status);
 }

@@ -4,7 +4,7 @@
 
 #include "Application.h"
 #include "Launcher.h"
-#include "SystemRoutines.h"
+#include "ModuleCopy.h"
 #include "internal/HostSelection.h"
 #include "internal/SteadyClock.h"
 #include "internal/TerminationWatch.h"

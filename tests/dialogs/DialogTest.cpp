@@ -1,4 +1,5 @@
 #include "DialogTest.h"
+#include "TestAccess.h"
 
 #include "dialogs/DocumentSelection.h"
 
@@ -22,7 +23,7 @@ void DialogTest::settle()
         QApplication::processEvents();
         // An empty program event keeps the round from resting: settling
         // delivers what is queued and lets no time pass.
-        app.post([] {});
+        forms::TestAccess::post(app, [] {});
         app.doEvents();
     }
 }

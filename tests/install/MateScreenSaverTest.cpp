@@ -72,8 +72,11 @@ const char* const BusConfiguration = R"(<!DOCTYPE busconfig PUBLIC "-//freedeskt
 std::string quotedWords(const std::vector<std::string>& words)
 {
     std::string line;
-    for (const std::string& word : words)
-        line += (line.empty() ? "" : " ") + shellQuoted(word);
+    for (const std::string& word : words) {
+        if (!line.empty())
+            line += ' ';
+        line += shellQuoted(word);
+    }
     return line;
 }
 

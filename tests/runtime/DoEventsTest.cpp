@@ -1,5 +1,6 @@
 #include "CaseName.h"
 #include "EventLoopTest.h"
+#include "TestAccess.h"
 #include "TestForm.h"
 #include "internal/FormRegistry.h"
 
@@ -30,10 +31,10 @@ protected:
 TEST_F(DoEventsTest, PostedEventsRunInOrderAndLaterPostsWaitForTheNextCall)
 {
     for (const char* name : {"a", "b", "c"}) {
-        app.post([this, name] {
+        forms::TestAccess::post(app, [this, name] {
             log.push_back(name);
             if (log.size() == 1)
-                app.post([this] { log.push_back("posted by a"); });
+                forms::TestAccess::post(app, [this] { log.push_back("posted by a"); });
         });
     }
     app.doEvents();
@@ -73,7 +74,7 @@ TEST_F(DoEventsTest, TheObserverIsToldBeforeEachWaitWithTheChangesMadeUntilThen)
         }
     } observer;
     observer.clock = &clock;
-    app.setObserver(&observer);
+    forms::TestAccess::setObserver(app, &observer);
     forms::Timer timer(TestForm::instance().box, "timer", 100, true);
     TestForm::instance().label.setCaption("changed");
     app.doEvents();
@@ -82,7 +83,7 @@ TEST_F(DoEventsTest, TheObserverIsToldBeforeEachWaitWithTheChangesMadeUntilThen)
     TestForm::instance().label.setCaption("changed again");
     app.doEvents();
     app.doEvents();
-    app.setObserver(nullptr);
+    forms::TestAccess::setObserver(app, nullptr);
     EXPECT_EQ(observer.waits, (std::vector<std::string>{"1 changes@0", "2 changes@100"}));
 }
 
@@ -101,7 +102,7 @@ void noteHandOver()
 
 TEST_F(DoEventsTest, TheWindowSystemGetsItsTurnAfterEachRoundAndBeforeEachWait)
 {
-    forms::Application::addHandOver(&noteHandOver);
+    forms::TestAccess::addHandOver(&noteHandOver);
     handOverLog = &log;
     handOverClock = &clock;
     forms::Timer timer(TestForm::instance().box, "timer", 100, true);
@@ -158,10 +159,10 @@ TEST_F(DoEventsTest, EndFromANestedDepthUnwindsToRunWithItsStatus)
     second.onTimer = [&] {
         second.setEnabled(false);
         ++depth;
-        app.post([&] {
+        forms::TestAccess::post(app, [&] {
             ++depth;
             depthAtEnd = depth;
-            app.post([&] { lateEventRan = true; });
+            forms::TestAccess::post(app, [&] { lateEventRan = true; });
             app.end(Status);
         });
         forms::DoEvents();

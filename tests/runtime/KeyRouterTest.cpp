@@ -1,4 +1,4 @@
-#include "runtime/internal/KeyRouter.h"
+#include "runtime/internal/widgets/KeyEvents.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -24,7 +24,7 @@ const KeyCodeCase KeyCodes[] = {
 
 class KeyCodeTable : public ::testing::TestWithParam<KeyCodeCase> {};
 
-TEST_P(KeyCodeTable, MapsTheToolkitKey) { EXPECT_EQ(forms::KeyRouter::keyCode(GetParam().qtKey), GetParam().keyCode); }
+TEST_P(KeyCodeTable, MapsTheToolkitKey) { EXPECT_EQ(forms::formsKeyCode(GetParam().qtKey), GetParam().keyCode); }
 
 // Named after the toolkit's key, in its own spelling ("PgUp", "F12"); a digit
 // key is "Digit0", as a bare "0" would read like the case's index.
@@ -64,7 +64,7 @@ TEST(KeyAscii, IsTheTypedCharacterOrZero)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QKeyEvent event(QEvent::KeyPress, c.key, Qt::NoModifier, c.text);
-        EXPECT_EQ(forms::KeyRouter::keyAscii(event), c.ascii);
+        EXPECT_EQ(forms::typedAscii(event), c.ascii);
     }
 }
 

@@ -1,7 +1,8 @@
 #include "ProgramTest.h"
+#include "TestAccess.h"
 
 namespace kazami::testkit {
 
-ProgramTest::ProgramTest() { app.setObserver(&recorder); }
+ProgramTest::ProgramTest() { forms::TestAccess::setObserver(app, &recorder); }
 
 } // namespace kazami::testkit

@@ -1,4 +1,5 @@
 #include "ShowRecording.h"
+#include "TestAccess.h"
 
 #include "ChangeRecorder.h"
 #include "ScopedScreenMetrics.h"
@@ -51,7 +52,7 @@ ShowRecording::ShowRecording(double tpp)
     ChangeRecorder recorder;
     SceneSplitter splitter;
     forms::Application app(clock);
-    app.setObserver(&recorder);
+    forms::TestAccess::setObserver(app, &recorder);
 
     Form1* form = nullptr;
     int titlePasses = 0;

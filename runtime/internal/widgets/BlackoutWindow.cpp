@@ -1,5 +1,7 @@
 #include "internal/widgets/BlackoutWindow.h"
 
+#include "internal/widgets/KeyEvents.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -47,7 +49,7 @@ void BlackoutWindow::keyPressEvent(QKeyEvent* event)
 {
     event->accept();
     if (onKeyPress)
-        onKeyPress(*event);
+        onKeyPress(KeyPress{keyStroke(*event), {}});
 }
 
 void BlackoutWindow::closeEvent(QCloseEvent* event)

@@ -2,6 +2,8 @@
 
 #include "internal/RunTimeOnly.h"
 
+#include "internal/surfaces/KeyStroke.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -25,7 +27,7 @@ public:
 
     // The pointer's place on the whole desktop, with the buttons and keys held.
     std::function<void(const QMouseEvent& event)> onPointerMove;
-    std::function<void(const QKeyEvent& event)> onKeyPress;
+    KeyPressed onKeyPress;
     std::function<void()> onCloseRequested;
 
 protected:

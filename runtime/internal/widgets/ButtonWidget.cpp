@@ -1,6 +1,7 @@
 #include "internal/widgets/ButtonWidget.h"
 
 #include "internal/FontCatalog.h"
+#include "internal/widgets/KeyEvents.h"
 
 #include <QKeyEvent>
 
@@ -10,6 +11,10 @@ ButtonWidget::ButtonWidget()
 {
     setFocusPolicy(Qt::StrongFocus);
     setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (onClick)
+            onClick();
+    });
 }
 
 void ButtonWidget::showLook(const ButtonLook& look)
@@ -30,6 +35,14 @@ void ButtonWidget::keyPressEvent(QKeyEvent* event)
         return;
     }
     QPushButton::keyPressEvent(event);
+}
+
+bool ButtonWidget::event(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QPushButton::event(event);
+    auto& key = static_cast<QKeyEvent&>(*event);
+    return reportKeyPress(key, onKeyPress, KeyPress{keyStroke(key), {}}, [&] { QPushButton::event(event); });
 }
 
 } // namespace forms

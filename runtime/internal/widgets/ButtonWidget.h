@@ -3,13 +3,17 @@
 #include "internal/RunTimeOnly.h"
 
 #include "ButtonLook.h"
+#include "internal/surfaces/KeyStroke.h"
 
 #include <QPushButton>
+
+#include <functional>
 
 namespace forms {
 
 // A push button that also clicks on Enter while it has the focus, as
-// buttons on the desktop's dialogs do.
+// buttons on the desktop's dialogs do. Its clicks and the key presses it
+// gets go out through callbacks.
 class ButtonWidget : public QPushButton {
     Q_OBJECT
 public:
@@ -19,7 +23,11 @@ public:
     // no caption in the toolkit's font.
     void showLook(const ButtonLook& look);
 
+    std::function<void()> onClick;
+    KeyPressed onKeyPress;
+
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

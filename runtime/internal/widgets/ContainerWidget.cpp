@@ -2,8 +2,10 @@
 
 #include "internal/ColorConversion.h"
 #include "internal/surfaces/DrawnByServer.h"
+#include "internal/widgets/KeyEvents.h"
 
 #include <QChildEvent>
+#include <QKeyEvent>
 
 namespace forms {
 
@@ -30,6 +32,14 @@ void ContainerWidget::setChildrenOnServer(bool onServer)
         if (auto* drawn = dynamic_cast<DrawnByServer*>(child))
             drawn->setShownOnServer(onServer);
     }
+}
+
+bool ContainerWidget::event(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QFrame::event(event);
+    auto& key = static_cast<QKeyEvent&>(*event);
+    return reportKeyPress(key, onKeyPress, KeyPress{keyStroke(key), {}}, [&] { QFrame::event(event); });
 }
 
 void ContainerWidget::mouseMoveEvent(QMouseEvent* event)

@@ -3,6 +3,7 @@
 #include "internal/RunTimeOnly.h"
 
 #include "BoxLook.h"
+#include "internal/surfaces/KeyStroke.h"
 #include "internal/widgets/PointerEvents.h"
 
 #include <QFrame>
@@ -25,11 +26,13 @@ public:
     bool childrenOnServer() const { return childrenOnServer_; }
 
     PointerMoved onPointerMove;
+    KeyPressed onKeyPress;
     std::function<void()> onShown;
     // Moved, resized, hidden.
     std::function<void()> onPlaced;
 
 protected:
+    bool event(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -1,9 +1,11 @@
 #include "internal/widgets/FormWindow.h"
 
 #include "internal/ColorConversion.h"
+#include "internal/widgets/KeyEvents.h"
 
 #include <QCloseEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPixmap>
 
 namespace forms {
@@ -52,6 +54,14 @@ void FormWindow::mouseMoveEvent(QMouseEvent* event)
     event->accept();
     if (onPointerMove)
         onPointerMove(pointerArguments(*event));
+}
+
+bool FormWindow::event(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::event(event);
+    auto& key = static_cast<QKeyEvent&>(*event);
+    return reportKeyPress(key, onKeyPress, KeyPress{keyStroke(key), {}}, [&] { QWidget::event(event); });
 }
 
 void FormWindow::closeEvent(QCloseEvent* event)

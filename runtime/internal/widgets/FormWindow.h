@@ -4,6 +4,7 @@
 
 #include "FormLook.h"
 #include "internal/surfaces/DrawnByServer.h"
+#include "internal/surfaces/KeyStroke.h"
 #include "internal/widgets/PointerEvents.h"
 
 #include <QWidget>
@@ -31,6 +32,9 @@ public:
     void setShownOnServer(bool onServer) override;
 
     PointerMoved onPointerMove;
+    // Keys that no control of the form took: none has the focus, or the one
+    // that has it (a picture box) takes no keys.
+    KeyPressed onKeyPress;
     std::function<void()> onCloseRequested;
     // The back colour changed while the server fills the window.
     std::function<void()> onServerBackgroundChanged;
@@ -38,6 +42,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

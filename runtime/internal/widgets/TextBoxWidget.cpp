@@ -2,8 +2,13 @@
 
 #include "internal/ColorConversion.h"
 #include "internal/FontCatalog.h"
+#include "internal/widgets/KeyEvents.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMimeData>
+#include <QPointer>
 
 namespace forms {
 namespace {
@@ -84,6 +89,37 @@ QMimeData* TextBoxWidget::createMimeDataFromSelection() const
     auto* data = new QMimeData;
     data->setText(text);
     return data;
+}
+
+bool TextBoxWidget::event(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !onKeyPress)
+        return QPlainTextEdit::event(event);
+    if (replaying_) {
+        // The press was reported when it came; what the box leaves of it
+        // goes no further up, where the form's window would report it again.
+        QPlainTextEdit::event(event);
+        event->accept();
+        return true;
+    }
+    auto& key = static_cast<QKeyEvent&>(*event);
+    KeyPress press{keyStroke(key), {}};
+    // Copying and selecting everything read the box without changing it,
+    // so they are not typing: a box's KeyPress never sees them, even where
+    // the platform's key gives a control character (Ctrl+C gives 3).
+    if (key.matches(QKeySequence::Copy) || key.matches(QKeySequence::SelectAll))
+        press.stroke.keyAscii = 0;
+    press.type = [box = QPointer<TextBoxWidget>(this), code = key.key(), modifiers = key.modifiers(), text = key.text(),
+                  autoRepeat = key.isAutoRepeat(), typed = press.stroke.keyAscii](std::int16_t ascii) {
+        if (!box)
+            return;
+        const QString replayText = ascii == typed ? text : QString(QChar(static_cast<char16_t>(ascii)));
+        QKeyEvent replay(QEvent::KeyPress, code, modifiers, replayText, autoRepeat);
+        box->replaying_ = true;
+        QCoreApplication::sendEvent(box, &replay);
+        box->replaying_ = false;
+    };
+    return reportKeyPress(key, onKeyPress, press, [&] { QPlainTextEdit::event(event); });
 }
 
 void TextBoxWidget::editedByUser()

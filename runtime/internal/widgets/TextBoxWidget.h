@@ -3,6 +3,7 @@
 #include "internal/RunTimeOnly.h"
 
 #include "TextBoxLook.h"
+#include "internal/surfaces/KeyStroke.h"
 
 #include <QPlainTextEdit>
 
@@ -26,8 +27,11 @@ public:
 
     // The text as the user's editing left it, with the box's line breaks.
     std::function<void(const std::string&)> onEdited;
+    // Every key press, before the box types it.
+    KeyPressed onKeyPress;
 
 protected:
+    bool event(QEvent* event) override;
     // What Copy (by key, by the context menu, or the primary selection)
     // hands out: the selected part of the box's text, with the box's own
     // line breaks.
@@ -41,6 +45,8 @@ private:
 
     TextBoxLook look_;
     bool showing_ = false;
+    // A press handed back after its KeyPress is typed without being reported again.
+    bool replaying_ = false;
 };
 
 } // namespace forms

@@ -323,7 +323,8 @@ void ServerDisplay::flush()
 void ServerDisplay::flushSoon()
 {
     // The run time's loop sends what is queued at the window system's turn.
-    static const bool hooked = (Application::addHandOver(&ServerDisplay::sendPending), true);
+    static const bool hooked =
+        (Application::addHandOver(&ServerDisplay::sendPending, Application::HandOverKey()), true);
     (void)hooked;
     flushPending_ = true;
 }

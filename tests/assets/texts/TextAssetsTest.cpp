@@ -180,7 +180,7 @@ const CaptionPage CaptionPages[] = {
 // No page is laid out wider than this, whatever its own longest line.
 const int CaptionMaxColumns = 60;
 
-class CaptionPageTest : public ::testing::TestWithParam<CaptionPage> {
+class CaptionPageFileTest : public ::testing::TestWithParam<CaptionPage> {
 protected:
     TextFile read() const
     {
@@ -188,7 +188,7 @@ protected:
     }
 };
 
-TEST_P(CaptionPageTest, LinesFollowTheMakeUp)
+TEST_P(CaptionPageFileTest, LinesFollowTheMakeUp)
 {
     const CaptionPage& page = GetParam();
     const TextFile file = read();
@@ -214,7 +214,7 @@ TEST_P(CaptionPageTest, LinesFollowTheMakeUp)
     }
 }
 
-TEST_P(CaptionPageTest, LongestLineHasTheLaidOutWidth)
+TEST_P(CaptionPageFileTest, LongestLineHasTheLaidOutWidth)
 {
     const TextFile file = read();
     ASSERT_TRUE(file.readable);
@@ -222,14 +222,14 @@ TEST_P(CaptionPageTest, LongestLineHasTheLaidOutWidth)
     EXPECT_LE(longestColumns(file.lines), CaptionMaxColumns);
 }
 
-TEST_P(CaptionPageTest, EveryLineIsCleanPortableShiftJis)
+TEST_P(CaptionPageFileTest, EveryLineIsCleanPortableShiftJis)
 {
     const TextFile file = read();
     ASSERT_TRUE(file.readable);
     expectCleanLines(file.lines, std::string("caption-") + GetParam().page);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllPages, CaptionPageTest, ::testing::ValuesIn(CaptionPages),
+INSTANTIATE_TEST_SUITE_P(AllPages, CaptionPageFileTest, ::testing::ValuesIn(CaptionPages),
                          [](const ::testing::TestParamInfo<CaptionPage>& info) {
                              std::string name = std::string("Page") + info.param.page;
                              std::replace(name.begin(), name.end(), '-', '_');

@@ -1,4 +1,5 @@
 #include "HostedSaver.h"
+#include "ProcessTable.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -55,8 +56,7 @@ std::string readText(const std::string& path)
 
 bool processGone(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = readProcEntry(pid, "stat");
     // Gone, or a zombie whose parent has not collected it yet.
     const size_t close = text.rfind(')');
     return text.empty() || (close != std::string::npos && text.compare(close + 1, 3, " Z ") == 0);

@@ -1,11 +1,13 @@
 #include "ProcessTable.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kazami::e2e {
 namespace {
@@ -27,6 +29,22 @@ std::vector<pid_t> allProcesses()
 }
 
 } // namespace
+
+// A process may end while its entry is read: the kernel then answers the read
+// with an error (ESRCH), which a standard stream turns into an exception. What
+// was read until then is all there is to know of a process that is gone.
+std::string readProcEntry(pid_t pid, const char* entry)
+{
+    std::string text;
+    const int fd = open(procPath(pid, entry).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    std::array<char, 4096> chunk{};
+    for (ssize_t got; (got = read(fd, chunk.data(), chunk.size())) > 0;)
+        text.append(chunk.data(), static_cast<size_t>(got));
+    close(fd);
+    return text;
+}
 
 std::optional<ProgramFile> programFileAt(const std::string& path)
 {
@@ -67,8 +85,7 @@ std::vector<pid_t> copiesRunning(const ProgramFile& program, pid_t ancestor)
 
 pid_t parentOf(pid_t pid)
 {
-    std::ifstream stat(procPath(pid, "stat"));
-    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = readProcEntry(pid, "stat");
     // The command name in parentheses may hold spaces; the fields after it do not.
     const size_t close = text.rfind(')');
     if (close == std::string::npos)
@@ -82,7 +99,7 @@ pid_t parentOf(pid_t pid)
 
 std::optional<std::string> environmentOf(pid_t pid, const std::string& variable)
 {
-    std::ifstream environment(procPath(pid, "environ"), std::ios::binary);
+    std::istringstream environment(readProcEntry(pid, "environ"));
     const std::string prefix = variable + "=";
     for (std::string entry; std::getline(environment, entry, '\0');) {
         if (entry.rfind(prefix, 0) == 0)

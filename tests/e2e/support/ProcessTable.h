@@ -24,6 +24,10 @@ std::vector<pid_t> processesRunning(const ProgramFile& program);
 // anything with 0): a process of the program that another one started, as
 // the sanitizers' leak check does at exit, is part of its parent's copy.
 std::vector<pid_t> copiesRunning(const ProgramFile& program, pid_t ancestor = 0);
+// The text of the process's entry ENTRY in /proc ("stat", "environ" ...):
+// empty once the process is gone, and what was read until then when it ends
+// during the read, never an exception.
+std::string readProcEntry(pid_t pid, const char* entry);
 // The process's parent, or 0 once it is gone.
 pid_t parentOf(pid_t pid);
 // The value of a variable in the environment the process was started with.

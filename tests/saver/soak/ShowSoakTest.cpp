@@ -1,5 +1,6 @@
 #include "ScopedScreenMetrics.h"
 #include "StageWatch.h"
+#include "TestAccess.h"
 #include "VirtualClock.h"
 
 #include "runtime/Application.h"
@@ -62,7 +63,7 @@ TEST(ShowSoak, AThousandCyclesKeepTheStageAndTheMemory)
     testkit::VirtualClock clock;
     soak::StageWatch watch;
     forms::Application app(clock);
-    app.setObserver(&watch);
+    forms::TestAccess::setObserver(app, &watch);
 
     long afterFirstCycle = 0;
     long peakGrowth = 0;
@@ -87,7 +88,7 @@ TEST(ShowSoak, AThousandCyclesKeepTheStageAndTheMemory)
     const int status = app.run([] { Form1::instance().Show(); });
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
     const std::chrono::duration<double> first = firstCycleDone - started;
-    app.setObserver(nullptr);
+    forms::TestAccess::setObserver(app, nullptr);
 
     EXPECT_EQ(status, 0);
     EXPECT_EQ(watch.cycles(), Cycles);

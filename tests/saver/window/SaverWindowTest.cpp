@@ -1,4 +1,5 @@
 #include "SaverWindowTest.h"
+#include "TestAccess.h"
 
 #include "runtime/SystemRoutines.h"
 
@@ -8,7 +9,7 @@ void SaverWindowTest::SetUp() { ASSERT_TRUE(forms::RegisterModule("kazami.scr", 
 
 void SaverWindowTest::TearDown()
 {
-    app.setObserver(nullptr);
+    forms::TestAccess::setObserver(app, nullptr);
     forms::UnregisterModule();
 }
 

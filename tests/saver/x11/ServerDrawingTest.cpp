@@ -1,4 +1,5 @@
 #include "ChangeRecorder.h"
+#include "TestAccess.h"
 #include "VirtualClock.h"
 #include "XvfbServer.h"
 
@@ -171,7 +172,7 @@ ShowFrames playShow(bool serverDrawing, const WhiteWindow* preview = nullptr, bo
     kazami::testkit::VirtualClock clock;
     kazami::testkit::ChangeRecorder recorder;
     forms::Application app(clock);
-    app.setObserver(&recorder);
+    forms::TestAccess::setObserver(app, &recorder);
     ShowFrames result;
     Form1* form = nullptr;
     int photoShowings = 0;

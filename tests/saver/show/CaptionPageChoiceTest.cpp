@@ -29,7 +29,7 @@ const PageCase PageCases[] = {
     {3, 0.75, -Step, 2}, {3, 0.75, 0, 3},     {3, 0.75, Step, 3}, {3, 1.0, -Step, 3}, {3, 1.0, 0, 3},
 };
 
-TEST(CaptionPage, FollowsThePartOfTheSlideDoneWithTiesToEven)
+TEST(CaptionPageChoice, FollowsThePartOfTheSlideDoneWithTiesToEven)
 {
     for (const PageCase& c : PageCases) {
         const double x = positionAt(c.part) + c.offset;
@@ -38,7 +38,7 @@ TEST(CaptionPage, FollowsThePartOfTheSlideDoneWithTiesToEven)
     }
 }
 
-TEST(CaptionPage, StaysWithinThePagesOverEveryPositionOfEverySlide)
+TEST(CaptionPageChoice, StaysWithinThePagesOverEveryPositionOfEverySlide)
 {
     // The four slides' widths at 15 twips to the pixel; none ends on a half twip.
     const double widths[] = {4680, 6090, 6060, 5805};

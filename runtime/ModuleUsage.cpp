@@ -1,0 +1,20 @@
+#include "ModuleUsage.h"
+
+#include "internal/RunningCopy.h"
+
+namespace forms {
+
+bool RegisterModule(const std::string& moduleName, const std::string& directory, std::string* problem, ModuleCopy copy)
+{
+    return RunningCopy::enter(moduleName, directory, problem, copy);
+}
+
+void UnregisterModule() { RunningCopy::leave(); }
+
+void ElectModuleOnDisplay() { RunningCopy::elect(); }
+
+std::int16_t GetModuleHandle(const std::string& moduleName) { return RunningCopy::handle(moduleName); }
+
+std::int16_t GetModuleUsage(std::int16_t hModule) { return RunningCopy::usage(hModule); }
+
+} // namespace forms

@@ -1,0 +1,272 @@
+#include "internal/FormSurface.h"
+
+#include "Control.h"
+#include "Screen.h"
+#include "internal/DesktopCover.h"
+#include "internal/FrameExtents.h"
+#include "internal/HostWindow.h"
+#include "internal/PostIfAlive.h"
+#include "internal/WindowSystem.h"
+#include "internal/widgets/FormWindow.h"
+#include "internal/widgets/PointerEvents.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+#include <optional>
+
+namespace forms {
+
+struct FormSurface::Modal {
+    QPointer<QWidget> previous;
+};
+
+FormSurface::FormSurface(ControlOwner& owner, const std::string& name)
+    : window_(new FormWindow)
+    , cover_(std::make_unique<DesktopCover>(*window_, owner))
+{
+    window_->onPointerMove = [this](const PointerArguments& args) {
+        if (onPointerMove)
+            onPointerMove(args);
+    };
+    window_->onCloseRequested = [this] {
+        if (onCloseRequested)
+            onCloseRequested();
+    };
+    cover_->onPointerMove = window_->onPointerMove;
+    window_->onKeyPress = [this](const KeyPress& press) { return onKeyPress && onKeyPress(press); };
+    cover_->onKeyPress = window_->onKeyPress;
+    cover_->onCloseRequested = window_->onCloseRequested;
+    cover_->onPrimaryScreenChanged = [this](bool resized) {
+        applyPlacement();
+        if (resized && onResized)
+            onResized();
+    };
+    window_->setWindowTitle(QString::fromStdString(name));
+    window_->showLook(look_);
+    applyFlags();
+}
+
+// The form's control takes the window with it; the cover goes first.
+FormSurface::~FormSurface() { cover_.reset(); }
+
+QWidget* FormSurface::widget() const { return window_; }
+
+bool FormSurface::coversScreen() const
+{
+    return look_.windowState == WindowState::Maximized && look_.borderStyle == BorderStyle::None;
+}
+
+bool FormSurface::hosted() const
+{
+    // The full-screen form belongs to the host from its Load on, before it is
+    // shown there: its stacking is the host's business, never ours.
+    const HostWindow* host = HostWindow::current();
+    return host && (host->embeds(window_) || coversScreen());
+}
+
+void FormSurface::showLook(const FormLook& look)
+{
+    const bool placed = look.windowState != look_.windowState;
+    const bool topmost = look.topmost != look_.topmost;
+    look_ = look;
+    window_->showLook(look_);
+    // Until the window system has a window for it, the widget only keeps
+    // the flags, and the window is made with them; a window on the screen
+    // takes a change in place.
+    applyFlags();
+    if (topmost)
+        cover_->setTopmost(look_.topmost, hosted(), coversScreen());
+    if (placed)
+        applyPlacement();
+}
+
+void FormSurface::applyFlags()
+{
+    // A window inside a host keeps the flags the host's embedding gave it.
+    if (hosted())
+        return;
+    Qt::WindowFlags flags = Qt::Window;
+    switch (look_.borderStyle) {
+    case BorderStyle::None: flags |= Qt::FramelessWindowHint; break;
+    case BorderStyle::FixedSingle:
+    case BorderStyle::FixedDialog:
+        flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+        break;
+    case BorderStyle::Sizable: break;
+    }
+    if (look_.topmost)
+        flags |= Qt::WindowStaysOnTopHint;
+    // Compared with what was last applied: once the window handle carries
+    // the flags, the widget's own copy of them is out of date.
+    const int wanted = static_cast<int>(flags);
+    if (wanted == appliedFlags_)
+        return;
+    appliedFlags_ = wanted;
+    if (window_->isVisible() && window_->windowHandle()) {
+        // Changing the flags of a widget that is on the screen would unmap and
+        // remap it; the window handle updates the window manager's state in place.
+        window_->windowHandle()->setFlags(flags);
+        return;
+    }
+    window_->setWindowFlags(flags);
+}
+
+void FormSurface::place(const FramePlacement& placement)
+{
+    placement_ = placement;
+    applyPlacement();
+}
+
+void FormSurface::applyPlacement()
+{
+    if (look_.windowState == WindowState::Maximized) {
+        // A host places the window inside itself.
+        if (hosted())
+            return;
+        const Screen::Metrics m = Screen::metrics();
+        QRect area(0, 0, m.widthPixels, m.heightPixels);
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            area.moveTopLeft(screen->geometry().topLeft());
+            if (area.isEmpty())
+                area = screen->geometry();
+        }
+        window_->setGeometry(area);
+        return;
+    }
+    // Left and Top place the frame. Until the window manager has framed the
+    // window, the toolkit counts no frame and places the client area there,
+    // so a frame learned beforehand is stepped over here.
+    QPoint corner(placement_.left, placement_.top);
+    if (window_->frameGeometry().topLeft() == window_->geometry().topLeft())
+        corner += QPoint(learnt_.left, learnt_.top);
+    window_->move(corner);
+    if (look_.borderStyle == BorderStyle::FixedDialog || look_.borderStyle == BorderStyle::FixedSingle)
+        window_->setFixedSize(placement_.clientWidth, placement_.clientHeight);
+    else
+        window_->resize(placement_.clientWidth, placement_.clientHeight);
+}
+
+void FormSurface::learnFrame()
+{
+    // Asked before Load, so that Width and Height are the whole window's
+    // there and a form that centres itself centres its frame too. A form
+    // without a frame has nothing to ask.
+    if (look_.borderStyle == BorderStyle::None || hosted())
+        return;
+    const std::optional<QMargins> frame = FrameExtents::request(*window_);
+    if (!frame)
+        return;
+    learnt_ = FrameMargins{frame->left(), frame->top(), frame->right(), frame->bottom()};
+    if (onFrameKnown)
+        onFrameKnown(learnt_);
+}
+
+void FormSurface::show(const std::vector<Control*>& focusOrder)
+{
+    applyFlags();
+    applyPlacement();
+    if (coversScreen()) {
+        cover_->cover(look_.topmost);
+    } else {
+        if (look_.windowState == WindowState::Maximized)
+            window_->showMaximized();
+        else
+            window_->show();
+        window_->raise();
+        window_->activateWindow();
+    }
+    placeFocus(focusOrder);
+    readFrame();
+    announcePointer();
+}
+
+void FormSurface::hide()
+{
+    cover_->uncover();
+    window_->hide();
+}
+
+void FormSurface::beginModal()
+{
+    modal_ = std::make_unique<Modal>(Modal{QApplication::activeWindow()});
+    window_->setWindowModality(Qt::ApplicationModal);
+}
+
+void FormSurface::endModal()
+{
+    if (modal_ && modal_->previous && modal_->previous->isVisible())
+        modal_->previous->activateWindow();
+    modal_.reset();
+}
+
+void FormSurface::placeFocus(const std::vector<Control*>& focusOrder)
+{
+    std::vector<Control*> focusable;
+    for (Control* control : focusOrder) {
+        QWidget* widget = control->nativeWidget();
+        if (widget && widget->focusPolicy() != Qt::NoFocus && control->Visible())
+            focusable.push_back(control);
+    }
+    std::stable_sort(focusable.begin(), focusable.end(),
+                     [](const Control* a, const Control* b) { return a->TabIndex() < b->TabIndex(); });
+    for (size_t i = 1; i < focusable.size(); ++i)
+        QWidget::setTabOrder(focusable[i - 1]->nativeWidget(), focusable[i]->nativeWidget());
+    if (!focusable.empty())
+        focusable.front()->nativeWidget()->setFocus(Qt::TabFocusReason);
+}
+
+void FormSurface::readFrame()
+{
+    // The frame is known only once the window system has decorated the window.
+    const QRect frame = window_->frameGeometry();
+    const QRect client = window_->geometry();
+    if (onFrameKnown)
+        onFrameKnown(FrameMargins{client.left() - frame.left(), client.top() - frame.top(),
+                                  frame.right() - client.right(), frame.bottom() - client.bottom()});
+}
+
+void FormSurface::announcePointer()
+{
+    // A window that appears under the pointer is told where the pointer is,
+    // with one MouseMove, before the pointer has moved: the forms' pointer
+    // watches take that first report as their starting point. X11 itself
+    // reports nothing until the pointer moves. On X11 the place is read
+    // as the window appears, not when the report runs: a movement that the
+    // window system delivers in between then differs from the report, so
+    // it still counts as a movement instead of becoming the starting point.
+    // Elsewhere the toolkit knows the pointer only once it has entered one
+    // of our surfaces, so the place is read when the report runs, and only
+    // once it has entered the form's: before that the place reads as the
+    // screen's corner, which would become the starting point, and the
+    // pointer's first real report would end a show it never moved in.
+    std::optional<QPoint> shownAt;
+    if (WindowSystem::isX11())
+        shownAt = QCursor::pos();
+    ProgramEvents::post([window = QPointer<FormWindow>(window_), shownAt] {
+        if (!window || !window->isVisible() || (!shownAt && !window->underMouse()))
+            return;
+        const QPoint global = shownAt.value_or(QCursor::pos());
+        QWidget* target = QApplication::widgetAt(global);
+        // With no monitor active the toolkit finds no screen, and so no
+        // window, at any place; the form's own window still lies there.
+        if (!target && window->geometry().contains(global)) {
+            QWidget* child = window->childAt(window->mapFromGlobal(global));
+            target = child ? child : window.data();
+        }
+        if (!target)
+            return;
+        QMouseEvent move(QEvent::MouseMove, QPointF(target->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
+                         QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers());
+        QCoreApplication::sendEvent(target, &move);
+    });
+}
+
+} // namespace forms

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "internal/RunTimeOnly.h"
+
+#include "FormLook.h"
+#include "internal/surfaces/KeyStroke.h"
+#include "internal/surfaces/PointerArguments.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace forms {
+
+class Control;
+class ControlOwner;
+class DesktopCover;
+class FormWindow;
+
+// The frame that the window manager puts around a window, in pixels.
+struct FrameMargins {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// Where a form's window goes, in pixels: the frame's corner and the client
+// area's size.
+struct FramePlacement {
+    int left = 0;
+    int top = 0;
+    int clientWidth = 0;
+    int clientHeight = 0;
+};
+
+// Shows a form the way a label's widget shows a label: it takes the form's
+// whole look (title, colour, icon, frame, state, the topmost band) and
+// decides from it the window's flags, whether the window covers the desktop
+// (with black windows on the other screens and, in the topmost band, the
+// keyboard and the pointer held) or is shown inside a host's window. The
+// window's flags are given before the window system has a window for it; a
+// window inside a host's window never gets a top-level window's flags. What
+// the window system says comes back through callbacks: the pointer moving,
+// a key on a screen without controls, a request to close, the frame.
+class FormSurface {
+public:
+    FormSurface(ControlOwner& owner, const std::string& name);
+    ~FormSurface();
+    FormSurface(const FormSurface&) = delete;
+    FormSurface& operator=(const FormSurface&) = delete;
+
+    QWidget* widget() const;
+
+    void showLook(const FormLook& look);
+    // Where the window goes while it is not maximized.
+    void place(const FramePlacement& placement);
+
+    // Asks the window manager, before the window is shown, what frame it
+    // will put around it; the answer comes through onFrameKnown.
+    void learnFrame();
+    // Shows the window, the focus on the first of `focusOrder` that takes it.
+    void show(const std::vector<Control*>& focusOrder);
+    void hide();
+    // A modal window: the window that was active gets the keyboard back
+    // when the modal one goes, also where no window manager would hand it back.
+    void beginModal();
+    void endModal();
+
+    // Whether the window is drawn inside a host's window, which owns the
+    // screen, the stacking and the input.
+    bool hosted() const;
+
+    // What the window system says, in the forms' terms.
+    PointerMoved onPointerMove;
+    KeyPressed onKeyPress;
+    std::function<void()> onCloseRequested;
+    std::function<void(const FrameMargins& frame)> onFrameKnown;
+    // A covering window took another size with its screen.
+    std::function<void()> onResized;
+
+private:
+    // A maximized borderless form covers the desktop.
+    bool coversScreen() const;
+    void applyFlags();
+    void applyPlacement();
+    void placeFocus(const std::vector<Control*>& focusOrder);
+    void readFrame();
+    void announcePointer();
+
+    FormWindow* window_ = nullptr;
+    std::unique_ptr<DesktopCover> cover_;
+    FormLook look_;
+    FramePlacement placement_;
+    // The frame learnt before the window was shown, which the toolkit does
+    // not count until the window manager has framed the window.
+    FrameMargins learnt_;
+    // The window flags last handed to the window system, as bits; -1 before the first.
+    int appliedFlags_ = -1;
+    struct Modal;
+    std::unique_ptr<Modal> modal_;
+};
+
+} // namespace forms

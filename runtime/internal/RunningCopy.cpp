@@ -1,0 +1,100 @@
+#include "internal/RunningCopy.h"
+
+#include "internal/ModuleRegistry.h"
+#include "internal/WindowSystem.h"
+#include "internal/x11/DisplayElection.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+
+namespace forms {
+namespace {
+
+constexpr std::int16_t ThisModule = 1;
+
+struct Module {
+    std::string name;
+    std::unique_ptr<ModuleRegistry> registry;
+    ModuleCopy copy = ModuleCopy::FullScreen;
+    std::unique_ptr<DisplayElection> election;
+};
+
+Module& module()
+{
+    static Module m;
+    return m;
+}
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+} // namespace
+
+bool RunningCopy::enter(const std::string& moduleName, const std::string& directory, std::string* problem,
+                        ModuleCopy copy)
+{
+    Module& m = module();
+    m.name = lowerCase(moduleName);
+    m.election.reset();
+    m.registry.reset();
+    m.copy = copy;
+    if (copy == ModuleCopy::Hosted)
+        return true;
+    const WindowSystem::Environment environment = WindowSystem::fromProcess();
+    const char* runtimeDirectory = std::getenv("XDG_RUNTIME_DIR");
+    m.registry = std::make_unique<ModuleRegistry>(
+        directory.empty() ? ModuleRegistry::directoryFor(m.name, environment, runtimeDirectory) : directory,
+        ModuleRegistry::displayKey(environment, runtimeDirectory));
+    const ModuleRegistry::Role role =
+        copy == ModuleCopy::Dialog ? ModuleRegistry::Role::Dialog : ModuleRegistry::Role::FullScreen;
+    const bool registered = m.registry->registerCopy(role);
+    if (!registered && problem)
+        *problem = m.registry->problem();
+    return registered;
+}
+
+void RunningCopy::elect()
+{
+    Module& m = module();
+    if (m.copy != ModuleCopy::FullScreen || !m.registry || m.registry->outvoted() || m.election)
+        return;
+    if (!DisplayElection::available())
+        return;
+    m.election = std::make_unique<DisplayElection>(DisplayElection::showSelection(m.name));
+    if (m.election->outcome() == DisplayElection::Outcome::Outvoted)
+        m.registry->outvote();
+}
+
+void RunningCopy::leave()
+{
+    module().election.reset();
+    module().registry.reset();
+    module().name.clear();
+}
+
+std::int16_t RunningCopy::handle(const std::string& moduleName)
+{
+    const Module& m = module();
+    return (!m.name.empty() && lowerCase(moduleName) == m.name) ? ThisModule : 0;
+}
+
+std::int16_t RunningCopy::usage(std::int16_t hModule)
+{
+    const Module& m = module();
+    if (hModule != ThisModule || m.name.empty())
+        return 0;
+    // A hosted copy is the host's to manage, and sees only itself.
+    if (!m.registry)
+        return 1;
+    // A copy that could not register is running all the same.
+    const int unregisteredSelf = m.registry->registered() ? 0 : 1;
+    return static_cast<std::int16_t>(m.registry->usageCount() + unregisteredSelf);
+}
+
+} // namespace forms
