@@ -62,7 +62,7 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
     TerminationWatch::catchSignals();
     std::signal(SIGPIPE, SIG_IGN);
     refuseSessionBusLaunch();
-    StartUp(argc, argv, identity).run(main);
+    StartUp(argc, argv, commandLine(argc, argv), identity).run(main);
 }
 
 } // namespace forms

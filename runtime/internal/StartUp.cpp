@@ -2,17 +2,18 @@
 
 #include "Screen.h"
 #include "internal/ChangeLog.h"
-#include "internal/FormRegistry.h"
-#include "internal/RunningCopy.h"
 #include "internal/DisplayWatch.h"
+#include "internal/FormRegistry.h"
 #include "internal/HostWindow.h"
 #include "internal/ProgramExit.h"
+#include "internal/RunningCopy.h"
 
 #include <QApplication>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace forms {
@@ -83,7 +84,7 @@ std::string displayName(WindowSystem::Kind kind)
 
 StartUp::Toolkit::Toolkit(char* programPath, const std::string& moduleName, XConnections& x11)
 {
-    qInstallMessageHandler(std::getenv(Launcher::VerboseVariable) ? passAllMessages : keepSeriousMessages);
+    qInstallMessageHandler(std::getenv(VerboseVariable) ? passAllMessages : keepSeriousMessages);
     // The toolkit's plain event loop: its GLib one does a round of GLib's
     // sources on every wake-up, which the program has none of, at about a
     // fifth of a slide step's cost. A choice made in the environment stands.
@@ -104,7 +105,7 @@ StartUp::Loop::Loop(const std::string& commandLine, const DisplayWatch* watch, b
     application.watchDisplay(watch, Application::LauncherKey());
     if (hosted)
         application.leavePointerToHost(Application::LauncherKey());
-    if (const char* path = std::getenv(Launcher::ChangeLogVariable); path && *path) {
+    if (const char* path = std::getenv(ChangeLogVariable); path && *path) {
         log = std::make_unique<ChangeLog>(path);
         if (log->isOpen())
             application.setObserver(log.get(), Application::ObserverKey());
@@ -113,9 +114,9 @@ StartUp::Loop::Loop(const std::string& commandLine, const DisplayWatch* watch, b
 
 StartUp::Loop::~Loop() = default;
 
-StartUp::StartUp(int argc, char** argv, const Launcher::Identity& identity)
+StartUp::StartUp(int argc, char** argv, std::string commandLine, const ProgramIdentity& identity)
     : identity_(identity)
-    , commandLine_(Launcher::commandLine(argc, argv))
+    , commandLine_(std::move(commandLine))
     , windowSystem_(reachDisplay())
     , host_(chooseHost(argc, argv))
     , copy_(registerCopy())
@@ -126,9 +127,9 @@ StartUp::StartUp(int argc, char** argv, const Launcher::Identity& identity)
     , termination_([this] {
         loop_.application.post(
             [] {
-            FormRegistry::restoreDesktop();
-            End();
-        },
+                FormRegistry::restoreDesktop();
+                End();
+            },
             Application::PostKey());
     })
 {

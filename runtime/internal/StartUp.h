@@ -3,8 +3,8 @@
 #include "internal/RunTimeOnly.h"
 
 #include "Application.h"
-#include "Launcher.h"
 #include "ModuleCopy.h"
+#include "ProgramIdentity.h"
 #include "internal/HostSelection.h"
 #include "internal/SteadyClock.h"
 #include "internal/TerminationWatch.h"
@@ -28,7 +28,7 @@ class HostWindow;
 // ends the process there, with its status and one line on standard error.
 class StartUp {
 public:
-    StartUp(int argc, char** argv, const Launcher::Identity& identity);
+    StartUp(int argc, char** argv, std::string commandLine, const ProgramIdentity& identity);
     ~StartUp();
     StartUp(const StartUp&) = delete;
     StartUp& operator=(const StartUp&) = delete;
@@ -68,7 +68,7 @@ private:
     std::unique_ptr<DisplayWatch> watchDisplay() const;
     std::unique_ptr<HostWindow> openHostWindow() const;
 
-    const Launcher::Identity identity_;
+    const ProgramIdentity identity_;
     const std::string commandLine_;
     // Every connection to an X server; the first is opened as the next step
     // looks for the display.
