@@ -17,7 +17,13 @@ namespace {
 
 constexpr int StartTimeoutMs = 10000;
 constexpr int DrawTimeoutMs = 15000;
-constexpr int GoneTimeoutMs = PromptExitMs;
+// The daemon does not end a hack itself: it ends its drawing process, which
+// then ends the hack. With the whole suite running beside it, that chain took
+// longer than a second now and then (a copy was still there after 1 s once in
+// about ten full runs, never when the test ran alone), so the wait allows for
+// a loaded machine; the saver's own exit on a signal or on its window's end is
+// held to the prompt limit by the tests of its own.
+constexpr int GoneTimeoutMs = 5 * PromptExitMs;
 constexpr int StageWidth = 640;
 constexpr int StageHeight = 480;
 constexpr int ScreenWidth = 1024;
@@ -234,6 +240,9 @@ TEST_F(XScreenSaverDaemon, RunsTheInstalledHackInItsWindowAndStopsItOnDeactivati
                                                                              << daemon->standardError();
     const pid_t next = waitForFork("kazami --root", 2);
     ASSERT_NE(next, 0) << daemon->standardError();
+    // The next hack runs as the first did before the daemon is told to stop:
+    // what is deactivated is a show on the screen, not a copy still starting.
+    EXPECT_TRUE(stageDrawn());
     deactivateAndWaitUntilGone(next);
 }
 
