@@ -1,0 +1,218 @@
+#include "CaseName.h"
+#include "StageForm.h"
+#include "VirtualClock.h"
+#include "XvfbServer.h"
+
+#include "internal/widgets/ContainerWidget.h"
+#include "internal/x11/ServerDisplay.h"
+#include "internal/x11/XConnections.h"
+#include "runtime/Application.h"
+#include "runtime/Screen.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kazami::test::StageForm;
+
+constexpr int ExposeTimeoutMs = 5000;
+
+// The colours of the stage, as the forms write them and as the screen holds them.
+constexpr forms::Color FormColor = forms::Yellow;
+constexpr forms::Color BoxColor = forms::Green;
+constexpr forms::Color ImageColor = forms::Red;
+constexpr forms::Color LabelColor = 0x00FF0000;
+constexpr QRgb FormRgb = 0xFFFF00;
+constexpr QRgb BoxRgb = 0x00FF00;
+constexpr QRgb ImageRgb = 0xFF0000;
+constexpr QRgb LabelRgb = 0x0000FF;
+
+// The stage in pixels: the box in the form, the image's size, the label in the box.
+constexpr QRect BoxInForm(20, 20, 200, 150);
+constexpr QSize ImageSize(40, 30);
+constexpr QRect LabelInBox(100, 20, 40, 30);
+constexpr QSize FormSize(320, 240);
+
+// The screen as the X server holds it, read on a connection of the test's own.
+QImage grabScreen()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_get_image_reply_t* reply =
+        xcb_get_image_reply(connection,
+                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
+                                          screen->width_in_pixels, screen->height_in_pixels, ~0u),
+                            nullptr);
+    QImage image;
+    if (reply) {
+        image =
+            QImage(xcb_get_image_data(reply), screen->width_in_pixels, screen->height_in_pixels, QImage::Format_RGB32)
+                .copy();
+        std::free(reply);
+    }
+    xcb_disconnect(connection);
+    return image;
+}
+
+// Lets the toolkit handle what is pending and waits until the server has
+// done everything asked of it so far.
+void settle(QWidget& window)
+{
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, ExposeTimeoutMs));
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    for (int round = 0; round < 2; ++round) {
+        QCoreApplication::processEvents();
+        std::free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
+    }
+}
+
+// A part of the screen, in the box's pixels, and the one colour it must have.
+struct Expected {
+    const char* what;
+    QRect inBox;
+    QRgb rgb;
+};
+
+struct MoveCase {
+    const char* name;
+    QPoint from;
+    QPoint to;
+    std::vector<Expected> expected;
+};
+
+// How many pixels of `area` (in screen pixels) are not `rgb`.
+int pixelsOtherThan(const QImage& screen, const QRect& area, QRgb rgb)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += !screen.rect().contains(x, y) || (screen.pixel(x, y) & 0xFFFFFF) != rgb;
+    }
+    return count;
+}
+
+// Names a case in gtest's messages, not its bytes.
+void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
+
+class ServerStageMove : public ::testing::TestWithParam<MoveCase> {};
+
+// The image is painted into the box's window by the server and moved by
+// copies: after one step, every part of the stage shows what the toolkit
+// would paint there.
+TEST_P(ServerStageMove, TheScreenShowsTheStageAfterTheImageMoves)
+{
+    const MoveCase& c = GetParam();
+    kazami::testkit::VirtualClock clock;
+    forms::Application app(clock);
+    const double tppX = forms::Screen::TwipsPerPixelX();
+    const double tppY = forms::Screen::TwipsPerPixelY();
+    const auto twipsX = [tppX](int pixels) { return pixels * tppX; };
+    const auto twipsY = [tppY](int pixels) { return pixels * tppY; };
+    bool onServer = false;
+    QImage screen;
+    QPoint boxOnScreen;
+    StageForm* form = nullptr;
+    app.run([&] {
+        form = &StageForm::instance();
+        form->setBorderStyle(forms::BorderStyle::None);
+        form->setBackColor(FormColor);
+        form->setRect(forms::Rect{0, 0, twipsX(FormSize.width()), twipsY(FormSize.height())});
+        form->box.setBackColor(BoxColor);
+        form->box.setRect(forms::Rect{twipsX(BoxInForm.x()), twipsY(BoxInForm.y()), twipsX(BoxInForm.width()),
+                                      twipsY(BoxInForm.height())});
+        QPixmap pixmap(ImageSize);
+        pixmap.fill(QColor::fromRgb(ImageRgb));
+        form->image.setPicture(forms::Picture::fromPixmap(pixmap, "image"));
+        form->image.Move(twipsX(c.from.x()), twipsY(c.from.y()));
+        form->label.setBackColor(LabelColor);
+        form->label.setCaption("");
+        form->label.setRect(forms::Rect{twipsX(LabelInBox.x()), twipsY(LabelInBox.y()), twipsX(LabelInBox.width()),
+                                        twipsY(LabelInBox.height())});
+        form->Show();
+        clock.at(clock.now(), [&] {
+            settle(*form->nativeWidget());
+            form->image.Move(twipsX(c.to.x()), twipsY(c.to.y()));
+            clock.at(clock.now(), [&] {
+                settle(*form->nativeWidget());
+                screen = grabScreen();
+                boxOnScreen = form->box.nativeWidget()->mapToGlobal(QPoint(0, 0));
+                onServer = static_cast<forms::ContainerWidget*>(form->box.nativeWidget())->childrenOnServer();
+                forms::End();
+            });
+        });
+    });
+    ASSERT_TRUE(onServer) << "the X server did not take the stage";
+    ASSERT_FALSE(screen.isNull());
+    for (const Expected& part : c.expected) {
+        SCOPED_TRACE(part.what);
+        EXPECT_EQ(pixelsOtherThan(screen, part.inBox.translated(boxOnScreen), part.rgb), 0);
+    }
+}
+
+const MoveCase MoveCases[] = {
+    {"a step to the right",
+     {10, 60},
+     {14, 60},
+     {{"the image at its new place", {14, 60, 40, 30}, ImageRgb},
+      {"the strip it left, cleared to the box's colour", {10, 60, 4, 30}, BoxRgb}}},
+    {"a step down and left",
+     {50, 60},
+     {46, 65},
+     {{"the image at its new place", {46, 65, 40, 30}, ImageRgb},
+      {"the rows it left above", {50, 60, 40, 5}, BoxRgb},
+      {"the column it left on the right", {86, 65, 4, 25}, BoxRgb}}},
+    {"under the label",
+     {70, 20},
+     {80, 20},
+     {{"the label, still above the image", LabelInBox, LabelRgb},
+      {"the image where the label leaves it", {80, 20, 20, 30}, ImageRgb},
+      {"the strip it left", {70, 20, 10, 30}, BoxRgb}}},
+    {"past the box's edge",
+     {150, 100},
+     {180, 100},
+     {{"the image inside the box", {180, 100, 20, 30}, ImageRgb},
+      {"the form beside the box, clipped", {200, 100, 20, 30}, FormRgb},
+      {"the strip it left", {150, 100, 30, 30}, BoxRgb}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(ServerStageTest, ServerStageMove, ::testing::ValuesIn(MoveCases),
+                         kazami::testkit::NameOfCase());
+
+} // namespace
+
+// The cases need a real X server of their own, at a pixel ratio of 1, so
+// that the form's pixels are the screen's.
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    kazami::e2e::XvfbServer server({"1024x768"}, false);
+    if (!server.running()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    setenv("DISPLAY", server.display().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    unsetenv("QT_SCALE_FACTOR");
+    // The run time's connections to the X server, as the program's start-up makes them.
+    forms::XConnections x11;
+    if (const std::string problem = x11.open(); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 1;
+    }
+    QApplication toolkit(argc, argv);
+    x11.attachToolkit();
+    return RUN_ALL_TESTS();
+}
