@@ -1,3 +1,4 @@
+#include "LineInk.h"
 #include "ScopedScreenMetrics.h"
 #include "VirtualClock.h"
 
@@ -17,9 +18,10 @@
 namespace {
 
 using forms::CaptionPainter;
+using kazami::test::inkPerBand;
+using kazami::test::LineInk;
 
 constexpr double TwipsPerPixel = 15;
-constexpr int InkThreshold = 128;
 // Glyph side bearings put a line's ink a pixel or two inside its box.
 constexpr int EdgeTolerancePx = 3;
 
@@ -76,26 +78,10 @@ protected:
         return image;
     }
 
-    struct Ink {
-        int left = -1;
-        int right = -1;
-    };
-
     // The leftmost and rightmost lit pixel in each band of lineHeight rows.
-    static std::vector<Ink> inkPerLine(const QImage& image, int lineHeight)
+    static std::vector<LineInk> inkPerLine(const QImage& image, int lineHeight)
     {
-        std::vector<Ink> ink(image.height() / lineHeight);
-        for (int y = 0; y < static_cast<int>(ink.size()) * lineHeight; ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                if (qGray(image.pixel(x, y)) < InkThreshold)
-                    continue;
-                Ink& line = ink[y / lineHeight];
-                if (line.left < 0 || x < line.left)
-                    line.left = x;
-                line.right = std::max(line.right, x);
-            }
-        }
-        return ink;
+        return inkPerBand(image, lineHeight, image.height() / lineHeight);
     }
 
     kazami::testkit::ScopedScreenMetrics screen{1024, 768, TwipsPerPixel};
@@ -130,7 +116,7 @@ TEST_F(CaptionPainterTest, EachAlignmentPlacesEveryLine)
         SCOPED_TRACE("alignment " + std::to_string(static_cast<int>(alignment)));
         forms::LabelLook look = sizing;
         look.alignment = alignment;
-        const std::vector<Ink> ink = inkPerLine(painted(look, size), lineHeight);
+        const std::vector<LineInk> ink = inkPerLine(painted(look, size), lineHeight);
         ASSERT_EQ(ink.size(), 3u);
         for (size_t i = 0; i < ink.size(); ++i) {
             SCOPED_TRACE("line " + std::to_string(i + 1));
@@ -165,13 +151,13 @@ TEST_F(CaptionPainterTest, AFixedSizeWrapsALongLineAndAnAutoSizedOneDoesNot)
     // Half the line's width and room for three lines.
     const QSize size(fitted.width() / 2, fitted.height() * 3);
 
-    const std::vector<Ink> wrapped = inkPerLine(painted(oneLine, size), fitted.height());
+    const std::vector<LineInk> wrapped = inkPerLine(painted(oneLine, size), fitted.height());
     EXPECT_GE(wrapped[0].left, 0);
     EXPECT_GE(wrapped[1].left, 0) << "the rest of the line goes below";
 
     forms::LabelLook autoSized = oneLine;
     autoSized.autoSize = true;
-    const std::vector<Ink> single = inkPerLine(painted(autoSized, size), fitted.height());
+    const std::vector<LineInk> single = inkPerLine(painted(autoSized, size), fitted.height());
     EXPECT_GE(single[0].left, 0);
     EXPECT_LT(single[1].left, 0) << "an auto-sized caption keeps each line on one row";
 }

@@ -1,3 +1,4 @@
+#include "LineInk.h"
 #include "ScopedScreenMetrics.h"
 #include "TestForm.h"
 #include "VirtualClock.h"
@@ -16,10 +17,11 @@
 
 namespace {
 
+using kazami::test::inkPerBand;
+using kazami::test::LineInk;
 using kazami::test::TestForm;
 
 constexpr double TwipsPerPixel = 15;
-constexpr int InkThreshold = 128;
 // Glyph side bearings and rounding put a line's ink a pixel or two off the
 // exact middle of its box.
 constexpr int CentringTolerancePx = 2;
@@ -46,29 +48,12 @@ protected:
         return {label().Width(), label().Height()};
     }
 
-    struct Ink {
-        int left = -1;
-        int right = -1;
-    };
-
     // The leftmost and rightmost lit pixel of each line band of the label.
-    std::vector<Ink> inkPerLine(int lineCount)
+    std::vector<LineInk> inkPerLine(int lineCount)
     {
         TestForm::instance().Show();
         const QImage picture = label().nativeWidget()->grab().toImage();
-        const int band = picture.height() / lineCount;
-        std::vector<Ink> ink(lineCount);
-        for (int y = 0; y < lineCount * band; ++y) {
-            for (int x = 0; x < picture.width(); ++x) {
-                if (qGray(picture.pixel(x, y)) < InkThreshold)
-                    continue;
-                Ink& line = ink[y / band];
-                if (line.left < 0 || x < line.left)
-                    line.left = x;
-                line.right = std::max(line.right, x);
-            }
-        }
-        return ink;
+        return inkPerBand(picture, picture.height() / lineCount, lineCount);
     }
 
     kazami::testkit::ScopedScreenMetrics screen{1024, 768, TwipsPerPixel};
@@ -121,7 +106,7 @@ TEST_F(LabelTest, CentredAlignmentCentresEveryLine)
     label().setAlignment(forms::Alignment::Center);
     label().setCaption("一\r風見の古い街並\r三行");
     const int width = label().nativeWidget()->width();
-    const std::vector<Ink> ink = inkPerLine(3);
+    const std::vector<LineInk> ink = inkPerLine(3);
     for (size_t i = 0; i < ink.size(); ++i) {
         SCOPED_TRACE("line " + std::to_string(i + 1));
         ASSERT_GE(ink[i].left, 0) << "nothing drawn";
@@ -138,8 +123,8 @@ TEST_F(LabelTest, LeftAlignmentStartsEveryLineAtTheLeftEdge)
 {
     label().setAlignment(forms::Alignment::Left);
     label().setCaption("一\r風見の古い街並");
-    const std::vector<Ink> ink = inkPerLine(2);
-    for (const Ink& line : ink) {
+    const std::vector<LineInk> ink = inkPerLine(2);
+    for (const LineInk& line : ink) {
         ASSERT_GE(line.left, 0);
         EXPECT_LE(line.left, CentringTolerancePx);
     }
