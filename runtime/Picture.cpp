@@ -1,6 +1,7 @@
 #include "Picture.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 #include <QResource>
 #include <QSize>
@@ -30,9 +31,16 @@ void releaseEncodedBytes(const QString& path)
         madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
+// Every picture the program embeds is a BMP file, which the toolkit reads
+// itself. Asked to find the format out, it would first load each of its
+// image format plugins (GIF, ICO, JPEG and the JPEG library) to ask them.
+constexpr const char* PictureFormat = "bmp";
+
 QImage decode(const QString& path)
 {
-    QImage image(path);
+    QImageReader reader(path, PictureFormat);
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
     releaseEncodedBytes(path);
     return image;
 }

@@ -21,6 +21,9 @@ namespace {
 
 // The toolkit's switch between its GLib event loop and its plain one.
 constexpr const char* NoGlibVariable = "QT_NO_GLIB";
+// The toolkit's choice of input method, and the name that asks for none.
+constexpr const char* InputMethodVariable = "QT_IM_MODULE";
+constexpr const char* NoInputMethod = "none";
 
 // Empty when the Wayland display answers, else what is wrong: its socket
 // must accept a connection. A compositor keeps running without clients, so
@@ -82,13 +85,18 @@ std::string displayName(WindowSystem::Kind kind)
 
 } // namespace
 
-StartUp::Toolkit::Toolkit(char* programPath, const std::string& moduleName, XConnections& x11)
+StartUp::Toolkit::Toolkit(char* programPath, const std::string& moduleName, XConnections& x11, ModuleCopy copy)
 {
     qInstallMessageHandler(std::getenv(VerboseVariable) ? passAllMessages : keepSeriousMessages);
     // The toolkit's plain event loop: its GLib one does a round of GLib's
     // sources on every wake-up, which the program has none of, at about a
     // fifth of a slide step's cost. A choice made in the environment stands.
     setenv(NoGlibVariable, "1", 0);
+    // The show takes no text: a key ends it. Only the dialog's text viewer
+    // reads keys as text, so only the dialog loads an input method (the
+    // toolkit's compose plugin, or the desktop's own through its bus).
+    if (copy != ModuleCopy::Dialog)
+        setenv(InputMethodVariable, NoInputMethod, 1);
     argv[0] = programPath;
     application = std::make_unique<QApplication>(argc, argv);
     x11.attachToolkit();
@@ -121,7 +129,7 @@ StartUp::StartUp(int argc, char** argv, std::string commandLine, const ProgramId
     , host_(chooseHost(argc, argv))
     , copy_(registerCopy())
     , watch_(watchDisplay())
-    , toolkit_(argv[0], identity_.moduleName, x11_)
+    , toolkit_(argv[0], identity_.moduleName, x11_, copy_)
     , hostWindow_(openHostWindow())
     , loop_(commandLine_, watch_.get(), hostWindow_ != nullptr)
     , termination_([this] {

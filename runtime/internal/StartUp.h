@@ -43,7 +43,7 @@ public:
 private:
     // The toolkit, on the plain event loop, named after the module.
     struct Toolkit {
-        Toolkit(char* programPath, const std::string& moduleName, XConnections& x11);
+        Toolkit(char* programPath, const std::string& moduleName, XConnections& x11, ModuleCopy copy);
         ~Toolkit();
         // The toolkit keeps these for as long as it runs.
         int argc = 1;
