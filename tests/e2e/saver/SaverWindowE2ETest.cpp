@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "ProcessTable.h"
 #include "RegisteredChild.h"
 #include "XvfbServer.h"
 
@@ -19,6 +20,7 @@ namespace {
 using kazami::e2e::captureOutput;
 using kazami::e2e::ChildProcess;
 using kazami::e2e::endedBy;
+using kazami::e2e::readProcEntry;
 using kazami::e2e::saverPath;
 using kazami::e2e::SignalStatusBase;
 using kazami::e2e::XvfbServer;
@@ -180,6 +182,23 @@ TEST_F(SaverWindowE2E, AKilledCopyDoesNotStopTheNextStart)
     ASSERT_TRUE(windowOf(next)) << "the next start ended: " << next.standardError();
     onDisplay("xdotool key Escape");
     EXPECT_EQ(next.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << next.standardError();
+}
+
+// The show holds only what it draws with: none of the toolkit's image
+// format plugins (its pictures are BMP files, which the toolkit reads
+// itself), no input method (it takes no text), and no font file mapped
+// whole (its fonts are read through a stream). Its window is up once every
+// picture has loaded and the caption's font has been opened.
+TEST_F(SaverWindowE2E, TheShowMapsNoFontFileAndNoPluginItDoesNotUse)
+{
+    ChildProcess saver(saverPath(), {"/s"}, environment());
+    ASSERT_TRUE(windowOf(saver)) << saver.standardError();
+    const std::string maps = readProcEntry(saver.pid(), "maps");
+    ASSERT_NE(maps.find("/platforms/libqxcb.so"), std::string::npos) << maps;
+    for (const char* unused : {"/imageformats/", "/platforminputcontexts/", ".ttf\n", ".otf\n", ".ttc\n"})
+        EXPECT_EQ(maps.find(unused), std::string::npos) << unused << " in\n" << maps;
+    onDisplay("xdotool key a");
+    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
 }
 
 // Where the running copies cannot be counted (here a file has the name of
