@@ -111,10 +111,11 @@ std::uint32_t XConnections::defaultRoot(xcb_connection_t* connection) const
 
 ServerDisplay* XConnections::drawing()
 {
-    if (!usable(toolkit_))
+    xcb_connection_t* connection = drawsOnOwn_ ? own_ : toolkit_;
+    if (!usable(connection))
         return nullptr;
     if (!drawing_)
-        drawing_.reset(new ServerDisplay(toolkit_));
+        drawing_.reset(new ServerDisplay(connection, drawsOnOwn_));
     return drawing_.get();
 }
 
@@ -167,6 +168,16 @@ void XConnections::readOwnEvents()
         if (listening.onBroken)
             listening.onBroken();
     });
+}
+
+void XConnections::readQueuedOwnEvents()
+{
+    if (!own_ || ownBroken_)
+        return;
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(own_)) {
+        eachListener([event](const Listening& listening) { listening.listener(event); });
+        std::free(event);
+    }
 }
 
 void XConnections::eachListener(const std::function<void(const Listening&)>& call) const
