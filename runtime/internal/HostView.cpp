@@ -3,30 +3,57 @@
 #include "internal/EventWaiter.h"
 #include "internal/x11/HostCanvas.h"
 
+#include <QPainter>
 #include <QWidget>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace forms {
 namespace {
 
-// The first and the last row in which two pictures of one size differ, or
-// an empty rectangle when they do not.
-QRect changedRows(const QImage& before, const QImage& after)
+constexpr int PixelBits = 32;
+
+// The smallest rectangle outside which two pictures of one size and of
+// 32-bit pixels are the same, or an empty one when they are the same
+// everywhere: the part of a frame that goes to the X server.
+QRect changedPart(const QImage& before, const QImage& after)
 {
-    if (before.size() != after.size() || before.format() != after.format())
+    if (before.size() != after.size() || before.format() != after.format() || after.depth() != PixelBits)
         return after.rect();
-    const auto rowBytes = static_cast<std::size_t>(after.bytesPerLine());
+    const auto rowBytes = static_cast<std::size_t>(after.width()) * sizeof(std::uint32_t);
+    const auto same = [&](int y) {
+        return std::memcmp(before.constScanLine(y), after.constScanLine(y), rowBytes) == 0;
+    };
     int top = 0;
-    while (top < after.height() && std::memcmp(before.constScanLine(top), after.constScanLine(top), rowBytes) == 0)
+    while (top < after.height() && same(top))
         ++top;
     if (top == after.height())
         return {};
     int bottom = after.height() - 1;
-    while (bottom > top && std::memcmp(before.constScanLine(bottom), after.constScanLine(bottom), rowBytes) == 0)
+    while (bottom > top && same(bottom))
         --bottom;
-    return QRect(0, top, after.width(), bottom - top + 1);
+    int left = after.width();
+    int right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        const auto* was = reinterpret_cast<const std::uint32_t*>(before.constScanLine(y));
+        const auto* is = reinterpret_cast<const std::uint32_t*>(after.constScanLine(y));
+        for (int x = 0; x < left; ++x) {
+            if (was[x] != is[x]) {
+                left = x;
+                break;
+            }
+        }
+        for (int x = after.width() - 1; x > right; --x) {
+            if (was[x] != is[x]) {
+                right = x;
+                break;
+            }
+        }
+    }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 int toDevice(int logical, double scale) { return static_cast<int>(std::lround(logical * scale)); }
@@ -98,6 +125,7 @@ void HostView::setFormOnServer(bool onServer, std::uint32_t backRgb)
         frames_.stop();
         frame_ = QImage();
         shown_ = QImage();
+        next_ = QImage();
         canvas_->fillForm(backRgb);
         return;
     }
@@ -112,19 +140,33 @@ void HostView::showFrame()
     if (onServer_ || !form_ || form_->width() <= 0 || form_->height() <= 0)
         return;
     const QSize size = form_->size() * ratio_;
-    if (frame_.size() != size) {
-        frame_ = QImage(size, QImage::Format_RGB32);
-        frame_.setDevicePixelRatio(ratio_);
-        frame_.fill(Qt::black);
-    }
-    form_->render(&frame_);
     const QSize shown = shownSize();
-    const QImage picture =
-        shown == size ? frame_ : frame_.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QRect changed = changedRows(shown_, picture);
-    shown_ = picture;
-    if (!changed.isEmpty())
-        canvas_->showPicture(picture, changed);
+    // The pictures are made in place, in buffers kept from frame to frame:
+    // a fresh one at every frame would leave the heap fragmented by them.
+    const auto fit = [](QImage& image, QSize wanted, double ratio) {
+        if (image.size() != wanted) {
+            image = QImage(wanted, QImage::Format_RGB32);
+            image.fill(Qt::black);
+        }
+        image.setDevicePixelRatio(ratio);
+    };
+    const bool scaled = shown != size;
+    QImage& target = scaled ? frame_ : next_;
+    fit(target, size, ratio_);
+    form_->render(&target);
+    if (scaled) {
+        fit(next_, shown, 1);
+        QPainter painter(&next_);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint(0, 0), shown), frame_);
+    }
+    const QRect changed = changedPart(shown_, next_);
+    if (changed.isEmpty())
+        return;
+    canvas_->showPicture(next_, changed);
+    // The picture shown is kept to compare the next one with, and the one
+    // before it becomes the buffer of the next frame.
+    std::swap(shown_, next_);
 }
 
 } // namespace forms

@@ -68,10 +68,11 @@ private:
     QPointer<QWidget> form_;
     std::unique_ptr<HostCanvas> canvas_;
     QTimer frames_;
-    // The form at its own size in device pixels, and the picture of it
-    // last shown, at the size it is shown.
+    // The form at its own size in device pixels, where it is scaled; the
+    // picture of it last shown, at the size it is shown; the next one.
     QImage frame_;
     QImage shown_;
+    QImage next_;
     QSize host_;
     double scale_ = 1.0;
     double ratio_ = 1.0;
