@@ -3,7 +3,6 @@
 #include "internal/EventWaiter.h"
 #include "internal/x11/HostCanvas.h"
 
-#include <QPainter>
 #include <QWidget>
 
 #include <cmath>
@@ -141,8 +140,9 @@ void HostView::showFrame()
         return;
     const QSize size = form_->size() * ratio_;
     const QSize shown = shownSize();
-    // The pictures are made in place, in buffers kept from frame to frame:
-    // a fresh one at every frame would leave the heap fragmented by them.
+    // The form is drawn in place, into buffers kept from frame to frame: a
+    // fresh picture of the whole form at every frame would leave the heap
+    // fragmented by them.
     const auto fit = [](QImage& image, QSize wanted, double ratio) {
         if (image.size() != wanted) {
             image = QImage(wanted, QImage::Format_RGB32);
@@ -154,12 +154,11 @@ void HostView::showFrame()
     QImage& target = scaled ? frame_ : next_;
     fit(target, size, ratio_);
     form_->render(&target);
-    if (scaled) {
-        fit(next_, shown, 1);
-        QPainter painter(&next_);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(QPoint(0, 0), shown), frame_);
-    }
+    // Scaled down, every pixel of the picture averages all the form's pixels
+    // it covers, as the stage's pictures are scaled: a painter's smoothing
+    // samples only a few of them.
+    if (scaled)
+        next_ = frame_.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QRect changed = changedPart(shown_, next_);
     if (changed.isEmpty())
         return;

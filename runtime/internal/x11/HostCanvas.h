@@ -45,8 +45,6 @@ public:
     // window; only `changed` of it differs from what is shown. The canvas
     // keeps it, to paint again what the server could not keep.
     void showPicture(const QImage& picture, const QRect& changed);
-    // The picture shown last, or a null image.
-    const QImage& picture() const { return picture_; }
 
 private:
     HostCanvas(ServerDisplay& display, const ServerDisplay::Format& format);
