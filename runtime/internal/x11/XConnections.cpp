@@ -151,10 +151,7 @@ void XConnections::readOwnEvents()
 {
     if (!own_ || ownBroken_)
         return;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(own_)) {
-        eachListener([event](const Listening& listening) { listening.listener(event); });
-        std::free(event);
-    }
+    handOutEvents(xcb_poll_for_event);
     if (xcb_connection_has_error(own_) == 0)
         return;
     // A connection that has broken stays readable; nothing is read from it
@@ -172,9 +169,13 @@ void XConnections::readOwnEvents()
 
 void XConnections::readQueuedOwnEvents()
 {
-    if (!own_ || ownBroken_)
-        return;
-    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(own_)) {
+    if (own_ && !ownBroken_)
+        handOutEvents(xcb_poll_for_queued_event);
+}
+
+void XConnections::handOutEvents(xcb_generic_event_t* (*next)(xcb_connection_t*))
+{
+    while (xcb_generic_event_t* event = next(own_)) {
         eachListener([event](const Listening& listening) { listening.listener(event); });
         std::free(event);
     }

@@ -10,6 +10,7 @@
 
 class QSocketNotifier;
 struct xcb_connection_t;
+struct xcb_generic_event_t;
 
 namespace forms {
 
@@ -110,6 +111,9 @@ private:
     // Calls `call` with each listener that still listens when its turn comes.
     void eachListener(const std::function<void(const Listening&)>& call) const;
 
+    // Hands each event that `next` takes from the program's own connection
+    // to the listeners.
+    void handOutEvents(xcb_generic_event_t* (*next)(xcb_connection_t*));
     static void toolkitLeaving();
     void stopReadingOwnEvents();
 

@@ -17,6 +17,19 @@ constexpr int BadIdStatus = 2;
 // The toolkit's connection and the program's own.
 constexpr int MostConnections = 2;
 
+// What is lit in the host lies in the stage, in the host's middle.
+void expectLitInStage(const Snapshot& shot, const PixelRect& host)
+{
+    const PixelRect stage{host.x + (host.width - StageWidth) / 2, host.y + (host.height - StageHeight) / 2, StageWidth,
+                          StageHeight};
+    const auto lit = shot.litBounds(host);
+    ASSERT_TRUE(lit);
+    EXPECT_GE(lit->x, stage.x);
+    EXPECT_GE(lit->y, stage.y);
+    EXPECT_LE(lit->right(), stage.right());
+    EXPECT_LE(lit->bottom(), stage.bottom());
+}
+
 class HostedModeTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -37,14 +50,7 @@ TEST_F(HostedModeTest, DrawsTheStageCentredInTheHostWindowAndEndsAtOnceOnSigterm
 
     const Snapshot shot = waitForDrawing(client, host, White, DrawTimeoutMs);
     ASSERT_EQ(shot.countOf(host, White), 0) << "the host window is not covered: " << saver.process().standardError();
-    const PixelRect stage{host.x + (host.width - StageWidth) / 2, host.y + (host.height - StageHeight) / 2, StageWidth,
-                          StageHeight};
-    const auto lit = shot.litBounds(host);
-    ASSERT_TRUE(lit);
-    EXPECT_GE(lit->x, stage.x);
-    EXPECT_GE(lit->y, stage.y);
-    EXPECT_LE(lit->right(), stage.right());
-    EXPECT_LE(lit->bottom(), stage.bottom());
+    expectLitInStage(shot, host);
     // Nothing is drawn outside the host.
     EXPECT_FALSE(shot.litBounds({0, 0, 1024, host.y}));
 
@@ -68,14 +74,7 @@ TEST(HostedModeOnAShortPixelScreen, ShowsTheToolkitsPictureOfTheStage)
 
     const Snapshot shot = waitForDrawing(client, host, White, DrawTimeoutMs);
     ASSERT_EQ(shot.countOf(host, White), 0) << "the host window is not covered: " << saver.process().standardError();
-    const PixelRect stage{host.x + (host.width - StageWidth) / 2, host.y + (host.height - StageHeight) / 2, StageWidth,
-                          StageHeight};
-    const auto lit = shot.litBounds(host);
-    ASSERT_TRUE(lit);
-    EXPECT_GE(lit->x, stage.x);
-    EXPECT_GE(lit->y, stage.y);
-    EXPECT_LE(lit->right(), stage.right());
-    EXPECT_LE(lit->bottom(), stage.bottom());
+    expectLitInStage(shot, host);
     saver.process().signal(SIGTERM);
     EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), endedBy(SIGTERM));
     EXPECT_EQ(saver.process().standardError(), "");
