@@ -151,7 +151,7 @@ void XConnections::readOwnEvents()
 {
     if (!own_ || ownBroken_)
         return;
-    handOutEvents(xcb_poll_for_event);
+    handOutEvents(false);
     if (xcb_connection_has_error(own_) == 0)
         return;
     // A connection that has broken stays readable; nothing is read from it
@@ -170,12 +170,12 @@ void XConnections::readOwnEvents()
 void XConnections::readQueuedOwnEvents()
 {
     if (own_ && !ownBroken_)
-        handOutEvents(xcb_poll_for_queued_event);
+        handOutEvents(true);
 }
 
-void XConnections::handOutEvents(xcb_generic_event_t* (*next)(xcb_connection_t*))
+void XConnections::handOutEvents(bool queuedOnly)
 {
-    while (xcb_generic_event_t* event = next(own_)) {
+    while (xcb_generic_event_t* event = queuedOnly ? xcb_poll_for_queued_event(own_) : xcb_poll_for_event(own_)) {
         eachListener([event](const Listening& listening) { listening.listener(event); });
         std::free(event);
     }

@@ -10,7 +10,6 @@
 
 class QSocketNotifier;
 struct xcb_connection_t;
-struct xcb_generic_event_t;
 
 namespace forms {
 
@@ -111,9 +110,10 @@ private:
     // Calls `call` with each listener that still listens when its turn comes.
     void eachListener(const std::function<void(const Listening&)>& call) const;
 
-    // Hands each event that `next` takes from the program's own connection
-    // to the listeners.
-    void handOutEvents(xcb_generic_event_t* (*next)(xcb_connection_t*));
+    // Hands the events of the program's own connection to the listeners:
+    // those that reading the connection brings, or with `queuedOnly` those
+    // already in its queue.
+    void handOutEvents(bool queuedOnly);
     static void toolkitLeaving();
     void stopReadingOwnEvents();
 
