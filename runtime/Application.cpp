@@ -126,8 +126,10 @@ void Application::doEvents()
     });
     if (display_)
         display_->endIfLost();
-    // A wait in the window system has handled what ended it already.
-    if (!handled)
+    // A wait in the window system has handled what ended it already. So has
+    // the wait a moment ago, when this call had nothing left to wait for
+    // (its timer is due now, by the clock's earliness).
+    if (!handled && !justWoken())
         pumpWindowSystem();
     dispatchPosted();
     fireDueTimers();

@@ -2,6 +2,7 @@
 
 #include <sys/prctl.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace forms {
@@ -22,6 +23,7 @@ Micros SteadyClock::now() const
 
 void SteadyClock::idleUntil(Micros deadline, const EventWait& waitForEvents)
 {
+    earliness_ = lead_.jitter();
     if (deadline == NoDeadline) {
         waitForEvents(NoDeadline);
         return;
@@ -37,8 +39,10 @@ void SteadyClock::idleUntil(Micros deadline, const EventWait& waitForEvents)
     waitForEvents(armedFor - start);
     // A wait that an event ended before its time says nothing of the kernel's lateness.
     const Micros woke = now();
-    if (woke >= armedFor)
+    if (woke >= armedFor) {
         lead_.learn(woke - armedFor);
+        earliness_ = std::max(lead_.jitter(), deadline - armedFor);
+    }
 }
 
 } // namespace forms
