@@ -3,22 +3,28 @@
 #include <sys/prctl.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 
 namespace forms {
 namespace {
 
 // The smallest slack the kernel takes; 0 would mean the default again.
 constexpr unsigned long SmallestTimerSlackNs = 1;
+constexpr Micros MicrosPerSecond = 1000000;
+constexpr long NanosPerMicro = 1000;
 
 } // namespace
 
 SteadyClock::SteadyClock() { prctl(PR_SET_TIMERSLACK, SmallestTimerSlackNs); }
 
+// The clock that std::chrono::steady_clock reads on Linux (the record's
+// stamps are compared with it), read without the library's call around it:
+// a step reads the time some ten times.
 Micros SteadyClock::now() const
 {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<Micros>(now.tv_sec) * MicrosPerSecond + now.tv_nsec / NanosPerMicro;
 }
 
 void SteadyClock::idleUntil(Micros deadline, const EventWait& waitForEvents)
