@@ -135,6 +135,20 @@ bool drawnByServer(StageForm& form)
     return static_cast<forms::ContainerWidget*>(form.box.nativeWidget())->childrenOnServer();
 }
 
+// What the screen shows of the stage once everything asked of the server
+// has been done, and who drew the box.
+struct Seen {
+    QImage screen;
+    QPoint boxOnScreen;
+    bool onServer = false;
+};
+
+Seen look(StageForm& form)
+{
+    settle(*form.nativeWidget());
+    return Seen{grabScreen(), form.box.nativeWidget()->mapToGlobal(QPoint(0, 0)), drawnByServer(form)};
+}
+
 class ServerStageMove : public ::testing::TestWithParam<MoveCase> {};
 
 // The image is painted into the box's window by the server and moved by
@@ -145,9 +159,7 @@ TEST_P(ServerStageMove, TheScreenShowsTheStageAfterTheImageMoves)
     const MoveCase& c = GetParam();
     kazami::testkit::VirtualClock clock;
     forms::Application app(clock);
-    bool onServer = false;
-    QImage screen;
-    QPoint boxOnScreen;
+    Seen seen;
     StageForm* form = nullptr;
     app.run([&] {
         form = &StageForm::instance();
@@ -157,19 +169,16 @@ TEST_P(ServerStageMove, TheScreenShowsTheStageAfterTheImageMoves)
             settle(*form->nativeWidget());
             form->image.Move(twipsX(c.to.x()), twipsY(c.to.y()));
             clock.at(clock.now(), [&] {
-                settle(*form->nativeWidget());
-                screen = grabScreen();
-                boxOnScreen = form->box.nativeWidget()->mapToGlobal(QPoint(0, 0));
-                onServer = drawnByServer(*form);
+                seen = look(*form);
                 forms::End();
             });
         });
     });
-    ASSERT_TRUE(onServer) << "the X server did not take the stage";
-    ASSERT_FALSE(screen.isNull());
+    ASSERT_TRUE(seen.onServer) << "the X server did not take the stage";
+    ASSERT_FALSE(seen.screen.isNull());
     for (const Expected& part : c.expected) {
         SCOPED_TRACE(part.what);
-        EXPECT_EQ(pixelsOtherThan(screen, part.inBox.translated(boxOnScreen), part.rgb), 0);
+        EXPECT_EQ(pixelsOtherThan(seen.screen, part.inBox.translated(seen.boxOnScreen), part.rgb), 0);
     }
 }
 
@@ -213,9 +222,7 @@ TEST(ServerStageTest, TheToolkitTakesTheImageOverWhereItMovedOnTheServer)
     kazami::testkit::VirtualClock clock;
     forms::Application app(clock);
     bool onServer = false;
-    bool backWithTheToolkit = false;
-    QImage screen;
-    QPoint boxOnScreen;
+    Seen seen;
     StageForm* form = nullptr;
     app.run([&] {
         form = &StageForm::instance();
@@ -227,20 +234,17 @@ TEST(ServerStageTest, TheToolkitTakesTheImageOverWhereItMovedOnTheServer)
             form->image.Move(twipsX(To.x()), twipsY(To.y()));
             form->box.setBorderStyle(1);
             clock.at(clock.now(), [&] {
-                settle(*form->nativeWidget());
-                screen = grabScreen();
-                boxOnScreen = form->box.nativeWidget()->mapToGlobal(QPoint(0, 0));
-                backWithTheToolkit = !drawnByServer(*form);
+                seen = look(*form);
                 forms::End();
             });
         });
     });
     ASSERT_TRUE(onServer) << "the X server did not take the stage";
-    ASSERT_TRUE(backWithTheToolkit) << "the framed box stayed with the X server";
-    ASSERT_FALSE(screen.isNull());
-    EXPECT_EQ(pixelsOtherThan(screen, QRect(To, ImageSize).translated(boxOnScreen), ImageRgb), 0)
+    ASSERT_FALSE(seen.onServer) << "the framed box stayed with the X server";
+    ASSERT_FALSE(seen.screen.isNull());
+    EXPECT_EQ(pixelsOtherThan(seen.screen, QRect(To, ImageSize).translated(seen.boxOnScreen), ImageRgb), 0)
         << "the image is not where it moved to";
-    EXPECT_EQ(pixelsOtherThan(screen, QRect(From, ImageSize).translated(boxOnScreen), BoxRgb), 0)
+    EXPECT_EQ(pixelsOtherThan(seen.screen, QRect(From, ImageSize).translated(seen.boxOnScreen), BoxRgb), 0)
         << "the image is still where it was";
 }
 
