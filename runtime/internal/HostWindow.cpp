@@ -2,15 +2,14 @@
 
 #include "Application.h"
 #include "internal/DisplayWatch.h"
+#include "internal/HostView.h"
 #include "internal/PostIfAlive.h"
 #include "internal/WindowSystem.h"
-#include "internal/widgets/HostView.h"
 #include "internal/x11/HostWindowWatch.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -19,10 +18,6 @@ namespace forms {
 namespace {
 
 HostWindow* currentHost = nullptr;
-
-// Our windows inside the host only draw: the host owns the input.
-constexpr Qt::WindowFlags PassThroughFlags =
-    Qt::Window | Qt::FramelessWindowHint | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus;
 
 double devicePixelRatio()
 {
@@ -55,7 +50,6 @@ HostWindow::HostWindow(std::unique_ptr<HostWindowWatch> watch)
     // host exactly and the stage lands in its middle.
     screen_ = scaled() ? QSize(int(std::lround(logical.width() / scale_)), int(std::lround(logical.height() / scale_)))
                        : logical;
-    foreign_ = QWindow::fromWinId(watch_->id());
     watch_->follow([this](const HostWindowWatch::News& news) {
         if (gone_)
             return;
@@ -79,12 +73,6 @@ HostWindow::HostWindow(std::unique_ptr<HostWindowWatch> watch)
 HostWindow::~HostWindow()
 {
     view_.reset();
-    // Our windows inside the host are the host's children on the display;
-    // they go back to being our own before the host's stand-in is deleted,
-    // which would otherwise take them with it.
-    if (form_ && form_->windowHandle() && form_->windowHandle()->parent() == foreign_)
-        form_->windowHandle()->setParent(nullptr);
-    delete foreign_;
     watch_.reset();
     Screen::setMetrics(std::nullopt);
     if (currentHost == this)
@@ -112,7 +100,7 @@ Screen::Metrics HostWindow::screenMetrics() const
 
 bool HostWindow::embeds(const QWidget* window) const { return window && window == form_; }
 
-HostView* HostWindow::previewOf(const QWidget* formWindow) const
+HostView* HostWindow::viewOf(const QWidget* formWindow) const
 {
     return view_ && formWindow && view_->form() == formWindow ? view_.get() : nullptr;
 }
@@ -126,37 +114,23 @@ double HostWindow::fitScale(QSize logicalHost)
 void HostWindow::embed(QWidget* formWindow)
 {
     form_ = formWindow;
-    // A host resized since the form was laid out shows it fitted, too.
-    if (scaled() || logicalHostSize() != screen_) {
-        showInView();
-        formWindow->show();
-        return;
+    if (!view_) {
+        // The form is laid out at its screen's size off the screen, and the
+        // view shows it in the host. The view comes first, so that a stage
+        // the X server shows finds it when the form appears; the form never
+        // gets a window of the toolkit's.
+        view_ = HostView::open(*form_, watch_->id(), physical_, devicePixelRatio());
     }
-    formWindow->setWindowFlags(PassThroughFlags);
-    formWindow->winId();
-    formWindow->windowHandle()->setParent(foreign_);
-    formWindow->setGeometry(0, 0, screen_.width(), screen_.height());
+    form_->setAttribute(Qt::WA_DontShowOnScreen);
+    form_->setGeometry(0, 0, screen_.width(), screen_.height());
+    fitView();
     formWindow->show();
 }
 
-void HostWindow::showInView()
+void HostWindow::fitView()
 {
-    if (!view_) {
-        // The form is laid out at its screen's size off the screen, and a
-        // view inside the host draws it. The view comes first, so that a
-        // stage the X server shows finds it when the form appears; a form
-        // shown already leaves the screen only once the view covers the host.
-        view_ = std::make_unique<HostView>(*form_);
-        // Flags given before the window exists are announced once, with it.
-        view_->setWindowFlags(PassThroughFlags);
-        view_->winId();
-        view_->windowHandle()->setParent(foreign_);
-    }
-    view_->setFormScale(fitScale(logicalHostSize()));
-    view_->setGeometry(QRect(QPoint(0, 0), logicalHostSize()));
-    view_->show();
-    form_->setAttribute(Qt::WA_DontShowOnScreen);
-    form_->setGeometry(0, 0, screen_.width(), screen_.height());
+    if (view_)
+        view_->fit(physical_, fitScale(logicalHostSize()));
 }
 
 void HostWindow::followHostSize(QSize physical)
@@ -166,11 +140,10 @@ void HostWindow::followHostSize(QSize physical)
     physical_ = physical;
     // The form keeps the layout it was loaded with: it cannot lay itself out
     // again, and moving its controls would change what it reads of them. It
-    // is fitted to the host's new size instead, through the view, which from
-    // now on draws a form that was shown in the host directly.
+    // is fitted to the host's new size instead, through the view.
     if (!form_)
         return;
-    showInView();
+    fitView();
     emit fitChanged();
 }
 

@@ -14,7 +14,6 @@
 #include <string>
 
 class QWidget;
-class QWindow;
 
 namespace forms {
 
@@ -23,14 +22,16 @@ class HostWindowWatch;
 
 // A window that another program (a screen saver host) owns and asks us to
 // draw into. The maximized borderless form is shown inside it instead of over
-// the whole screen, and the Screen object measures it. A host smaller than a
-// VGA screen gets the form laid out for a VGA screen and drawn scaled down to
-// fit, so a preview shows the whole picture. A host may resize its window at
-// any time; the form keeps the layout it was loaded with, and its middle VGA
-// screen is fitted to the window again, in the window's middle, at one scale
-// for both axes and never enlarged. The host owns the input: our
-// windows let it through. When the host window is destroyed the program ends
-// with status 0, the same as when the host sends SIGTERM.
+// the whole screen, and the Screen object measures it. The form itself is
+// laid out off the screen, and a view shows it in windows of the run time's
+// own inside the host: the toolkit makes no window there. A host smaller
+// than a VGA screen gets the form laid out for a VGA screen and drawn scaled
+// down to fit, so a preview shows the whole picture. A host may resize its
+// window at any time; the form keeps the layout it was loaded with, and its
+// middle VGA screen is fitted to the window again, in the window's middle,
+// at one scale for both axes and never enlarged. The host owns the input:
+// our windows let it through. When the host window is destroyed the program
+// ends with status 0, the same as when the host sends SIGTERM.
 class HostWindow : public QObject {
     Q_OBJECT
 public:
@@ -57,8 +58,8 @@ public:
     // Shows a form's window inside the host, covering it.
     void embed(QWidget* formWindow);
     bool embeds(const QWidget* window) const;
-    // The view that shows a form scaled down, or null.
-    HostView* previewOf(const QWidget* formWindow) const;
+    // The view that shows a form in the host, or null.
+    HostView* viewOf(const QWidget* formWindow) const;
 
 signals:
     // The form is shown in another place or at another scale: the host was
@@ -69,15 +70,14 @@ private:
     explicit HostWindow(std::unique_ptr<HostWindowWatch> watch);
 
     void followHostSize(QSize physical);
-    // Shows the form through a view that fits it to the host, from now on.
-    void showInView();
+    // Fits the form's view to the host as it is now.
+    void fitView();
     QSize logicalHostSize() const;
 
     std::unique_ptr<HostWindowWatch> watch_;
     QSize physical_;
     QSize screen_;
     double scale_ = 1.0;
-    QWindow* foreign_ = nullptr;
     QPointer<QWidget> form_;
     std::unique_ptr<HostView> view_;
     bool gone_ = false;

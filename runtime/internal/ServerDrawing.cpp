@@ -1,13 +1,18 @@
 #include "internal/ServerDrawing.h"
 
 #include "internal/ColorConversion.h"
+#include "internal/HostView.h"
 #include "internal/HostWindow.h"
 #include "internal/serverwindows/ServerStage.h"
 #include "internal/widgets/ContainerWidget.h"
 #include "internal/widgets/FormWindow.h"
-#include "internal/widgets/HostView.h"
 
 namespace forms {
+namespace {
+
+constexpr std::uint32_t RgbMask = 0xFFFFFF;
+
+} // namespace
 
 ServerDrawing::ServerDrawing(ContainerWidget& box, std::function<std::vector<ChildState>()> children)
     : box_(box)
@@ -61,19 +66,16 @@ void ServerDrawing::start()
         QObject::connect(host, &HostWindow::fitChanged, &box_, [this] { start(); });
     }
     ServerStage::Placement placement;
-    if (top->testAttribute(Qt::WA_DontShowOnScreen)) {
-        // A form drawn through a host's view: the stage lives in the view's
-        // window, where the view shows the form.
-        HostView* view = host ? host->previewOf(top) : nullptr;
-        if (!view || top->width() <= 0 || top->height() <= 0)
+    if (HostView* view = host ? host->viewOf(top) : nullptr) {
+        // A form drawn through a host's view: the stage lives in the window
+        // where the view shows the form, whose corner is the form's.
+        if (top->width() <= 0 || top->height() <= 0)
             return;
-        const double ratio = view->devicePixelRatioF();
-        placement.parent = static_cast<std::uint32_t>(view->winId());
+        const double ratio = view->devicePixelRatio();
+        placement.parent = view->formWindow();
         placement.scaleX = placement.scaleY = view->formScale() * ratio;
-        placement.origin = view->formOrigin();
         placement.drawingRatio = ratio;
         placement.smooth = view->formScale() < 1;
-        view->setStageOnServer(true);
     } else {
         placement.parent = static_cast<std::uint32_t>(top->winId());
         placement.scaleX = placement.scaleY = placement.drawingRatio = top->devicePixelRatioF();
@@ -90,8 +92,7 @@ void ServerDrawing::start()
     }
     box_.setChildrenOnServer(true);
     place();
-    if (!top->testAttribute(Qt::WA_DontShowOnScreen))
-        followFormBackground();
+    followFormBackground();
 }
 
 void ServerDrawing::followFormBackground()
@@ -118,11 +119,18 @@ void ServerDrawing::followFormBackground()
 
 void ServerDrawing::fillForm(FormWindow& form)
 {
+    const std::uint32_t rgb = form.palette().color(QPalette::Window).rgb() & RgbMask;
+    if (HostWindow* host = HostWindow::current()) {
+        if (HostView* view = host->viewOf(&form)) {
+            view->setFormOnServer(true, rgb);
+            return;
+        }
+    }
     ServerDisplay* display = ServerDisplay::instance();
     if (!display)
         return;
     const auto window = static_cast<std::uint32_t>(form.winId());
-    display->setBackgroundPixel(window, ServerDisplay::pixelOf(form.palette().color(QPalette::Window).rgb()));
+    display->setBackgroundPixel(window, ServerDisplay::pixelOf(rgb));
     display->repaint(window);
     display->flushSoon();
 }
@@ -147,8 +155,8 @@ void ServerDrawing::stop()
         form->onServerBackgroundChanged = nullptr;
     }
     if (HostWindow* host = HostWindow::current()) {
-        if (HostView* view = host->previewOf(box_.window()))
-            view->setStageOnServer(false);
+        if (HostView* view = host->viewOf(box_.window()))
+            view->setFormOnServer(false);
     }
     // The toolkit draws the children again.
     box_.setChildrenOnServer(false);

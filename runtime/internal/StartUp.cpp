@@ -119,6 +119,7 @@ StartUp::StartUp(int argc, char** argv, std::string commandLine, const ProgramId
     , commandLine_(std::move(commandLine))
     , windowSystem_(reachDisplay())
     , host_(chooseHost(argc, argv))
+    , toolkitOffDisplay_(keepToolkitOffDisplay())
     , copy_(registerCopy())
     , watch_(watchDisplay())
     , toolkit_(argv[0], identity_.moduleName, x11_)
@@ -177,6 +178,20 @@ HostSelection StartUp::chooseHost(int argc, char** argv) const
              std::string("-window-id, -root and ") + HostSelection::WindowVariable
                  + " name X11 windows, and this is a Wayland display");
     return host;
+}
+
+bool StartUp::keepToolkitOffDisplay()
+{
+    if (host_.kind == HostSelection::Kind::OwnWindow || windowSystem_ != WindowSystem::Kind::X11)
+        return false;
+    // Whatever platform the environment named, the toolkit makes no window
+    // inside the host: the host's display stays the program's, through its
+    // own connection.
+    const WindowSystem::Choice choice = WindowSystem::inHost({windowSystem_, {}});
+    setenv("QT_QPA_PLATFORM", choice.platform.c_str(), 1);
+    WindowSystem::setChosen(windowSystem_);
+    x11_.drawWithoutToolkit();
+    return true;
 }
 
 ModuleCopy StartUp::registerCopy() const

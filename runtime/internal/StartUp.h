@@ -64,6 +64,7 @@ private:
     [[noreturn]] void fail(int status, const std::string& problem) const;
     WindowSystem::Kind reachDisplay();
     HostSelection chooseHost(int argc, char** argv) const;
+    bool keepToolkitOffDisplay();
     ModuleCopy registerCopy() const;
     std::unique_ptr<DisplayWatch> watchDisplay() const;
     std::unique_ptr<HostWindow> openHostWindow() const;
@@ -75,6 +76,9 @@ private:
     XConnections x11_;
     const WindowSystem::Kind windowSystem_;
     const HostSelection host_;
+    // Inside a host's window on X11 the toolkit draws off the display, and
+    // the run time shows its picture through windows of its own.
+    const bool toolkitOffDisplay_;
     const ModuleCopy copy_;
     const std::unique_ptr<DisplayWatch> watch_;
     Toolkit toolkit_;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace forms {
@@ -18,6 +19,12 @@ namespace {
 constexpr char PlatformSeparator = ';';
 
 bool isSet(const char* value) { return value && *value; }
+
+std::optional<WindowSystem::Kind>& chosenKind()
+{
+    static std::optional<WindowSystem::Kind> kind;
+    return kind;
+}
 
 bool startsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
@@ -76,6 +83,13 @@ const char* WindowSystem::toolkitPlatform(Kind kind)
     return "";
 }
 
+WindowSystem::Choice WindowSystem::inHost(const Choice& choice)
+{
+    if (choice.kind != Kind::X11)
+        return choice;
+    return {choice.kind, OffDisplayPlatform};
+}
+
 std::string WindowSystem::waylandSocketPath(const char* name, const char* runtimeDirectory)
 {
     if (!isSet(name))
@@ -104,8 +118,12 @@ int WindowSystem::socketAnswer(const std::string& path)
     return answer;
 }
 
+void WindowSystem::setChosen(Kind kind) { chosenKind() = kind; }
+
 WindowSystem::Kind WindowSystem::current()
 {
+    if (chosenKind())
+        return *chosenKind();
     if (!qGuiApp)
         return Kind::Other;
     return kindOfPlatform(QGuiApplication::platformName().toLatin1().constData());

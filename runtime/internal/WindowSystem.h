@@ -19,6 +19,12 @@ namespace forms {
 // when set, decides instead; as for the toolkit, it may be a list of
 // platforms separated by semicolons, of which the first that can be reached
 // is taken.
+//
+// Inside a host's window on X11 the toolkit runs on its off-screen platform
+// and makes no X window at all: a window the toolkit makes is a top-level
+// window to it, which it announces to the window manager with messages to
+// the root window that a host (a screen locker) takes for a fault. The run
+// time shows what the toolkit draws there through X windows of its own.
 class WindowSystem {
 public:
     enum class Kind { X11, Wayland, Other };
@@ -46,6 +52,10 @@ public:
     // The toolkit platform to ask for; empty for Other (the one the
     // environment names is used as it stands).
     static const char* toolkitPlatform(Kind kind);
+    // The same choice for a program that draws inside a host's window: on
+    // X11 the toolkit stays off the display.
+    static Choice inHost(const Choice& choice);
+    static constexpr const char* OffDisplayPlatform = "offscreen";
 
     // Where a Wayland client finds the display named `name` (the default one
     // when there is no name): the name itself when it is an absolute path,
@@ -58,9 +68,13 @@ public:
     // cannot be a socket's).
     static int socketAnswer(const std::string& path);
 
-    // The window system of the running toolkit.
+    // The window system that the program's windows are on: the one the
+    // start-up chose, else the running toolkit's.
     static Kind current();
     static bool isX11() { return current() == Kind::X11; }
+    // The start-up's choice, which stands even where the toolkit itself
+    // runs off the display.
+    static void setChosen(Kind kind);
 };
 
 } // namespace forms

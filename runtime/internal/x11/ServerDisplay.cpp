@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -18,12 +19,23 @@
 namespace forms {
 namespace {
 
-constexpr std::uint8_t BitsPerPixel = 32;
-constexpr std::uint8_t BytesPerPixel = BitsPerPixel / 8;
-constexpr std::uint32_t RedMask = 0xFF0000;
-constexpr std::uint32_t GreenMask = 0x00FF00;
-constexpr std::uint32_t BlueMask = 0x0000FF;
+constexpr std::uint8_t RowPadBits = 32;
 constexpr std::uint32_t OpaqueAlpha = 0xFF000000;
+
+// The TrueColor layouts whose pixels the toolkit can make as they are on
+// the server: 8 bits a channel in 32 bits, and the two 16-bit layouts.
+struct Layout {
+    std::uint8_t bitsPerPixel;
+    std::uint32_t red;
+    std::uint32_t green;
+    std::uint32_t blue;
+    QImage::Format pixels;
+};
+constexpr Layout Layouts[] = {
+    {32, 0xFF0000, 0x00FF00, 0x0000FF, QImage::Format_RGB32},
+    {16, 0xF800, 0x07E0, 0x001F, QImage::Format_RGB16},
+    {16, 0x7C00, 0x03E0, 0x001F, QImage::Format_RGB555},
+};
 constexpr std::uint32_t RequestUnitBytes = 4;
 // The fixed part of a PutImage request.
 constexpr std::uint32_t PutImageHeaderBytes = 24;
@@ -70,13 +82,18 @@ private:
 
 } // namespace
 
-ServerDisplay::ServerDisplay(xcb_connection_t* connection)
+ServerDisplay::ServerDisplay(xcb_connection_t* connection, bool own)
     : connection_(connection)
+    , own_(own)
     , maxRequestBytes_(xcb_get_maximum_request_length(connection) * RequestUnitBytes)
 {
 }
 
-ServerDisplay::~ServerDisplay() = default;
+ServerDisplay::~ServerDisplay()
+{
+    if (XConnections* connections = own_ ? XConnections::current() : nullptr)
+        connections->stopListening(this);
+}
 
 ServerDisplay* ServerDisplay::instance()
 {
@@ -90,34 +107,39 @@ void ServerDisplay::setEnabled(bool enabled) { enabledFlag() = enabled; }
 
 void ServerDisplay::refuseUploads(int count) { refusedUploads_ = count; }
 
-bool ServerDisplay::layoutSupported(const Format& format) const
+std::optional<QImage::Format> ServerDisplay::layoutOf(const Format& format) const
 {
     const xcb_setup_t* setup = xcb_get_setup(connection_);
     if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
-        return false;
-    bool pixelsFit = false;
+        return std::nullopt;
+    // The toolkit's pictures keep their rows at whole 32-bit words, as the
+    // server's do at this padding.
+    std::uint8_t bitsPerPixel = 0;
     for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it)) {
-        if (it.data->depth == format.depth)
-            pixelsFit = it.data->bits_per_pixel == BitsPerPixel && it.data->scanline_pad == BitsPerPixel;
+        if (it.data->depth == format.depth && it.data->scanline_pad == RowPadBits)
+            bitsPerPixel = it.data->bits_per_pixel;
     }
-    if (!pixelsFit)
-        return false;
     for (auto screen = xcb_setup_roots_iterator(setup); screen.rem; xcb_screen_next(&screen)) {
         for (auto depth = xcb_screen_allowed_depths_iterator(screen.data); depth.rem; xcb_depth_next(&depth)) {
             if (depth.data->depth != format.depth)
                 continue;
             for (auto visual = xcb_depth_visuals_iterator(depth.data); visual.rem; xcb_visualtype_next(&visual)) {
                 const xcb_visualtype_t& v = *visual.data;
-                if (v.visual_id == format.visual)
-                    return v._class == XCB_VISUAL_CLASS_TRUE_COLOR && v.red_mask == RedMask && v.green_mask == GreenMask
-                        && v.blue_mask == BlueMask;
+                if (v.visual_id != format.visual || v._class != XCB_VISUAL_CLASS_TRUE_COLOR)
+                    continue;
+                for (const Layout& layout : Layouts) {
+                    if (layout.bitsPerPixel == bitsPerPixel && v.red_mask == layout.red && v.green_mask == layout.green
+                        && v.blue_mask == layout.blue)
+                        return layout.pixels;
+                }
+                return std::nullopt;
             }
         }
     }
-    return false;
+    return std::nullopt;
 }
 
-std::optional<ServerDisplay::Format> ServerDisplay::formatOf(std::uint32_t window)
+std::optional<ServerDisplay::Format> ServerDisplay::windowFormat(std::uint32_t window)
 {
     const xcb_get_window_attributes_cookie_t attributesAsked = xcb_get_window_attributes(connection_, window);
     const xcb_get_geometry_cookie_t geometryAsked = xcb_get_geometry(connection_, window);
@@ -127,10 +149,25 @@ std::optional<ServerDisplay::Format> ServerDisplay::formatOf(std::uint32_t windo
         xcb_get_geometry_reply(connection_, geometryAsked, nullptr), &std::free);
     if (!attributes || !geometry)
         return std::nullopt;
-    const Format format{geometry->depth, attributes->visual};
-    if (!layoutSupported(format))
+    Format format{geometry->depth, attributes->visual};
+    const std::optional<QImage::Format> pixels = layoutOf(format);
+    if (!pixels)
+        return std::nullopt;
+    format.pixels = *pixels;
+    return format;
+}
+
+std::optional<ServerDisplay::Format> ServerDisplay::formatOf(std::uint32_t window)
+{
+    const std::optional<Format> format = windowFormat(window);
+    if (!format || format->pixels != QImage::Format_RGB32)
         return std::nullopt;
     return format;
+}
+
+std::optional<ServerDisplay::Format> ServerDisplay::pictureFormatOf(std::uint32_t window)
+{
+    return windowFormat(window);
 }
 
 std::uint32_t ServerDisplay::createWindow(std::uint32_t parent, const QRect& rect, const Format& format,
@@ -189,7 +226,11 @@ void ServerDisplay::clear(std::uint32_t window, const QRect& rect)
 
 void ServerDisplay::watchExposures(std::uint32_t window, Exposed exposed)
 {
-    if (!filter_ && QCoreApplication::instance()) {
+    if (own_ && watches_.empty()) {
+        // The program's own connection hands its events out itself.
+        if (XConnections* connections = XConnections::current())
+            connections->listen(this, [this](const void* event) { handleEvent(event); });
+    } else if (!own_ && !filter_ && QCoreApplication::instance()) {
         filter_ = std::make_unique<EventFilter>(*this);
         QCoreApplication::instance()->installNativeEventFilter(filter_.get());
     }
@@ -248,6 +289,47 @@ void ServerDisplay::copy(std::uint32_t copier, std::uint32_t pixmap, const QPoin
                   static_cast<std::uint16_t>(to.height()));
 }
 
+std::vector<unsigned> ServerDisplay::putStrips(std::uint32_t gc, const QImage& image, const QRect& part,
+                                               std::uint32_t drawable, const Format& format, bool checked)
+{
+    std::vector<unsigned> checks;
+    const int bytesPerPixel = QImage::toPixelFormat(format.pixels).bitsPerPixel() / CHAR_BIT;
+    // Rows padded to whole 32-bit words, as the server keeps them.
+    const std::uint32_t rowBytes =
+        ((static_cast<std::uint32_t>(part.width() * bytesPerPixel) + RowPadBits / CHAR_BIT - 1)
+         / (RowPadBits / CHAR_BIT))
+        * (RowPadBits / CHAR_BIT);
+    const std::uint32_t room = std::min(StripBytes, maxRequestBytes_ - PutImageHeaderBytes);
+    const int rowsPerStrip = static_cast<int>(std::max<std::uint32_t>(1, room / rowBytes));
+    // Pixels already in the server's layout go as they are; others one
+    // strip at a time, converted on the way, never as a whole copy.
+    const bool serverLayout = (image.format() == format.pixels
+                               || (format.pixels == QImage::Format_RGB32 && image.format() == QImage::Format_ARGB32))
+        && part.x() == 0 && static_cast<std::uint32_t>(image.bytesPerLine()) == rowBytes;
+    for (int top = part.top(); top <= part.bottom(); top += rowsPerStrip) {
+        const int rows = std::min(rowsPerStrip, part.bottom() + 1 - top);
+        QImage strip;
+        const uchar* bits = image.constScanLine(top);
+        if (!serverLayout) {
+            strip = image.copy(part.x(), top, part.width(), rows).convertToFormat(format.pixels);
+            bits = strip.constBits();
+        }
+        const auto width = static_cast<std::uint16_t>(part.width());
+        const auto height = static_cast<std::uint16_t>(rows);
+        const auto x = static_cast<std::int16_t>(part.x());
+        const auto y = static_cast<std::int16_t>(top);
+        const std::uint32_t length = rowBytes * static_cast<std::uint32_t>(rows);
+        if (checked)
+            checks.push_back(xcb_put_image_checked(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, width, height,
+                                                   x, y, 0, format.depth, length, bits)
+                                 .sequence);
+        else
+            xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, width, height, x, y, 0, format.depth,
+                          length, bits);
+    }
+    return checks;
+}
+
 std::optional<std::uint32_t> ServerDisplay::upload(const QImage& image, std::uint32_t drawable, const Format& format)
 {
     const int width = image.width();
@@ -261,40 +343,23 @@ std::optional<std::uint32_t> ServerDisplay::upload(const QImage& image, std::uin
     const std::uint8_t depth = refuse ? RefusedDepth : format.depth;
     // Every request that can fail is checked: a pixmap the server could not
     // make (BadAlloc when it is out of memory) must not be shown as if it held the picture.
-    std::vector<xcb_void_cookie_t> checks;
+    std::vector<unsigned> checks;
     checks.push_back(
-        xcb_create_pixmap_checked(connection_, depth, pixmap, drawable, atLeastOne(width), atLeastOne(height)));
+        xcb_create_pixmap_checked(connection_, depth, pixmap, drawable, atLeastOne(width), atLeastOne(height))
+            .sequence);
     if (width > 0 && height > 0) {
         const std::uint32_t gc = xcb_generate_id(connection_);
-        checks.push_back(xcb_create_gc_checked(connection_, gc, pixmap, 0, nullptr));
-        const std::uint32_t rowBytes = static_cast<std::uint32_t>(width) * BytesPerPixel;
-        const std::uint32_t room = std::min(StripBytes, maxRequestBytes_ - PutImageHeaderBytes);
-        const int rowsPerStrip = static_cast<int>(std::max<std::uint32_t>(1, room / rowBytes));
-        // Pixels already in the server's layout go as they are; others one
-        // strip at a time, converted on the way, never as a whole copy.
-        const bool serverLayout = (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32)
-            && static_cast<std::uint32_t>(image.bytesPerLine()) == rowBytes;
-        for (int top = 0; top < height; top += rowsPerStrip) {
-            const int rows = std::min(rowsPerStrip, height - top);
-            QImage strip;
-            const uchar* bits = image.constScanLine(top);
-            if (!serverLayout) {
-                strip = image.copy(0, top, width, rows).convertToFormat(QImage::Format_RGB32);
-                bits = strip.constBits();
-            }
-            checks.push_back(xcb_put_image_checked(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc,
-                                                   static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(rows),
-                                                   0, static_cast<std::int16_t>(top), 0, format.depth,
-                                                   rowBytes * static_cast<std::uint32_t>(rows), bits));
-        }
-        checks.push_back(xcb_free_gc_checked(connection_, gc));
+        checks.push_back(xcb_create_gc_checked(connection_, gc, pixmap, 0, nullptr).sequence);
+        const std::vector<unsigned> strips = putStrips(gc, image, image.rect(), pixmap, format, true);
+        checks.insert(checks.end(), strips.begin(), strips.end());
+        checks.push_back(xcb_free_gc_checked(connection_, gc).sequence);
     }
     // One round trip answers them all: the first check waits for the
     // server, the others are answered by then.
     bool created = true;
     bool complete = true;
     for (std::size_t i = 0; i < checks.size(); ++i) {
-        if (xcb_generic_error_t* error = xcb_request_check(connection_, checks[i])) {
+        if (xcb_generic_error_t* error = xcb_request_check(connection_, xcb_void_cookie_t{checks[i]})) {
             std::free(error);
             complete = false;
             created = created && i != 0;
@@ -308,6 +373,14 @@ std::optional<std::uint32_t> ServerDisplay::upload(const QImage& image, std::uin
     if (created)
         xcb_free_pixmap(connection_, pixmap);
     return std::nullopt;
+}
+
+void ServerDisplay::put(std::uint32_t copier, const QImage& image, const QRect& part, std::uint32_t window,
+                        const Format& format)
+{
+    const QRect shown = part & image.rect();
+    if (!shown.isEmpty())
+        putStrips(copier, image, shown, window, format, false);
 }
 
 void ServerDisplay::freePixmap(std::uint32_t pixmap) { xcb_free_pixmap(connection_, pixmap); }
@@ -336,10 +409,14 @@ void ServerDisplay::sendPending()
     // for every change, a write and a read more each time.
     // The owner drops the drawing when the toolkit goes, and with it what
     // was queued on the toolkit's connection.
-    const XConnections* connections = XConnections::current();
+    XConnections* connections = XConnections::current();
     ServerDisplay* display = connections ? connections->madeDrawing() : nullptr;
     if (display && display->flushPending_)
         display->flush();
+    // On the program's own connection, the events that came in with a
+    // reply wait in its queue, where no wait sees them.
+    if (display && display->own_)
+        connections->readQueuedOwnEvents();
 }
 
 } // namespace forms

@@ -16,16 +16,21 @@ namespace forms {
 
 // The X server as a place that keeps pictures and shows them: the drawing's
 // requests, on the toolkit's own connection, for windows and pixmaps that
-// the toolkit does not draw. The connections' owner makes it, on X11 only;
-// it takes only pixel layouts it can write directly (TrueColor, 8 bits a
+// the toolkit does not draw; where the toolkit runs off the display (inside
+// a host's window), on the program's own connection, for every window the
+// program shows. The connections' owner makes it, on X11 only. The stage
+// takes only pixel layouts it can write directly (TrueColor, 8 bits a
 // channel in 32-bit pixels, the client's byte order), and everywhere else
-// the toolkit's drawing is the path.
+// the toolkit's drawing is the path; a picture of the toolkit's is put into
+// a window of 16-bit pixels too.
 class ServerDisplay {
 public:
     // The window layout that windows and pixmaps made for a parent share.
     struct Format {
         std::uint8_t depth = 0;
         std::uint32_t visual = 0;
+        // The pixels' layout on the server, as the toolkit names it.
+        QImage::Format pixels = QImage::Format_RGB32;
     };
 
     // The display, or null when the toolkit draws everything itself: not on
@@ -39,8 +44,12 @@ public:
 
     static constexpr const char* ToolkitDrawingVariable = "KAZAMI_TOOLKIT_DRAWING";
 
-    // The format of a window's pixels, when it is one this code can write.
+    // The format of a window's pixels, when it is one that the stage can
+    // write: 8 bits a channel.
     std::optional<Format> formatOf(std::uint32_t window);
+    // The same for a window that only takes whole pictures (put): 16-bit
+    // pixels too.
+    std::optional<Format> pictureFormatOf(std::uint32_t window);
 
     std::uint32_t createWindow(std::uint32_t parent, const QRect& rect, const Format& format, std::uint32_t backPixel);
     void destroyWindow(std::uint32_t window);
@@ -71,6 +80,9 @@ public:
     // A pixmap with a copy of the picture; any QImage format is taken.
     // Nothing when the server could not make or fill it (out of memory, say).
     std::optional<std::uint32_t> upload(const QImage& image, std::uint32_t drawable, const Format& format);
+    // Puts `part` of a picture into the same place of a window, with a
+    // copier made for it; any QImage format is taken. Nothing comes back.
+    void put(std::uint32_t copier, const QImage& image, const QRect& part, std::uint32_t window, const Format& format);
     // Tests make the server refuse the next `count` pictures, as a server
     // out of memory refuses them.
     void refuseUploads(int count);
@@ -103,11 +115,21 @@ private:
     };
 
     friend class XConnections;
-    explicit ServerDisplay(xcb_connection_t* connection);
+    // `own` when the connection is the program's own, whose events the
+    // connections' owner hands out, not the toolkit.
+    ServerDisplay(xcb_connection_t* connection, bool own);
 
-    bool layoutSupported(const Format& format) const;
+    // The layout of a format's pixels, where this code can write them.
+    std::optional<QImage::Format> layoutOf(const Format& format) const;
+    std::optional<Format> windowFormat(std::uint32_t window);
+    // Sends `part` of a picture, a strip of rows at a time, each converted
+    // to the server's layout on the way where it is not in it already.
+    // Returns the requests' checks when `checked`.
+    std::vector<unsigned> putStrips(std::uint32_t gc, const QImage& image, const QRect& part, std::uint32_t drawable,
+                                    const Format& format, bool checked);
 
     xcb_connection_t* connection_ = nullptr;
+    bool own_ = false;
     std::uint32_t maxRequestBytes_ = 0;
     bool flushPending_ = false;
     int refusedUploads_ = 0;

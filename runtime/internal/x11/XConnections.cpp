@@ -111,10 +111,11 @@ std::uint32_t XConnections::defaultRoot(xcb_connection_t* connection) const
 
 ServerDisplay* XConnections::drawing()
 {
-    if (!usable(toolkit_))
+    xcb_connection_t* connection = drawsOnOwn_ ? own_ : toolkit_;
+    if (!usable(connection))
         return nullptr;
     if (!drawing_)
-        drawing_.reset(new ServerDisplay(toolkit_));
+        drawing_.reset(new ServerDisplay(connection, drawsOnOwn_));
     return drawing_.get();
 }
 
@@ -150,10 +151,7 @@ void XConnections::readOwnEvents()
 {
     if (!own_ || ownBroken_)
         return;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(own_)) {
-        eachListener([event](const Listening& listening) { listening.listener(event); });
-        std::free(event);
-    }
+    handOutEvents(false);
     if (xcb_connection_has_error(own_) == 0)
         return;
     // A connection that has broken stays readable; nothing is read from it
@@ -167,6 +165,20 @@ void XConnections::readOwnEvents()
         if (listening.onBroken)
             listening.onBroken();
     });
+}
+
+void XConnections::readQueuedOwnEvents()
+{
+    if (own_ && !ownBroken_)
+        handOutEvents(true);
+}
+
+void XConnections::handOutEvents(bool queuedOnly)
+{
+    while (xcb_generic_event_t* event = queuedOnly ? xcb_poll_for_queued_event(own_) : xcb_poll_for_event(own_)) {
+        eachListener([event](const Listening& listening) { listening.listener(event); });
+        std::free(event);
+    }
 }
 
 void XConnections::eachListener(const std::function<void(const Listening&)>& call) const

@@ -31,6 +31,9 @@ class ServerDisplay;
 // - the toolkit's, over which everything concerning the toolkit's own
 //   windows goes, in order with the toolkit's requests: the stage the server
 //   shows, the keyboard and pointer grab, the question of frame extents.
+//   Inside a host's window the toolkit runs off the display and has none;
+//   the program's own connection then carries the drawing as well, in
+//   windows of the program's own.
 // The start-up makes one owner and opens its connection; a test that drives
 // the X server in-process makes one of its own.
 class XConnections {
@@ -55,6 +58,9 @@ public:
     // Takes the toolkit's connection once the toolkit runs, when it runs on
     // X11; it goes with the toolkit.
     void attachToolkit();
+    // The toolkit runs off the display: the drawing goes over the program's
+    // own connection. Called before the toolkit starts.
+    void drawWithoutToolkit() { drawsOnOwn_ = true; }
 
     // Whether a connection in use has broken: the display has gone. Costs no
     // system call.
@@ -71,8 +77,10 @@ public:
     // opens its windows, on `connection`.
     std::uint32_t defaultRoot(xcb_connection_t* connection) const;
 
-    // The drawing on the toolkit's connection, made when first asked for;
-    // null where the toolkit's connection is not usable.
+    // The drawing on the connection that shows the program's windows (the
+    // toolkit's, or the program's own where the toolkit runs off the
+    // display), made when first asked for; null where that connection is
+    // not usable.
     ServerDisplay* drawing();
     // The same, without making it.
     ServerDisplay* madeDrawing() const { return drawing_.get(); }
@@ -88,6 +96,9 @@ public:
     // listeners now: the events that came in with a reply wait in the
     // connection's queue, where the toolkit's wake-up does not see them.
     void readOwnEvents();
+    // The same for the events already in that queue only, without reading
+    // the connection: no system call.
+    void readQueuedOwnEvents();
 
 private:
     struct Listening {
@@ -99,6 +110,10 @@ private:
     // Calls `call` with each listener that still listens when its turn comes.
     void eachListener(const std::function<void(const Listening&)>& call) const;
 
+    // Hands the events of the program's own connection to the listeners:
+    // those that reading the connection brings, or with `queuedOnly` those
+    // already in its queue.
+    void handOutEvents(bool queuedOnly);
     static void toolkitLeaving();
     void stopReadingOwnEvents();
 
@@ -110,6 +125,7 @@ private:
     std::vector<Listening> listeners_;
     std::unique_ptr<QSocketNotifier> ownEvents_;
     bool ownBroken_ = false;
+    bool drawsOnOwn_ = false;
 };
 
 } // namespace forms

@@ -17,6 +17,19 @@ constexpr int BadIdStatus = 2;
 // The toolkit's connection and the program's own.
 constexpr int MostConnections = 2;
 
+// What is lit in the host lies in the stage, in the host's middle.
+void expectLitInStage(const Snapshot& shot, const PixelRect& host)
+{
+    const PixelRect stage{host.x + (host.width - StageWidth) / 2, host.y + (host.height - StageHeight) / 2, StageWidth,
+                          StageHeight};
+    const auto lit = shot.litBounds(host);
+    ASSERT_TRUE(lit);
+    EXPECT_GE(lit->x, stage.x);
+    EXPECT_GE(lit->y, stage.y);
+    EXPECT_LE(lit->right(), stage.right());
+    EXPECT_LE(lit->bottom(), stage.bottom());
+}
+
 class HostedModeTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -37,19 +50,34 @@ TEST_F(HostedModeTest, DrawsTheStageCentredInTheHostWindowAndEndsAtOnceOnSigterm
 
     const Snapshot shot = waitForDrawing(client, host, White, DrawTimeoutMs);
     ASSERT_EQ(shot.countOf(host, White), 0) << "the host window is not covered: " << saver.process().standardError();
-    const PixelRect stage{host.x + (host.width - StageWidth) / 2, host.y + (host.height - StageHeight) / 2, StageWidth,
-                          StageHeight};
-    const auto lit = shot.litBounds(host);
-    ASSERT_TRUE(lit);
-    EXPECT_GE(lit->x, stage.x);
-    EXPECT_GE(lit->y, stage.y);
-    EXPECT_LE(lit->right(), stage.right());
-    EXPECT_LE(lit->bottom(), stage.bottom());
+    expectLitInStage(shot, host);
     // Nothing is drawn outside the host.
     EXPECT_FALSE(shot.litBounds({0, 0, 1024, host.y}));
 
     saver.process().signal(SIGTERM);
     EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), endedBy(SIGTERM));
+}
+
+// On a screen of 16 bits a pixel, whose pixels the X server's stage does not
+// take, the toolkit's picture of the stage goes into the host's window in
+// the screen's own layout: the host is covered and the title lit in the
+// stage's place.
+TEST(HostedModeOnAShortPixelScreen, ShowsTheToolkitsPictureOfTheStage)
+{
+    XvfbServer server({"1024x768x16"});
+    ASSERT_TRUE(server.running());
+    XClient client(server.display());
+    ASSERT_TRUE(client.connected());
+    const PixelRect host{100, 50, 800, 600};
+    const std::uint32_t window = client.createWindow(host, White);
+    HostedSaver saver(server.display(), {"-window-id", hexWindowId(window)});
+
+    const Snapshot shot = waitForDrawing(client, host, White, DrawTimeoutMs);
+    ASSERT_EQ(shot.countOf(host, White), 0) << "the host window is not covered: " << saver.process().standardError();
+    expectLitInStage(shot, host);
+    saver.process().signal(SIGTERM);
+    EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), endedBy(SIGTERM));
+    EXPECT_EQ(saver.process().standardError(), "");
 }
 
 // The host owns the pointer over its window: a hosted saver hides the

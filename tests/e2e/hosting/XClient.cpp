@@ -12,6 +12,21 @@ namespace kazami::e2e {
 namespace {
 
 constexpr int BytesPerPixel = 4;
+// A screen of 16 bits a pixel keeps 5 bits of red, 6 of green and 5 of
+// blue in each, its rows padded to whole 32-bit words.
+constexpr int ShortPixelDepth = 16;
+constexpr int ShortPixelBytes = 2;
+constexpr int RowPadBytes = 4;
+
+// A 16-bit pixel's channels widened to 8 bits each, their top bits repeated
+// below, as the server widens them: full white stays full white.
+std::uint32_t widened(std::uint16_t p)
+{
+    const std::uint32_t r = (p >> 11) & 0x1F;
+    const std::uint32_t g = (p >> 5) & 0x3F;
+    const std::uint32_t b = p & 0x1F;
+    return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+}
 
 } // namespace
 
@@ -105,8 +120,19 @@ Snapshot XClient::snapshot()
         return {};
     const int length = xcb_get_image_data_length(reply);
     std::vector<std::uint32_t> pixels(size_t(rootWidth_) * rootHeight_);
-    if (length >= int(pixels.size()) * BytesPerPixel)
+    if (reply->depth == ShortPixelDepth) {
+        const int rowBytes = (rootWidth_ * ShortPixelBytes + RowPadBytes - 1) / RowPadBytes * RowPadBytes;
+        const std::uint8_t* data = xcb_get_image_data(reply);
+        for (int y = 0; y < rootHeight_ && (y + 1) * rowBytes <= length; ++y) {
+            for (int x = 0; x < rootWidth_; ++x) {
+                std::uint16_t p = 0;
+                std::memcpy(&p, data + y * rowBytes + x * ShortPixelBytes, sizeof p);
+                pixels[size_t(y) * rootWidth_ + x] = widened(p);
+            }
+        }
+    } else if (length >= int(pixels.size()) * BytesPerPixel) {
         std::memcpy(pixels.data(), xcb_get_image_data(reply), pixels.size() * BytesPerPixel);
+    }
     std::free(reply);
     return Snapshot(rootWidth_, rootHeight_, std::move(pixels));
 }

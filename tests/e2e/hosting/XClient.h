@@ -30,7 +30,8 @@ public:
     // a host does when it resizes its preview pane.
     void resizeWindow(std::uint32_t window, int width, int height);
     bool windowExists(std::uint32_t window);
-    // The whole screen at the size it has now.
+    // The whole screen at the size it has now, as 0xRRGGBB pixels, from a
+    // screen of 24 bits a pixel or of 16.
     Snapshot snapshot();
     // Whether another client holds both the keyboard and the pointer: a grab
     // of this client's fails for each. Whatever it took, it lets go at once.

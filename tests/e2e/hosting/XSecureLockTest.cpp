@@ -16,15 +16,17 @@ namespace kazami::e2e {
 namespace {
 
 constexpr const char* XSecureLockPath = "/usr/bin/xsecurelock";
+constexpr int ScreenWidth = 1024;
+constexpr int ScreenHeight = 768;
+constexpr int StageWidth = 640;
+constexpr int StageHeight = 480;
 constexpr int ShowTimeoutMs = 20000;
 constexpr int EndTimeoutMs = 10000;
+// Each lock starts the saver afresh, in a saver window of its own.
+constexpr int Locks = 3;
 // What xsecurelock logs for a window message sent to the root window about
 // a window that is not its own.
 constexpr const char* UnexpectedStateMessage = "Received unexpected ClientMessage event _NET_WM_STATE";
-// The toolkit's making of a window gives it its flags once, and with them
-// two requests to the window manager to take the window out of the topmost
-// and the bottom bands; it sends them for every window it makes.
-constexpr int MessagesOfAWindowsMaking = 2;
 
 std::string contentsOf(const std::string& path)
 {
@@ -39,40 +41,56 @@ int occurrences(const std::string& text, const std::regex& pattern)
 }
 
 // The real xsecurelock runs the saver in its saver window, the saver under
-// xtrace, which writes down every request the saver sends.
-TEST(XSecureLockTest, TheSaverInsideTheLockGivesItsWindowFlagsOnlyAsTheWindowIsMadeAndNeverAsksForTheTopmostBand)
+// xtrace, which writes down every request the saver sends. A window inside
+// the lock is no top-level window: the saver says nothing of its windows to
+// a window manager, so xsecurelock, which hears every message sent to the
+// root window, logs none that it did not expect, at any lock.
+TEST(XSecureLockTest, TheSaverInsideTheLockSendsTheWindowManagerNothingAtAnyLock)
 {
-    XvfbServer server({"1024x768"});
+    XvfbServer server({std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight)});
     ASSERT_TRUE(server.running());
-    testkit::TemporaryDirectory scratch;
-    const std::string trace = scratch.path() + "/trace.log";
-    const std::string script = scratch.path() + "/saver.sh";
-    {
-        std::ofstream out(script);
-        out << "#!/bin/sh\nexec xtrace -n -o '" << trace << "' -- '" << saverPath() << "'\n";
-    }
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-
-    ChildProcess lock(XSecureLockPath, {},
-                      {{"DISPLAY", server.display()},
-                       {"XSECURELOCK_NO_COMPOSITE", "1"},
-                       {"XSECURELOCK_SAVER", script},
-                       {"XDG_RUNTIME_DIR", scratch.path()}});
-    // The show runs once the stage's pictures go to the X server.
-    ASSERT_TRUE(pollUntil([&] { return contentsOf(trace).find("CopyArea") != std::string::npos; }, ShowTimeoutMs))
-        << lock.standardError();
-    lock.signal(SIGTERM);
-    lock.waitForExit(EndTimeoutMs);
-
-    const std::string requests = contentsOf(trace);
-    const std::regex stateMessage("SendEvent[^\\n]*_NET_WM_STATE\"\\) data=0x([0-9a-f]{2})");
-    const std::regex addingState("SendEvent[^\\n]*_NET_WM_STATE\"\\) data=0x01");
-    const std::regex flags("ChangeWindowAttributes window=[^\\n]*override-redirect");
-    EXPECT_EQ(occurrences(requests, addingState), 0) << "a window inside the lock asked for the topmost band";
-    EXPECT_LE(occurrences(requests, stateMessage), MessagesOfAWindowsMaking);
-    EXPECT_LE(occurrences(requests, flags), 1) << "the saver's window got its flags again after it was made";
+    XClient client(server.display());
+    ASSERT_TRUE(client.connected());
+    const PixelRect stage{(ScreenWidth - StageWidth) / 2, (ScreenHeight - StageHeight) / 2, StageWidth, StageHeight};
+    const std::regex stateMessage("SendEvent[^\\n]*_NET_WM_STATE");
+    const std::regex topLevelHints("ChangeProperty[^\\n]*(_NET_WM_|_MOTIF_WM_HINTS|WM_HINTS|WM_NORMAL_HINTS)");
     const std::regex logged(UnexpectedStateMessage);
-    EXPECT_LE(occurrences(lock.standardError(), logged), MessagesOfAWindowsMaking) << lock.standardError();
+    for (int lock = 1; lock <= Locks; ++lock) {
+        SCOPED_TRACE("lock " + std::to_string(lock));
+        testkit::TemporaryDirectory scratch;
+        const std::string trace = scratch.path() + "/trace.log";
+        const std::string script = scratch.path() + "/saver.sh";
+        {
+            std::ofstream out(script);
+            out << "#!/bin/sh\nexec xtrace -n -o '" << trace << "' -- '" << saverPath() << "'\n";
+        }
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+
+        ChildProcess locker(XSecureLockPath, {},
+                            {{"DISPLAY", server.display()},
+                             {"XSECURELOCK_NO_COMPOSITE", "1"},
+                             {"XSECURELOCK_SAVER", script},
+                             {"XDG_RUNTIME_DIR", scratch.path()}});
+        // The show runs once the stage's pictures go to the X server and
+        // its title lights the middle of the screen.
+        ASSERT_TRUE(pollUntil(
+            [&] {
+                if (contentsOf(trace).find("CopyArea") == std::string::npos)
+                    return false;
+                const Snapshot shot = client.snapshot();
+                return !shot.empty() && shot.litBounds(stage).has_value();
+            },
+            ShowTimeoutMs))
+            << locker.standardError();
+        locker.signal(SIGTERM);
+        locker.waitForExit(EndTimeoutMs);
+
+        const std::string requests = contentsOf(trace);
+        ASSERT_NE(requests.find("CreateWindow"), std::string::npos) << "xtrace saw none of the saver's windows";
+        EXPECT_EQ(occurrences(requests, stateMessage), 0) << "the saver spoke to the window manager";
+        EXPECT_EQ(occurrences(requests, topLevelHints), 0) << "the saver gave a window a top-level window's hints";
+        EXPECT_EQ(occurrences(locker.standardError(), logged), 0) << locker.standardError();
+    }
 }
 
 } // namespace

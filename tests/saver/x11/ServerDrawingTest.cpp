@@ -3,11 +3,11 @@
 #include "VirtualClock.h"
 #include "XvfbServer.h"
 
+#include "internal/HostView.h"
 #include "internal/HostWindow.h"
 #include "internal/ServerDrawing.h"
 #include "internal/widgets/BlackoutWindow.h"
 #include "internal/widgets/ContainerWidget.h"
-#include "internal/widgets/HostView.h"
 #include "internal/x11/ServerDisplay.h"
 #include "internal/x11/XConnections.h"
 #include "runtime/Application.h"
@@ -121,11 +121,10 @@ private:
 void settle(QWidget& window)
 {
     if (forms::HostWindow* host = forms::HostWindow::current()) {
-        // The preview takes a fresh picture of the form now, not at its next frame.
-        if (forms::HostView* view = host->previewOf(&window)) {
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(view, ExposeTimeoutMs));
-            view->repaint();
-        }
+        // The preview takes a fresh picture of the form now, not at its next
+        // frame; the round trips below see it on the screen.
+        if (forms::HostView* view = host->viewOf(&window))
+            view->showFrame();
     } else {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, ExposeTimeoutMs));
     }
