@@ -126,8 +126,10 @@ void Application::doEvents()
     });
     if (display_)
         display_->endIfLost();
-    // A wait in the window system has handled what ended it already.
-    if (!handled)
+    // A wait in the window system has handled what ended it already. So has
+    // the wait a moment ago, when this call had nothing left to wait for
+    // (its timer is due now, by the clock's earliness).
+    if (!handled && !justWoken())
         pumpWindowSystem();
     dispatchPosted();
     fireDueTimers();
@@ -176,7 +178,8 @@ bool Application::fireDueTimers()
 {
     // A wake-up armed early by the clock may come a little before the
     // deadline it serves, by no more than the clock's earliness.
-    const Micros dueBy = clock_.now() + clock_.earliness();
+    const Micros now = clock_.now();
+    const Micros dueBy = now + clock_.earliness();
     // Most wake-ups have one timer due, which fires without a list: a
     // step of the show then makes no heap allocation here.
     Scheduled* only = nullptr;
@@ -190,7 +193,7 @@ bool Application::fireDueTimers()
     if (dueCount == 0)
         return false;
     if (dueCount == 1) {
-        only->fire(clock_.now());
+        only->fire(now);
         return true;
     }
     std::vector<Scheduled*> due;

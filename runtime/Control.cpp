@@ -56,16 +56,17 @@ bool Control::acceptsEvents() const { return owner_ && owner_->isLoaded(); }
 
 void Control::applyGeometry()
 {
-    if (!widget_)
-        return;
-    widget_->setGeometry(pixelRect());
-    notifyContainer();
+    pixels_ = PixelRect{Screen::toPixelsX(rect_.left), Screen::toPixelsY(rect_.top), Screen::toPixelsX(rect_.width),
+                        Screen::toPixelsY(rect_.height)};
+    placeWidget();
+    if (widget_)
+        notifyContainer();
 }
 
-QRect Control::pixelRect() const
+void Control::placeWidget()
 {
-    return QRect(Screen::toPixelsX(rect_.left), Screen::toPixelsY(rect_.top), Screen::toPixelsX(rect_.width),
-                 Screen::toPixelsY(rect_.height));
+    if (widget_)
+        widget_->setGeometry(pixels_.left, pixels_.top, pixels_.width, pixels_.height);
 }
 
 void Control::describeLook(ChildState&) const {}

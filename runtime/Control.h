@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-class QRect;
 class QWidget;
 
 namespace forms {
@@ -29,6 +28,10 @@ public:
     double Top() const { return rect_.top; }
     double Width() const { return rect_.width; }
     double Height() const { return rect_.height; }
+    // The rectangle in whole pixels, where the control is drawn: converted
+    // from the twips once at every change of the rectangle, so that the
+    // widget and the container's drawing take the same pixels unconverted.
+    const PixelRect& pixelRect() const { return pixels_; }
     virtual void setLeft(double left);
     virtual void setTop(double top);
     virtual void setWidth(double width);
@@ -79,9 +82,11 @@ protected:
 
     // Takes the widget that shows this control; it is parented to the container's.
     void attach(QWidget* widget);
-    virtual void applyGeometry();
-    // The rectangle in whole pixels, where the control is drawn.
-    QRect pixelRect() const;
+    // Every change of the rectangle ends here: it is converted to pixels,
+    // the widget goes there and the container is told.
+    void applyGeometry();
+    // Puts the widget where the control is drawn.
+    virtual void placeWidget();
     void report(Property property, double number, const std::string& text = {}) const;
     // Tells the container that this control's place, visibility or look changed.
     void notifyContainer();
@@ -94,6 +99,7 @@ private:
     Control* container_ = nullptr;
     ControlOwner* owner_ = nullptr;
     QWidget* widget_ = nullptr;
+    PixelRect pixels_;
     int tabIndex_ = 0;
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };

@@ -215,7 +215,7 @@ void Form::setClientSize(double width, double height)
     applyGeometry();
 }
 
-void Form::applyGeometry()
+void Form::placeWidget()
 {
     if (!surface_)
         return;

@@ -102,7 +102,7 @@ private:
     void addControl(Control* control) override;
     void removeControl(Control* control) override;
 
-    void applyGeometry() override;
+    void placeWidget() override;
     // Every setter of the look ends here: the window shows the new look.
     void showLook();
     // The window manager's frame: Width and Height include it, and a frame

@@ -25,7 +25,13 @@ void Image::setPicture(const Picture& picture)
     report(Property::Height, rect_.height);
 }
 
-void Image::describeLook(ChildState& state) const { state.look = look_; }
+void Image::describeLook(ChildState& state) const { state.look = &look_; }
+
+void Image::placeWidget()
+{
+    const PixelRect& r = pixelRect();
+    widget_->place(QRect(r.left, r.top, r.width, r.height));
+}
 
 void Image::Move(double left) { setLeft(left); }
 

@@ -22,6 +22,10 @@ public:
     void Move(double left, double top);
 
 private:
+    // While the X server shows the picture, nothing needs the hidden
+    // widget's place: it only keeps it for when the toolkit draws again.
+    void placeWidget() override;
+
     ImageLook look_;
     ImageWidget* widget_ = nullptr;
 };

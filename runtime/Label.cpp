@@ -17,7 +17,7 @@ Label::Label(Control& container, std::string name)
     widget_->showLook(look_);
 }
 
-void Label::describeLook(ChildState& state) const { state.look = look_; }
+void Label::describeLook(ChildState& state) const { state.look = &look_; }
 
 std::vector<std::string> Label::lines() const { return CaptionPainter::lines(look_.caption); }
 

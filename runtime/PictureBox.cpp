@@ -1,6 +1,5 @@
 #include "PictureBox.h"
 
-#include "Screen.h"
 #include "internal/PointerForwarding.h"
 #include "internal/ServerDrawing.h"
 #include "internal/surfaces/ChildState.h"
@@ -16,8 +15,8 @@ ChildState stateOf(const Control& child)
 {
     ChildState state;
     state.key = &child;
-    state.rect = QRect(Screen::toPixelsX(child.Left()), Screen::toPixelsY(child.Top()),
-                       Screen::toPixelsX(child.Width()), Screen::toPixelsY(child.Height()));
+    const PixelRect& pixels = child.pixelRect();
+    state.rect = QRect(pixels.left, pixels.top, pixels.width, pixels.height);
     state.visible = child.Visible();
     child.describeLook(state);
     return state;

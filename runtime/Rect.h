@@ -10,4 +10,12 @@ struct Rect {
     double height = 0;
 };
 
+// The same in whole pixels, where the control is drawn.
+struct PixelRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
 } // namespace forms

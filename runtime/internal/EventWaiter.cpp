@@ -28,13 +28,6 @@ constexpr int ProbeAttempts = 4;
 constexpr std::string_view PlatformsWokenByHandOver[] = {"xcb", "offscreen"};
 constexpr int DecimalBase = 10;
 
-Micros steadyMicros()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<Micros>(now.tv_sec) * MicrosPerSecond + now.tv_nsec / NanosPerMicro;
-}
-
 std::vector<int>& watchedDescriptors()
 {
     static std::vector<int> fds;
@@ -207,7 +200,6 @@ bool EventWaiter::waitsItself()
     if (!probed_) {
         probed_ = true;
         wakeFd_ = findWakeDescriptor();
-        lastRound_ = steadyMicros();
     }
     return wakeFd_ >= 0 && !toolkitTimersMatter();
 }
@@ -224,12 +216,25 @@ bool EventWaiter::waitItself(Micros maxWait)
                            static_cast<long>(maxWait % MicrosPerSecond) * NanosPerMicro};
     if (ppoll(polls_.data(), polls_.size(), &timeout, nullptr) == 0) {
         endedOnTimer_ = true;
+        waitedSinceRound_ += maxWait;
         return true;
     }
     // Something came in (or a signal cut the wait short): the toolkit's
     // round takes it, reading the wake-up and delivering what was handed over.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    lastRound_ = steadyMicros();
+    waitedSinceRound_ = 0;
+    return true;
+}
+
+bool EventWaiter::waitOnToolkitTimer(Micros maxWait)
+{
+    // Rounded up, so the wait never ends before the deadline it serves.
+    const Micros millis = (maxWait + MicrosPerMilli - 1) / MicrosPerMilli;
+    fallback_.start(static_cast<int>(std::min<Micros>(millis, std::numeric_limits<int>::max())));
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    endedOnTimer_ = !fallback_.isActive();
+    fallback_.stop();
+    waitedSinceRound_ = 0;
     return true;
 }
 
@@ -245,18 +250,12 @@ bool EventWaiter::waitFor(Micros maxWait)
         // before any wait, not after one.
         return true;
     }
-    // A wait that ends before the toolkit's next round is due goes without
-    // the round where nothing comes in.
-    if (maxWait > 0 && timerFd_ >= 0 && waitsItself() && steadyMicros() + maxWait - lastRound_ < FullRoundMicros)
-        return waitItself(maxWait);
-    if (maxWait > 0 && timerFd_ < 0) {
-        // Rounded up, so the wait never ends before the deadline it serves.
-        const Micros millis = (maxWait + MicrosPerMilli - 1) / MicrosPerMilli;
-        fallback_.start(static_cast<int>(std::min<Micros>(millis, std::numeric_limits<int>::max())));
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        fallback_.stop();
-        return true;
-    }
+    // A wait that comes before the toolkit's next round goes without the
+    // round where nothing comes in.
+    if (maxWait > 0 && timerFd_ >= 0 && waitsItself())
+        return waitedSinceRound_ + maxWait < FullRoundMicros ? waitItself(maxWait) : waitOnToolkitTimer(maxWait);
+    if (maxWait > 0 && timerFd_ < 0)
+        return waitOnToolkitTimer(maxWait);
     const bool bounded = maxWait > 0;
     if (bounded) {
         expired_ = false;
@@ -270,7 +269,7 @@ bool EventWaiter::waitFor(Micros maxWait)
     waiting_ = true;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     waiting_ = false;
-    lastRound_ = steadyMicros();
+    waitedSinceRound_ = 0;
     // A timer that did not go off stays set: the next wait sets it again,
     // which also clears an expiry that came in between, and one that goes
     // off outside a wait stops itself (expire). Stopping it here would be a

@@ -27,10 +27,13 @@ namespace forms {
 // timeout, on the descriptor through which the toolkit's loop is woken (the
 // X reader thread hands every event over through it, and every event posted
 // from another thread wakes it) and on the run time's own descriptors. The
-// toolkit's round runs only when one of them is ready, and at least once
-// every FullRoundMicros for the toolkit's own timers. Where the toolkit's
-// timers must keep their time (a host's preview drawn by the toolkit), or
-// the descriptor cannot be found, every wait is the toolkit's.
+// toolkit's round runs only when one of them is ready, and after
+// FullRoundMicros of such waits for the toolkit's own timers. That round is
+// itself the wait, bounded by a timer of the toolkit's: setting the kernel
+// timer for it would be a system call more in a step.
+// Where the toolkit's timers must keep their time (a host's preview drawn by
+// the toolkit), or the descriptor cannot be found, every wait is the
+// toolkit's.
 class EventWaiter : public QObject {
     Q_OBJECT
 public:
@@ -45,15 +48,18 @@ public:
     bool waitFor(Micros maxWait);
     // Whether the wait is bounded by the kernel timer.
     bool precise() const { return timerFd_ >= 0; }
-    // Whether the last wait ended because its kernel timer went off.
+    // Whether the last wait ended because its bound was reached.
     bool endedOnTimer() const { return endedOnTimer_; }
     // Whether the waits that nothing ends go without the toolkit's round.
     bool waitsItself();
 
-    // The toolkit's rounds are this far apart at most while the waiter
-    // waits itself: its own timers (a cache's clean-up, say) come at most
-    // this late, and a step pays for a round once in about 33.
-    static constexpr Micros FullRoundMicros = 1000 * MicrosPerMilli;
+    // The toolkit's rounds are this much waiting apart while the waiter
+    // waits itself: its own timers (a cache's clean-up, say) come about this
+    // late, and a step pays for a round once in about 66. The round's wait
+    // ends on the toolkit's timer, at the next whole millisecond past its
+    // bound, so the step it ends comes up to a millisecond late: once in
+    // two seconds, a few hundredths of a percent of the show's time.
+    static constexpr Micros FullRoundMicros = 2000 * MicrosPerMilli;
 
     // A descriptor of the run time's own (a signal's pipe, a host's
     // connection) whose readiness must end every wait at once.
@@ -66,6 +72,8 @@ public:
 
 private:
     bool waitItself(Micros maxWait);
+    // The toolkit's round as the wait, bounded by the toolkit's own timer.
+    bool waitOnToolkitTimer(Micros maxWait);
     bool toolkitTimersMatter() const;
     void expire();
     // Stops the kernel timer and clears an expiry not yet taken.
@@ -83,7 +91,10 @@ private:
     // found (-1).
     bool probed_ = false;
     int wakeFd_ = -1;
-    Micros lastRound_ = 0;
+    // The time spent in waits of the waiter's own since the toolkit's last
+    // round: between them the program only works, for microseconds a step,
+    // so this stands for the time since that round without a clock read.
+    Micros waitedSinceRound_ = 0;
     // What the waiter's own poll watches: the wake-up descriptor first,
     // then the run time's, made again only when those change.
     std::vector<pollfd> polls_;

@@ -14,6 +14,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
@@ -186,6 +187,13 @@ void FormSurface::show(const std::vector<Control*>& focusOrder)
     placeFocus(focusOrder);
     readFrame();
     announcePointer();
+    // Making the window put its icon, at every size the window system
+    // takes, into the toolkit's pixmap cache, whose clean-up timer would
+    // then go off once, half a minute later, in the middle of the show:
+    // a round of events of its own, and so a system call more at a step.
+    // The window system holds the icon now; nothing asks for those copies
+    // again, so they go at once.
+    QPixmapCache::clear();
 }
 
 void FormSurface::hide()

@@ -7,12 +7,14 @@
 #include "internal/HostWindow.h"
 #include "internal/ProgramExit.h"
 #include "internal/RunningCopy.h"
+#include "internal/x11/RootWindow.h"
 
 #include <QApplication>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,30 @@ constexpr const char* NoGlibVariable = "QT_NO_GLIB";
 // The toolkit's choice of input method, and the name that asks for none.
 constexpr const char* InputMethodVariable = "QT_IM_MODULE";
 constexpr const char* NoInputMethod = "none";
+// The toolkit's scale for each screen, and its switch for scaling at all.
+constexpr const char* ScreenScaleVariable = "QT_SCREEN_SCALE_FACTORS";
+constexpr const char* ScalingSwitchVariable = "QT_ENABLE_HIGHDPI_SCALING";
+// The resolution at which the toolkit draws one device pixel per logical one.
+constexpr double UnscaledDpi = 96;
+
+// On X11 the toolkit scales its drawing by the desktop's Xft.dpi against 96
+// dots per inch. Off the display it never reads the X resources, and a show
+// in a host's window would be half the size that the same show has in a
+// window of its own on a desktop at twice the resolution; so it is told the
+// same factor by name. A factor the user gave, or scaling switched off,
+// stays as it is.
+void scaleAsOnDisplay()
+{
+    const char* scaling = std::getenv(ScalingSwitchVariable);
+    if (std::getenv(ScreenScaleVariable) || (scaling && std::string(scaling) == "0"))
+        return;
+    const std::optional<double> dpi = RootWindow::resourceDpi();
+    if (!dpi || *dpi == UnscaledDpi)
+        return;
+    char factor[32];
+    std::snprintf(factor, sizeof factor, "%g", *dpi / UnscaledDpi);
+    setenv(ScreenScaleVariable, factor, 1);
+}
 
 // Empty when the Wayland display answers, else what is wrong: its socket
 // must accept a connection. A compositor keeps running without clients, so
@@ -197,6 +223,7 @@ bool StartUp::keepToolkitOffDisplay()
     // own connection.
     const WindowSystem::Choice choice = WindowSystem::inHost({windowSystem_, {}});
     setenv("QT_QPA_PLATFORM", choice.platform.c_str(), 1);
+    scaleAsOnDisplay();
     WindowSystem::setChosen(windowSystem_);
     x11_.drawWithoutToolkit();
     return true;

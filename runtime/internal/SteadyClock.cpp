@@ -2,26 +2,34 @@
 
 #include <sys/prctl.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 
 namespace forms {
 namespace {
 
 // The smallest slack the kernel takes; 0 would mean the default again.
 constexpr unsigned long SmallestTimerSlackNs = 1;
+constexpr Micros MicrosPerSecond = 1000000;
+constexpr long NanosPerMicro = 1000;
 
 } // namespace
 
 SteadyClock::SteadyClock() { prctl(PR_SET_TIMERSLACK, SmallestTimerSlackNs); }
 
+// The clock that std::chrono::steady_clock reads on Linux (the record's
+// stamps are compared with it), read without the library's call around it:
+// a step reads the time some ten times.
 Micros SteadyClock::now() const
 {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<Micros>(now.tv_sec) * MicrosPerSecond + now.tv_nsec / NanosPerMicro;
 }
 
 void SteadyClock::idleUntil(Micros deadline, const EventWait& waitForEvents)
 {
+    earliness_ = lead_.jitter();
     if (deadline == NoDeadline) {
         waitForEvents(NoDeadline);
         return;
@@ -37,8 +45,10 @@ void SteadyClock::idleUntil(Micros deadline, const EventWait& waitForEvents)
     waitForEvents(armedFor - start);
     // A wait that an event ended before its time says nothing of the kernel's lateness.
     const Micros woke = now();
-    if (woke >= armedFor)
+    if (woke >= armedFor) {
         lead_.learn(woke - armedFor);
+        earliness_ = std::max(lead_.jitter(), deadline - armedFor);
+    }
 }
 
 } // namespace forms

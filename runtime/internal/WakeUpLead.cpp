@@ -8,20 +8,26 @@ void WakeUpLead::learn(Micros lateness)
 {
     // A wake-up later than the bound says only that the bound is reached.
     const Micros bounded = std::clamp<Micros>(lateness, 0, MaxLead);
-    auto end = ordered_.begin() + static_cast<std::ptrdiff_t>(count_);
+    const auto begin = ordered_.begin();
+    const auto end = begin + static_cast<std::ptrdiff_t>(count_);
     if (count_ == Window) {
-        // The oldest wake-up leaves the ordered window: the ones above it
-        // move down one place.
-        const auto oldest = std::lower_bound(ordered_.begin(), end, recent_[next_]);
-        std::move(oldest + 1, end, oldest);
-        --end;
+        // The newest takes the oldest's place in the ordered window, and
+        // moves from there to where it belongs: only the wake-ups between
+        // the two places move, one place each, and recent ones are mostly
+        // alike.
+        auto slot = std::lower_bound(begin, end, recent_[next_]);
+        for (; slot + 1 != end && *(slot + 1) < bounded; ++slot)
+            *slot = *(slot + 1);
+        for (; slot != begin && *(slot - 1) > bounded; --slot)
+            *slot = *(slot - 1);
+        *slot = bounded;
     } else {
+        // The new one goes in above those no later than it.
+        const auto place = std::upper_bound(begin, end, bounded);
+        std::move_backward(place, end, end + 1);
+        *place = bounded;
         ++count_;
     }
-    // The new one goes in above those no later than it.
-    const auto place = std::upper_bound(ordered_.begin(), end, bounded);
-    std::move_backward(place, end, end + 1);
-    *place = bounded;
     recent_[next_] = bounded;
     next_ = (next_ + 1) % Window;
     if (count_ < FirstLesson)

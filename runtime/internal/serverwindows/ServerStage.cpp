@@ -121,11 +121,13 @@ bool ServerStage::add(const ChildState& child)
     // An image under which no child window lies is painted into the box's
     // window; everything from the first label on is a window of its own,
     // so that each child stays above those made before it.
-    const bool painted = std::holds_alternative<ImageLook>(child.look)
+    const bool painted = std::holds_alternative<const ImageLook*>(child.look)
         && std::all_of(sprites_.begin(), sprites_.end(), [](const Sprite& s) { return s.window == 0; });
     if (!painted)
         sprite.window = display_.createWindow(window_, QRect(0, 0, 1, 1), format_, ServerDisplay::pixelOf(0));
     sprites_.push_back(std::move(sprite));
+    // The vector may have moved every sprite.
+    listShownPainted();
     return follow(child);
 }
 
@@ -140,6 +142,10 @@ ServerStage::Sprite* ServerStage::find(const void* key)
 
 QRect ServerStage::toDevice(const QRect& logical) const
 {
+    // On a screen of one device pixel to the pixel, as the show's mostly
+    // is, a move has nothing to scale or round.
+    if (placement_.scaleX == 1 && placement_.scaleY == 1)
+        return logical;
     // The size is scaled apart from the place, so that a picture that moves
     // keeps one device size at a fractional scale: rounding both edges would
     // let it gain and lose a column as it goes, each width a picture of its own.
@@ -187,6 +193,7 @@ void ServerStage::forget(const void* key)
     if (it->window != 0)
         display_.destroyWindow(it->window);
     sprites_.erase(it);
+    listShownPainted();
     if (uncovers)
         repaint(QRegion(left), true);
     display_.flushSoon();
@@ -207,24 +214,26 @@ bool ServerStage::follow(const ChildState& child)
     bool shown = child.visible && !rect.isEmpty();
     bool newBackground = false;
     // The picture or the caption is brought up to date only while it shows.
-    if (const auto* image = std::get_if<ImageLook>(&child.look)) {
-        shown = shown && !image->picture.isEmpty();
-        const std::optional<bool> changed = shown ? takePicture(*sprite, image->picture, rect.size()) : false;
+    if (const auto* const* looked = std::get_if<const ImageLook*>(&child.look)) {
+        const ImageLook& image = **looked;
+        shown = shown && !image.picture.isEmpty();
+        const std::optional<bool> changed = shown ? takePicture(*sprite, image.picture, rect.size()) : false;
         if (!changed)
             return false;
         if (*changed) {
             display_.setBackgroundPixmap(sprite->window, sprite->pixmap);
             newBackground = true;
         }
-    } else if (const auto* label = std::get_if<LabelLook>(&child.look); label && shown) {
-        if (!sprite->label || !(*sprite->label == *label) || sprite->labelSize != rect.size()) {
-            const std::optional<std::uint32_t> pixmap = drawLabel(*label, child.rect.size(), rect.size());
+    } else if (const auto* const* labelled = std::get_if<const LabelLook*>(&child.look); labelled && shown) {
+        const LabelLook& label = **labelled;
+        if (!sprite->label || !(*sprite->label == label) || sprite->labelSize != rect.size()) {
+            const std::optional<std::uint32_t> pixmap = drawLabel(label, child.rect.size(), rect.size());
             if (!pixmap)
                 return false;
             display_.setBackgroundPixmap(sprite->window, *pixmap);
             // The window holds on to its background; the name can go now.
             display_.freePixmap(*pixmap);
-            sprite->label = *label;
+            sprite->label = label;
             sprite->labelSize = rect.size();
             newBackground = true;
         }
@@ -245,7 +254,7 @@ bool ServerStage::follow(const ChildState& child)
 
 bool ServerStage::followPainted(Sprite& sprite, const ChildState& child)
 {
-    const Picture& picture = std::get<ImageLook>(child.look).picture;
+    const Picture& picture = std::get<const ImageLook*>(child.look)->picture;
     const QRect rect = toDevice(child.rect);
     const bool shown = child.visible && !rect.isEmpty() && !picture.isEmpty();
     const std::optional<bool> newPicture = shown ? takePicture(sprite, picture, rect.size()) : false;
@@ -257,14 +266,26 @@ bool ServerStage::followPainted(Sprite& sprite, const ChildState& child)
     std::array<QRect, MostUncovered> left;
     const std::size_t leftCount = uncovered(before, after, left);
     sprite.rect = rect;
-    sprite.mapped = shown;
+    if (shown != sprite.mapped) {
+        sprite.mapped = shown;
+        listShownPainted();
+    }
     // Only the strip the image has left is filled again, with what lies
     // there; the image itself is copied over whatever it now covers.
     repaint(left.data(), left.data() + leftCount, true);
     if (shown && (moved || *newPicture))
-        paintFrom(static_cast<std::size_t>(&sprite - sprites_.data()));
+        paintFrom(sprite);
     display_.flushSoon();
     return true;
+}
+
+void ServerStage::listShownPainted()
+{
+    shownPainted_.clear();
+    for (const Sprite& sprite : sprites_) {
+        if (sprite.window == 0 && sprite.mapped)
+            shownPainted_.push_back(&sprite);
+    }
 }
 
 void ServerStage::repaint(const QRegion& region, bool clearFirst) { repaint(region.begin(), region.end(), clearFirst); }
@@ -277,28 +298,25 @@ void ServerStage::repaint(const QRect* begin, const QRect* end, bool clearFirst)
         for (const QRect* rect = begin; rect != end; ++rect)
             display_.clear(window_, *rect);
     }
-    for (const Sprite& sprite : sprites_) {
-        if (sprite.window != 0 || !sprite.mapped)
-            continue;
+    for (const Sprite* sprite : shownPainted_) {
         // The rectangles do not overlap, so neither do their parts.
         for (const QRect* rect = begin; rect != end; ++rect) {
-            const QRect part = *rect & sprite.rect;
+            const QRect part = *rect & sprite->rect;
             if (!part.isEmpty())
-                display_.copy(copier_, sprite.pixmap, part.topLeft() - sprite.rect.topLeft(), window_, part);
+                display_.copy(copier_, sprite->pixmap, part.topLeft() - sprite->rect.topLeft(), window_, part);
         }
     }
 }
 
-void ServerStage::paintFrom(std::size_t index)
+void ServerStage::paintFrom(const Sprite& sprite)
 {
     if (!mapped_)
         return;
-    const Sprite& sprite = sprites_[index];
     display_.copy(copier_, sprite.pixmap, QPoint(0, 0), window_, sprite.rect);
-    for (std::size_t above = index + 1; above < sprites_.size(); ++above) {
-        const Sprite& other = sprites_[above];
-        if (other.window != 0 || !other.mapped)
-            continue;
+    // Those listed after it lie above it.
+    const auto it = std::find(shownPainted_.begin(), shownPainted_.end(), &sprite);
+    for (auto above = it == shownPainted_.end() ? it : it + 1; above != shownPainted_.end(); ++above) {
+        const Sprite& other = **above;
         const QRect overlap = other.rect.intersected(sprite.rect);
         display_.copy(copier_, other.pixmap, overlap.topLeft() - other.rect.topLeft(), window_, overlap);
     }

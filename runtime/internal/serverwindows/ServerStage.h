@@ -114,7 +114,10 @@ private:
     // The same for rectangles that do not overlap.
     void repaint(const QRect* begin, const QRect* end, bool clearFirst);
     // Paints an image whole, and over it what lies above it.
-    void paintFrom(std::size_t index);
+    void paintFrom(const Sprite& sprite);
+    // Makes the list of the painted images that show again, after one of
+    // them appeared or went.
+    void listShownPainted();
     QRect toDevice(const QRect& logical) const;
     std::optional<std::uint32_t> pixmapFor(const Picture& picture, QSize size);
     std::optional<std::uint32_t> drawLabel(const LabelLook& look, QSize logical, QSize size);
@@ -127,6 +130,9 @@ private:
     QRect rect_;
     bool mapped_ = false;
     std::vector<Sprite> sprites_;
+    // The painted images that show, bottom first: what a step paints over
+    // is looked for among these few (one, in a slide), not among every child.
+    std::vector<const Sprite*> shownPainted_;
     std::vector<CachedPicture> pictures_;
 };
 

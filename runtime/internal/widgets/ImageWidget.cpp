@@ -17,9 +17,18 @@ void ImageWidget::showLook(const ImageLook& look)
     update();
 }
 
+void ImageWidget::place(const QRect& rect)
+{
+    place_ = rect;
+    if (!shownOnServer_)
+        setGeometry(rect);
+}
+
 void ImageWidget::setShownOnServer(bool onServer)
 {
     shownOnServer_ = onServer;
+    if (!onServer)
+        setGeometry(place_);
     setVisible(wanted_);
 }
 

@@ -16,8 +16,10 @@ public:
     ImageWidget();
 
     void showLook(const ImageLook& look);
-    // While the X server shows the picture the widget stays hidden: it takes
-    // no pointer events anyway, and a hidden widget costs nothing to move.
+    // Where the image is drawn. While the X server shows the picture the
+    // widget stays hidden (it takes no pointer events anyway) and is not
+    // moved at all: it takes the last place when the toolkit draws again.
+    void place(const QRect& rect);
     void setShownOnServer(bool onServer) override;
     void setVisible(bool visible) override;
 
@@ -26,6 +28,7 @@ protected:
 
 private:
     ImageLook look_;
+    QRect place_;
     bool wanted_ = false;
     bool shownOnServer_ = false;
 };

@@ -4,7 +4,12 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 namespace forms {
@@ -26,6 +31,52 @@ std::optional<QSize> RootWindow::size()
     if (!geometry || geometry->width == 0 || geometry->height == 0)
         return std::nullopt;
     return QSize(geometry->width, geometry->height);
+}
+
+std::optional<double> RootWindow::resourceDpi()
+{
+    const XConnections* connections = XConnections::current();
+    xcb_connection_t* connection = connections ? connections->own() : nullptr;
+    if (!connection)
+        return std::nullopt;
+    const xcb_window_t root = connections->defaultRoot(connection);
+    if (root == XCB_WINDOW_NONE)
+        return std::nullopt;
+    // The resources are one string property of the root, of any length.
+    constexpr std::uint32_t WholeProperty = std::numeric_limits<std::uint32_t>::max() / 4;
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, WholeProperty),
+            nullptr),
+        &std::free);
+    if (!reply || reply->format != 8 || reply->type != XCB_ATOM_STRING)
+        return std::nullopt;
+    return dpiIn(std::string_view(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                  static_cast<std::size_t>(xcb_get_property_value_length(reply.get()))));
+}
+
+std::optional<double> RootWindow::dpiIn(std::string_view resources)
+{
+    constexpr std::string_view Name = "Xft.dpi:";
+    std::optional<double> dpi;
+    while (!resources.empty()) {
+        const std::size_t end = std::min(resources.find('\n'), resources.size());
+        std::string_view line = resources.substr(0, end);
+        resources.remove_prefix(std::min(end + 1, resources.size()));
+        if (line.substr(0, Name.size()) != Name)
+            continue;
+        line.remove_prefix(Name.size());
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+        double value = 0;
+        const auto [rest, error] = std::from_chars(line.data(), line.data() + line.size(), value);
+        const bool blanksAfter =
+            std::all_of(rest, line.data() + line.size(), [](char c) { return c == ' ' || c == '\t'; });
+        if (error == std::errc() && blanksAfter && value > 0 && std::isfinite(value))
+            dpi = value;
+    }
+    return dpi;
 }
 
 } // namespace forms

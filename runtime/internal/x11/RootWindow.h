@@ -3,6 +3,7 @@
 #include <QSize>
 
 #include <optional>
+#include <string_view>
 
 namespace forms {
 
@@ -14,6 +15,15 @@ public:
     // The screen's size in pixels now; nothing off X11 or when the server
     // does not answer.
     static std::optional<QSize> size();
+
+    // The dots per inch that the desktop's X resources give its fonts
+    // (`Xft.dpi`), read over the program's own connection before the toolkit
+    // starts; nothing where the resources set none or there is no connection.
+    static std::optional<double> resourceDpi();
+    // The same, read from the resources' text: a line `Xft.dpi:` with a
+    // positive number after blanks; the last such line counts, as when the
+    // resources are loaded.
+    static std::optional<double> dpiIn(std::string_view resources);
 };
 
 } // namespace forms

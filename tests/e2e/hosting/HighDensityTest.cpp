@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
+#include <string>
 
 namespace kazami::e2e {
 namespace {
@@ -11,6 +13,8 @@ namespace {
 constexpr int ScreenWidth = 1920;
 constexpr int ScreenHeight = 1080;
 constexpr int Ratio = 2;
+// The font resolution at which a desktop draws one device pixel per point of its layout.
+constexpr int UnscaledDpi = 96;
 constexpr int StageWidth = 640 * Ratio;
 constexpr int StageHeight = 480 * Ratio;
 constexpr int DrawTimeoutMs = 15000;
@@ -20,16 +24,27 @@ constexpr int EndTimeoutMs = PromptExitMs;
 // 960 device pixels, centred), and its pictures are drawn sharp: every
 // picture pixel becomes a block of 2 x 2 equal device pixels. So it is in a
 // show of its own and in a host's window as large as the screen, where the
-// toolkit draws off the screen and the run time's own windows show it.
+// toolkit draws off the screen and the run time's own windows show it. The
+// ratio comes from the toolkit's own variable, or from the desktop's font
+// resolution in its X resources, as a desktop at twice the size sets it.
 TEST(HighDensityTest, TheStageKeepsItsLogicalSizeAndItsPicturesStaySharp)
 {
-    for (const char* mode : {"/s", "-root"}) {
-        SCOPED_TRACE(mode);
+    struct Case {
+        const char* mode;
+        bool fromResources;
+    };
+    for (const Case& c : {Case{"/s", false}, Case{"-root", false}, Case{"/s", true}, Case{"-root", true}}) {
+        SCOPED_TRACE(std::string(c.mode) + (c.fromResources ? ", Xft.dpi" : ", QT_SCALE_FACTOR"));
         XvfbServer server({"1920x1080"});
         ASSERT_TRUE(server.running());
         XClient client(server.display());
         ASSERT_TRUE(client.connected());
-        HostedSaver saver(server.display(), {mode}, {{"QT_SCALE_FACTOR", std::to_string(Ratio)}});
+        if (c.fromResources)
+            client.loadResources("Xft.dpi:\t" + std::to_string(Ratio * UnscaledDpi) + "\n");
+        std::map<std::string, std::string> environment;
+        if (!c.fromResources)
+            environment["QT_SCALE_FACTOR"] = std::to_string(Ratio);
+        HostedSaver saver(server.display(), {c.mode}, environment);
 
         const PixelRect screen{0, 0, ScreenWidth, ScreenHeight};
         const PixelRect stage{(ScreenWidth - StageWidth) / 2, (ScreenHeight - StageHeight) / 2, StageWidth,

@@ -66,6 +66,13 @@ std::uint32_t XClient::createWindow(const PixelRect& rect, std::uint32_t rgb)
     return window;
 }
 
+void XClient::loadResources(const std::string& resources)
+{
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, root_, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
+                        std::uint32_t(resources.size()), resources.data());
+    sync();
+}
+
 std::uint32_t XClient::createInputOnlyWindow(const PixelRect& rect)
 {
     const xcb_window_t window = xcb_generate_id(connection_);

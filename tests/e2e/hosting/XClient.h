@@ -60,6 +60,10 @@ public:
     // _NET_FRAME_EXTENTS: left, right, top, bottom; nothing without one.
     std::optional<std::vector<std::uint32_t>> frameExtents(std::uint32_t window);
 
+    // Loads the desktop's X resources (the root's RESOURCE_MANAGER), as xrdb
+    // does: they last while this client or another stays connected.
+    void loadResources(const std::string& resources);
+
 private:
     std::uint32_t atom(const char* name);
     void sync();

@@ -107,6 +107,48 @@ int pixelsOtherThan(const QImage& screen, const QRect& area, QRgb rgb)
 // Names a case in gtest's messages, not its bytes.
 void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
 
+double twipsX(int pixels) { return pixels * forms::Screen::TwipsPerPixelX(); }
+double twipsY(int pixels) { return pixels * forms::Screen::TwipsPerPixelY(); }
+
+// The stage in its colours: the box in the form, the image at `imageAt` in
+// the box, the label above it.
+void layOut(StageForm& form, QPoint imageAt)
+{
+    form.setBorderStyle(forms::BorderStyle::None);
+    form.setBackColor(FormColor);
+    form.setRect(forms::Rect{0, 0, twipsX(FormSize.width()), twipsY(FormSize.height())});
+    form.box.setBackColor(BoxColor);
+    form.box.setRect(forms::Rect{twipsX(BoxInForm.x()), twipsY(BoxInForm.y()), twipsX(BoxInForm.width()),
+                                 twipsY(BoxInForm.height())});
+    QPixmap pixmap(ImageSize);
+    pixmap.fill(QColor::fromRgb(ImageRgb));
+    form.image.setPicture(forms::Picture::fromPixmap(pixmap, "image"));
+    form.image.Move(twipsX(imageAt.x()), twipsY(imageAt.y()));
+    form.label.setBackColor(LabelColor);
+    form.label.setCaption("");
+    form.label.setRect(forms::Rect{twipsX(LabelInBox.x()), twipsY(LabelInBox.y()), twipsX(LabelInBox.width()),
+                                   twipsY(LabelInBox.height())});
+}
+
+bool drawnByServer(StageForm& form)
+{
+    return static_cast<forms::ContainerWidget*>(form.box.nativeWidget())->childrenOnServer();
+}
+
+// What the screen shows of the stage once everything asked of the server
+// has been done, and who drew the box.
+struct Seen {
+    QImage screen;
+    QPoint boxOnScreen;
+    bool onServer = false;
+};
+
+Seen look(StageForm& form)
+{
+    settle(*form.nativeWidget());
+    return Seen{grabScreen(), form.box.nativeWidget()->mapToGlobal(QPoint(0, 0)), drawnByServer(form)};
+}
+
 class ServerStageMove : public ::testing::TestWithParam<MoveCase> {};
 
 // The image is painted into the box's window by the server and moved by
@@ -117,48 +159,26 @@ TEST_P(ServerStageMove, TheScreenShowsTheStageAfterTheImageMoves)
     const MoveCase& c = GetParam();
     kazami::testkit::VirtualClock clock;
     forms::Application app(clock);
-    const double tppX = forms::Screen::TwipsPerPixelX();
-    const double tppY = forms::Screen::TwipsPerPixelY();
-    const auto twipsX = [tppX](int pixels) { return pixels * tppX; };
-    const auto twipsY = [tppY](int pixels) { return pixels * tppY; };
-    bool onServer = false;
-    QImage screen;
-    QPoint boxOnScreen;
+    Seen seen;
     StageForm* form = nullptr;
     app.run([&] {
         form = &StageForm::instance();
-        form->setBorderStyle(forms::BorderStyle::None);
-        form->setBackColor(FormColor);
-        form->setRect(forms::Rect{0, 0, twipsX(FormSize.width()), twipsY(FormSize.height())});
-        form->box.setBackColor(BoxColor);
-        form->box.setRect(forms::Rect{twipsX(BoxInForm.x()), twipsY(BoxInForm.y()), twipsX(BoxInForm.width()),
-                                      twipsY(BoxInForm.height())});
-        QPixmap pixmap(ImageSize);
-        pixmap.fill(QColor::fromRgb(ImageRgb));
-        form->image.setPicture(forms::Picture::fromPixmap(pixmap, "image"));
-        form->image.Move(twipsX(c.from.x()), twipsY(c.from.y()));
-        form->label.setBackColor(LabelColor);
-        form->label.setCaption("");
-        form->label.setRect(forms::Rect{twipsX(LabelInBox.x()), twipsY(LabelInBox.y()), twipsX(LabelInBox.width()),
-                                        twipsY(LabelInBox.height())});
+        layOut(*form, c.from);
         form->Show();
         clock.at(clock.now(), [&] {
             settle(*form->nativeWidget());
             form->image.Move(twipsX(c.to.x()), twipsY(c.to.y()));
             clock.at(clock.now(), [&] {
-                settle(*form->nativeWidget());
-                screen = grabScreen();
-                boxOnScreen = form->box.nativeWidget()->mapToGlobal(QPoint(0, 0));
-                onServer = static_cast<forms::ContainerWidget*>(form->box.nativeWidget())->childrenOnServer();
+                seen = look(*form);
                 forms::End();
             });
         });
     });
-    ASSERT_TRUE(onServer) << "the X server did not take the stage";
-    ASSERT_FALSE(screen.isNull());
+    ASSERT_TRUE(seen.onServer) << "the X server did not take the stage";
+    ASSERT_FALSE(seen.screen.isNull());
     for (const Expected& part : c.expected) {
         SCOPED_TRACE(part.what);
-        EXPECT_EQ(pixelsOtherThan(screen, part.inBox.translated(boxOnScreen), part.rgb), 0);
+        EXPECT_EQ(pixelsOtherThan(seen.screen, part.inBox.translated(seen.boxOnScreen), part.rgb), 0);
     }
 }
 
@@ -190,6 +210,43 @@ const MoveCase MoveCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(ServerStageTest, ServerStageMove, ::testing::ValuesIn(MoveCases),
                          kazami::testkit::NameOfCase());
+
+// While the server shows the picture, the image's hidden widget is not
+// moved with it; when the box goes back to the toolkit (a frame is the
+// toolkit's to draw), the toolkit draws the image where it moved to, not
+// where its widget was when the server took the box.
+TEST(ServerStageTest, TheToolkitTakesTheImageOverWhereItMovedOnTheServer)
+{
+    constexpr QPoint From(10, 60);
+    constexpr QPoint To(60, 90);
+    kazami::testkit::VirtualClock clock;
+    forms::Application app(clock);
+    bool onServer = false;
+    Seen seen;
+    StageForm* form = nullptr;
+    app.run([&] {
+        form = &StageForm::instance();
+        layOut(*form, From);
+        form->Show();
+        clock.at(clock.now(), [&] {
+            settle(*form->nativeWidget());
+            onServer = drawnByServer(*form);
+            form->image.Move(twipsX(To.x()), twipsY(To.y()));
+            form->box.setBorderStyle(1);
+            clock.at(clock.now(), [&] {
+                seen = look(*form);
+                forms::End();
+            });
+        });
+    });
+    ASSERT_TRUE(onServer) << "the X server did not take the stage";
+    ASSERT_FALSE(seen.onServer) << "the framed box stayed with the X server";
+    ASSERT_FALSE(seen.screen.isNull());
+    EXPECT_EQ(pixelsOtherThan(seen.screen, QRect(To, ImageSize).translated(seen.boxOnScreen), ImageRgb), 0)
+        << "the image is not where it moved to";
+    EXPECT_EQ(pixelsOtherThan(seen.screen, QRect(From, ImageSize).translated(seen.boxOnScreen), BoxRgb), 0)
+        << "the image is still where it was";
+}
 
 } // namespace
 
