@@ -25,7 +25,8 @@ import tempfile
 import time
 
 import sidebyside
-from processes import MICROS, SCREEN, START_TIMEOUT_S, CpuSpan, Saver, Xvfb, cpu_seconds, monotonic_us, peak_rss_kb
+from processes import (MICROS, SCREEN, START_TIMEOUT_S, CpuSpan, RunSpan, Saver, Xvfb, cpu_seconds, monotonic_us,
+                       peak_rss_kb, run_seconds, scheduler_counts)
 
 TWIPS_PER_PIXEL = 15
 STAGE_WIDTH_PX = 640
@@ -147,8 +148,11 @@ def measure_cycle(program, scenes_tool, table, display, xvfb_pid, work_dir, scen
     if first is None:
         saver.kill()
         raise RuntimeError(f"the saver showed no title ({saver.exit_text()}): {open(saver.stderr_path).read()}")
-    saver_span = CpuSpan(saver.pid)
-    server_span = CpuSpan(xvfb_pid)
+    # The scheduler's own count where the kernel keeps it, else its ticks.
+    precise = scheduler_counts(saver.pid) and scheduler_counts(xvfb_pid)
+    span, used = (RunSpan, run_seconds) if precise else (CpuSpan, cpu_seconds)
+    saver_span = span(saver.pid)
+    server_span = span(xvfb_pid)
     wall_start = monotonic_us()
     cycle_ideal = sum(s[1] for s in scenes_ideal)
     # The processor time at each end of a scene, to see where it goes.
@@ -158,7 +162,7 @@ def measure_cycle(program, scenes_tool, table, display, xvfb_pid, work_dir, scen
     def scene_end_or_title(change):
         nonlocal last
         if closes_scene(change, table):
-            now = (cpu_seconds(saver.pid), monotonic_us())
+            now = (used(saver.pid), monotonic_us())
             scene_cpu.append((now[0] - last[0]) / ((now[1] - last[1]) / MICROS))
             last = now
         return is_title_shown(change)
@@ -191,6 +195,8 @@ def measure_cycle(program, scenes_tool, table, display, xvfb_pid, work_dir, scen
         "cycle": (second[0] - first[0]) / MICROS,
         "changes": len(cycle_changes),
         "scene_cpu": scene_cpu,
+        "cpu_counted_by": "the scheduler's count (/proc/<pid>/task/*/schedstat)" if precise
+                          else "the kernel's tick accounting (utime + stime of /proc/<pid>/stat)",
     }
 
 
@@ -470,7 +476,7 @@ def main():
 
     uname = os.uname()
     environment = (f"Measured {time.strftime('%Y-%m-%d')} on {os.cpu_count()} processors, Linux {uname.release}, "
-                   f"Xvfb {SCREEN}")
+                   f"Xvfb {SCREEN}; the cycle's processor time by {result['cpu_counted_by']}")
     table, all_ok = report(result, scenes_ideal, exits, syscalls, side_by_side, precise, environment)
     with open(args.output, "w") as f:
         f.write(table + "\n")

@@ -33,6 +33,44 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
 
 
+def run_seconds(pid):
+    """The time every thread of the process has run, as the scheduler counts
+    it (the first field of each thread's schedstat, in nanoseconds, the count
+    that perf's task clock reads too), or None where the kernel keeps no such
+    count. A thread that has ended is no longer counted: the saver's threads
+    live as long as it does."""
+    total = 0
+    try:
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        return None
+    return total / 1e9
+
+
+def scheduler_counts(pid):
+    return run_seconds(pid) is not None
+
+
+class RunSpan:
+    """The time that one process runs from the moment this is made, as the
+    scheduler counts it: to the nanosecond, where the kernel's tick
+    accounting of /proc/<pid>/stat charges whole ticks to whoever runs when
+    one falls and so misses or doubles bursts of some tens of microseconds,
+    which is all a slide step is."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.start = run_seconds(pid)
+
+    def seconds(self):
+        return run_seconds(self.pid) - self.start
+
+    def share(self, wall_s):
+        return self.seconds() / wall_s
+
+
 class CpuSpan:
     """The processor time (utime + stime) that one process uses from the
     moment this is made."""
