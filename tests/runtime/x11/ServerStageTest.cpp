@@ -1,5 +1,6 @@
 #include "CaseName.h"
 #include "StageForm.h"
+#include "ToolkitOnX.h"
 #include "VirtualClock.h"
 #include "XvfbServer.h"
 
@@ -72,11 +73,7 @@ QImage grabScreen()
 void settle(QWidget& window)
 {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, ExposeTimeoutMs));
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    for (int round = 0; round < 2; ++round) {
-        QCoreApplication::processEvents();
-        std::free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
-    }
+    kazami::testkit::settleToolkitAndServer();
 }
 
 // A part of the screen, in the box's pixels, and the one colour it must have.
@@ -263,13 +260,5 @@ int main(int argc, char** argv)
     setenv("DISPLAY", server.display().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     unsetenv("QT_SCALE_FACTOR");
-    // The run time's connections to the X server, as the program's start-up makes them.
-    forms::XConnections x11;
-    if (const std::string problem = x11.open(); !problem.empty()) {
-        std::fprintf(stderr, "%s\n", problem.c_str());
-        return 1;
-    }
-    QApplication toolkit(argc, argv);
-    x11.attachToolkit();
-    return RUN_ALL_TESTS();
+    return kazami::testkit::runTestsOnToolkit(argc, argv);
 }

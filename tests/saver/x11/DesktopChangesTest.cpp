@@ -1,3 +1,4 @@
+#include "ToolkitOnX.h"
 #include "VirtualClock.h"
 #include "XvfbServer.h"
 
@@ -282,13 +283,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "xrandr could not set up the monitors\n");
         return 1;
     }
-    // The run time's connections to the X server, as the program's start-up makes them.
-    forms::XConnections x11;
-    if (const std::string problem = x11.open(); !problem.empty()) {
-        std::fprintf(stderr, "%s\n", problem.c_str());
-        return 1;
-    }
-    QApplication toolkit(argc, argv);
-    x11.attachToolkit();
-    return RUN_ALL_TESTS();
+    return kazami::testkit::runTestsOnToolkit(argc, argv);
 }

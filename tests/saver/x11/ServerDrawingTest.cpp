@@ -1,5 +1,6 @@
 #include "ChangeRecorder.h"
 #include "TestAccess.h"
+#include "ToolkitOnX.h"
 #include "VirtualClock.h"
 #include "XvfbServer.h"
 
@@ -128,11 +129,7 @@ void settle(QWidget& window)
     } else {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, ExposeTimeoutMs));
     }
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    for (int round = 0; round < 2; ++round) {
-        QCoreApplication::processEvents();
-        std::free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
-    }
+    kazami::testkit::settleToolkitAndServer();
 }
 
 struct ShowFrames {
@@ -503,13 +500,5 @@ int main(int argc, char** argv)
     }
     setenv("DISPLAY", server.display().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
-    // The run time's connections to the X server, as the program's start-up makes them.
-    forms::XConnections x11;
-    if (const std::string problem = x11.open(); !problem.empty()) {
-        std::fprintf(stderr, "%s\n", problem.c_str());
-        return 1;
-    }
-    QApplication toolkit(argc, argv);
-    x11.attachToolkit();
-    return RUN_ALL_TESTS();
+    return kazami::testkit::runTestsOnToolkit(argc, argv);
 }
