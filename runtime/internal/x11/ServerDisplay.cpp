@@ -139,7 +139,7 @@ std::optional<QImage::Format> ServerDisplay::layoutOf(const Format& format) cons
     return std::nullopt;
 }
 
-std::optional<ServerDisplay::Format> ServerDisplay::windowFormat(std::uint32_t window)
+std::optional<ServerDisplay::Format> ServerDisplay::pictureFormatOf(std::uint32_t window)
 {
     const xcb_get_window_attributes_cookie_t attributesAsked = xcb_get_window_attributes(connection_, window);
     const xcb_get_geometry_cookie_t geometryAsked = xcb_get_geometry(connection_, window);
@@ -159,15 +159,10 @@ std::optional<ServerDisplay::Format> ServerDisplay::windowFormat(std::uint32_t w
 
 std::optional<ServerDisplay::Format> ServerDisplay::formatOf(std::uint32_t window)
 {
-    const std::optional<Format> format = windowFormat(window);
+    const std::optional<Format> format = pictureFormatOf(window);
     if (!format || format->pixels != QImage::Format_RGB32)
         return std::nullopt;
     return format;
-}
-
-std::optional<ServerDisplay::Format> ServerDisplay::pictureFormatOf(std::uint32_t window)
-{
-    return windowFormat(window);
 }
 
 std::uint32_t ServerDisplay::createWindow(std::uint32_t parent, const QRect& rect, const Format& format,

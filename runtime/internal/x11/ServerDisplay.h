@@ -121,7 +121,6 @@ private:
 
     // The layout of a format's pixels, where this code can write them.
     std::optional<QImage::Format> layoutOf(const Format& format) const;
-    std::optional<Format> windowFormat(std::uint32_t window);
     // Sends `part` of a picture, a strip of rows at a time, each converted
     // to the server's layout on the way where it is not in it already.
     // Returns the requests' checks when `checked`.
