@@ -12,7 +12,13 @@
  * saver spends above this program is what its design costs, not the work.
  * The slide repeats from the left edge until the program is killed.
  *
- * Usage: bench-floor PICTURE.bmp (an uncompressed 8-bit or 24-bit BMP).
+ * Usage: bench-floor PICTURE.bmp [LINES] (an uncompressed 8-bit or 24-bit BMP).
+ *
+ * With LINES, every step also reads that many cache lines of the program's
+ * own memory, one after the other in a fixed shuffled order, so that no
+ * prefetcher guesses the next. After 30 ms of sleep they are cold again, as
+ * the code and data that a larger program runs through in its step are: the
+ * benchmark runs this beside the plain floor to price such a line.
  */
 #define _GNU_SOURCE
 #include <xcb/xcb.h>
@@ -31,6 +37,60 @@ static const long NanosecondsPerSecond = 1000L * 1000 * 1000;
 /* The photograph's top on the stage: about where the first slide's
  * photograph stands above its caption. The cost does not depend on it. */
 enum { PictureTop = 110 };
+
+/* A cache line, and the seed of the lines' order, fixed so that every run
+ * reads them alike. */
+enum { CacheLineBytes = 64, ColdOrderSeed = 7 };
+enum { MaxColdLines = 1 << 16, DecimalBase = 10 };
+
+/* The extra lines a step reads: each line holds the address of the next. */
+struct ColdLines {
+    void** first;
+    void* memory;
+};
+
+/* Links `count` lines of fresh memory into one chain in shuffled order;
+ * 0 when the memory cannot be had. */
+static int makeColdLines(long count, struct ColdLines* lines)
+{
+    lines->first = NULL;
+    lines->memory = NULL;
+    if (count <= 0)
+        return 0;
+    char* memory = aligned_alloc(CacheLineBytes, (size_t)count * CacheLineBytes);
+    long* order = malloc((size_t)count * sizeof *order);
+    if (!memory || !order) {
+        free(memory);
+        free(order);
+        return -1;
+    }
+    for (long i = 0; i < count; ++i)
+        order[i] = i;
+    srand(ColdOrderSeed);
+    for (long i = count - 1; i > 0; --i) {
+        const long j = rand() % (i + 1);
+        const long kept = order[i];
+        order[i] = order[j];
+        order[j] = kept;
+    }
+    for (long i = 0; i < count; ++i) {
+        void** line = (void**)(memory + order[i] * CacheLineBytes);
+        *line = i + 1 < count ? (void*)(memory + order[i + 1] * CacheLineBytes) : NULL;
+    }
+    lines->first = (void**)(memory + order[0] * CacheLineBytes);
+    lines->memory = memory;
+    free(order);
+    return 0;
+}
+
+/* Reads every line; the count keeps the reads from being left out. */
+static long readColdLines(const struct ColdLines* lines)
+{
+    long read = 0;
+    for (void* const* line = (void* const*)lines->first; line; line = (void* const*)*line)
+        ++read;
+    return read;
+}
 
 /* The parts of a BMP file that the reader needs. */
 enum {
@@ -188,9 +248,16 @@ static int readEvents(struct Slide* slide)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: %s PICTURE.bmp\n", argv[0]);
+    char* end = NULL;
+    const long coldCount = argc == 3 ? strtol(argv[2], &end, DecimalBase) : 0;
+    if ((argc != 2 && argc != 3) || (argc == 3 && (*end != '\0' || coldCount < 0 || coldCount > MaxColdLines))) {
+        fprintf(stderr, "usage: %s PICTURE.bmp [LINES]\n", argv[0]);
         return 2;
+    }
+    struct ColdLines cold;
+    if (makeColdLines(coldCount, &cold) != 0) {
+        fprintf(stderr, "%s: no memory for %ld lines\n", argv[0], coldCount);
+        return 1;
     }
     struct Picture picture = {0, 0, NULL};
     if (readBmp(argv[1], &picture) != 0) {
@@ -256,6 +323,9 @@ int main(int argc, char** argv)
             }
         }
         step(&slide);
+        /* A volatile store, so that the reads cannot be left out. */
+        volatile long lastRead = readColdLines(&cold);
+        (void)lastRead;
         /* The steps keep their times; a late one does not push the rest. */
         next += StepNanoseconds;
     }

@@ -31,6 +31,13 @@ SLIDE_TIMEOUT_S = 60.0
 TITLE_SETTLE_S = 2.0
 SCENE_MARGIN_S = 0.5
 FLOOR = "floor"
+# The floor again, reading this many more cache lines of its own memory a
+# step (Floor.c's second argument): beside the plain floor it prices a line
+# that a step finds cold, the currency of what a larger program's step costs.
+COLD_LINES = 400
+COLD_FLOOR = "floor-cold"
+STEPS_PER_SECOND = 1000.0 / 30.0
+NANOS_PER_SECOND = 1e9
 
 
 def is_first_slide(change):
@@ -96,7 +103,8 @@ def measure(program, floor, picture, work_dir, first_slide_s):
     server cpu, peak kB), and whether the task clock counted. The saver's
     first slide comes first_slide_s after its exec (as measured in the
     cycle's run)."""
-    names = ["saver", FLOOR] + available_hacks()
+    hacks = available_hacks()
+    names = ["saver", FLOOR] + hacks + [COLD_FLOOR]
     precise = processes.task_clock_works()
     servers = {name: processes.Xvfb() for name in names}
     programs = {}
@@ -105,7 +113,9 @@ def measure(program, floor, picture, work_dir, first_slide_s):
         programs["saver"] = saver
         exec_s = saver.exec_us / processes.MICROS
         programs[FLOOR] = Hack(FLOOR, [floor, picture], servers[FLOOR].display, work_dir)
-        for name in names[2:]:
+        programs[COLD_FLOOR] = Hack(COLD_FLOOR, [floor, picture, str(COLD_LINES)], servers[COLD_FLOOR].display,
+                                    work_dir)
+        for name in hacks:
             programs[name] = Hack(name, [os.path.join(HACK_DIR, name), "-root"], servers[name].display, work_dir)
 
         def sleep_until(offset_s):
@@ -152,7 +162,8 @@ def table(rows, precise):
              "its X server, times the floor's | peak memory |",
              "|---|---|---|---|---|---|---|---|"]
     for name, title_cpu, title_x, cpu, x_cpu, rss in rows:
-        label = {"saver": "kazami.scr", FLOOR: "the floor (Floor.c)"}.get(name, name)
+        label = {"saver": "kazami.scr", FLOOR: "the floor (Floor.c)",
+                 COLD_FLOOR: f"the floor and {COLD_LINES} cold cache lines a step"}.get(name, name)
         rss_text = f"{rss / 1024:.1f} MB" if rss is not None else "–"
         lines.append(f"| {label} | {share_text(title_cpu)} | {share_text(title_x, '–')} | {share_text(cpu)} | "
                      f"{share_text(x_cpu, '–')} | {ratio(cpu, floor[3])} | {ratio(x_cpu, floor[4])} | {rss_text} |")
@@ -165,10 +176,38 @@ def table(rows, precise):
                  + ("as the scheduler counts it (perf stat -e task-clock on each process)." if precise else
                     "by the kernel's tick accounting (utime + stime; perf could not count here).")
                  + " The X server's share is left out (–) where it could not be counted.")
+    lines.append("")
+    lines.append(cold_line_text(rows))
     return "\n".join(lines)
 
 
 def peers(rows):
-    """The hacks' rows (neither the saver nor the floor)."""
-    return [row for row in rows[2:]]
+    """The hacks' rows (neither the saver nor a floor)."""
+    return [row for row in rows[2:] if row[0] != COLD_FLOOR]
+
+
+def cold_line_price(rows):
+    """What a cache line found cold costs a slide step, in nanoseconds, and
+    how many such lines the saver's step costs above the floor's: (price,
+    lines), or None where a figure is missing or the price is not above 0."""
+    by_name = {row[0]: row for row in rows}
+    saver, floor, cold = by_name.get("saver"), by_name.get(FLOOR), by_name.get(COLD_FLOOR)
+    if not saver or not floor or not cold or None in (saver[3], floor[3], cold[3]):
+        return None
+    per_step = lambda share: share * NANOS_PER_SECOND / STEPS_PER_SECOND
+    price = (per_step(cold[3]) - per_step(floor[3])) / COLD_LINES
+    if price <= 0:
+        return None
+    return price, (per_step(saver[3]) - per_step(floor[3])) / price
+
+
+def cold_line_text(rows):
+    """One sentence on the price of a cold line, for under the table."""
+    priced = cold_line_price(rows)
+    if priced is None:
+        return "A cold cache line could not be priced in this run."
+    price, lines = priced
+    return (f"A cache line that a step finds cold cost {price:.0f} ns in these minutes (the floor with "
+            f"{COLD_LINES} more against the plain floor); the saver's step cost as much as the floor's and "
+            f"{lines:.0f} such lines.")
 
