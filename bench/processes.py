@@ -53,38 +53,34 @@ def scheduler_counts(pid):
     return run_seconds(pid) is not None
 
 
-class RunSpan:
-    """The time that one process runs from the moment this is made, as the
-    scheduler counts it: to the nanosecond, where the kernel's tick
-    accounting of /proc/<pid>/stat charges whole ticks to whoever runs when
-    one falls and so misses or doubles bursts of some tens of microseconds,
-    which is all a slide step is."""
+class Span:
+    """The time that one process runs from the moment this is made, as
+    `reader` (pid -> seconds) counts it."""
 
-    def __init__(self, pid):
+    def __init__(self, pid, reader):
         self.pid = pid
-        self.start = run_seconds(pid)
+        self.reader = reader
+        self.start = reader(pid)
 
     def seconds(self):
-        return run_seconds(self.pid) - self.start
-
-    def share(self, wall_s):
-        return self.seconds() / wall_s
-
-
-class CpuSpan:
-    """The processor time (utime + stime) that one process uses from the
-    moment this is made."""
-
-    def __init__(self, pid):
-        self.pid = pid
-        self.start = cpu_seconds(pid)
-
-    def seconds(self):
-        return cpu_seconds(self.pid) - self.start
+        return self.reader(self.pid) - self.start
 
     def share(self, wall_s):
         """The share of one core over wall_s seconds of wall time."""
         return self.seconds() / wall_s
+
+
+def RunSpan(pid):
+    """As the scheduler counts it: to the nanosecond, where the kernel's tick
+    accounting of /proc/<pid>/stat charges whole ticks to whoever runs when
+    one falls and so misses or doubles bursts of some tens of microseconds,
+    which is all a slide step is."""
+    return Span(pid, run_seconds)
+
+
+def CpuSpan(pid):
+    """By the kernel's tick accounting (utime + stime)."""
+    return Span(pid, cpu_seconds)
 
 
 class TaskClock:

@@ -9,6 +9,8 @@ namespace forms {
 using Micros = std::int64_t;
 
 constexpr Micros MicrosPerMilli = 1000;
+constexpr Micros MicrosPerSecond = 1000 * MicrosPerMilli;
+constexpr long NanosPerMicro = 1000;
 
 // The source of time for the run time's timers. The product runs on the
 // steady clock; tests replace it with a virtual clock that jumps straight to

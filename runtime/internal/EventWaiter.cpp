@@ -19,8 +19,6 @@
 namespace forms {
 namespace {
 
-constexpr long NanosPerMicro = 1000;
-constexpr Micros MicrosPerSecond = 1000000;
 // A probe that another wake-up or a busy descriptor confused is made again.
 constexpr int ProbeAttempts = 4;
 // The toolkit's platforms whose events reach the loop through its wake-up:
@@ -120,11 +118,16 @@ int findWakeDescriptor()
     return -1;
 }
 
+timespec toTimespec(Micros span)
+{
+    return timespec{static_cast<time_t>(span / MicrosPerSecond),
+                    static_cast<long>(span % MicrosPerSecond) * NanosPerMicro};
+}
+
 itimerspec relative(Micros wait)
 {
     itimerspec spec{};
-    spec.it_value.tv_sec = static_cast<time_t>(wait / MicrosPerSecond);
-    spec.it_value.tv_nsec = static_cast<long>(wait % MicrosPerSecond) * NanosPerMicro;
+    spec.it_value = toTimespec(wait);
     return spec;
 }
 
@@ -212,8 +215,7 @@ bool EventWaiter::waitItself(Micros maxWait)
         for (int fd : watchedDescriptors())
             polls_.push_back(pollfd{fd, POLLIN, 0});
     }
-    const timespec timeout{static_cast<time_t>(maxWait / MicrosPerSecond),
-                           static_cast<long>(maxWait % MicrosPerSecond) * NanosPerMicro};
+    const timespec timeout = toTimespec(maxWait);
     if (ppoll(polls_.data(), polls_.size(), &timeout, nullptr) == 0) {
         endedOnTimer_ = true;
         waitedSinceRound_ += maxWait;

@@ -10,8 +10,6 @@ namespace {
 
 // The smallest slack the kernel takes; 0 would mean the default again.
 constexpr unsigned long SmallestTimerSlackNs = 1;
-constexpr Micros MicrosPerSecond = 1000000;
-constexpr long NanosPerMicro = 1000;
 
 } // namespace
 

@@ -13,17 +13,37 @@
 #include <memory>
 
 namespace forms {
+namespace {
 
-std::optional<QSize> RootWindow::size()
+// One of the program's connections and the root of the screen that DISPLAY
+// names on it.
+struct RootOn {
+    xcb_connection_t* connection;
+    xcb_window_t root;
+};
+
+std::optional<RootOn> rootOn(xcb_connection_t* (XConnections::*which)() const)
 {
     const XConnections* connections = XConnections::current();
-    xcb_connection_t* connection = connections ? connections->toolkit() : nullptr;
+    xcb_connection_t* connection = connections ? (connections->*which)() : nullptr;
     if (!connection)
         return std::nullopt;
-    // The toolkit opens its windows on the screen that DISPLAY names.
     const xcb_window_t root = connections->defaultRoot(connection);
     if (root == XCB_WINDOW_NONE)
         return std::nullopt;
+    return RootOn{connection, root};
+}
+
+} // namespace
+
+std::optional<QSize> RootWindow::size()
+{
+    // The toolkit opens its windows on the screen that DISPLAY names.
+    const std::optional<RootOn> on = rootOn(&XConnections::toolkit);
+    if (!on)
+        return std::nullopt;
+    xcb_connection_t* connection = on->connection;
+    const xcb_window_t root = on->root;
     // The setup gives the size the screen had when the connection opened;
     // RandR may have changed it since, so the server is asked.
     std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
@@ -35,13 +55,11 @@ std::optional<QSize> RootWindow::size()
 
 std::optional<double> RootWindow::resourceDpi()
 {
-    const XConnections* connections = XConnections::current();
-    xcb_connection_t* connection = connections ? connections->own() : nullptr;
-    if (!connection)
+    const std::optional<RootOn> on = rootOn(&XConnections::own);
+    if (!on)
         return std::nullopt;
-    const xcb_window_t root = connections->defaultRoot(connection);
-    if (root == XCB_WINDOW_NONE)
-        return std::nullopt;
+    xcb_connection_t* connection = on->connection;
+    const xcb_window_t root = on->root;
     // The resources are one string property of the root, of any length.
     constexpr std::uint32_t WholeProperty = std::numeric_limits<std::uint32_t>::max() / 4;
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
