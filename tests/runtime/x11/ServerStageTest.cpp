@@ -1,4 +1,5 @@
 #include "CaseName.h"
+#include "RootPixels.h"
 #include "StageForm.h"
 #include "ToolkitOnX.h"
 #include "VirtualClock.h"
@@ -47,23 +48,12 @@ constexpr QSize ImageSize(40, 30);
 constexpr QRect LabelInBox(100, 20, 40, 30);
 constexpr QSize FormSize(320, 240);
 
-// The screen as the X server holds it, read on a connection of the test's own.
+// The screen as the X server holds it, read on a connection of the test's
+// own, in 8 bits a channel whatever its depth.
 QImage grabScreen()
 {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    xcb_get_image_reply_t* reply =
-        xcb_get_image_reply(connection,
-                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
-                                          screen->width_in_pixels, screen->height_in_pixels, ~0u),
-                            nullptr);
-    QImage image;
-    if (reply) {
-        image =
-            QImage(xcb_get_image_data(reply), screen->width_in_pixels, screen->height_in_pixels, QImage::Format_RGB32)
-                .copy();
-        std::free(reply);
-    }
+    QImage image = kazami::testkit::grabRoot(connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data);
     xcb_disconnect(connection);
     return image;
 }
@@ -248,11 +238,13 @@ TEST(ServerStageTest, TheToolkitTakesTheImageOverWhereItMovedOnTheServer)
 } // namespace
 
 // The cases need a real X server of their own, at a pixel ratio of 1, so
-// that the form's pixels are the screen's.
+// that the form's pixels are the screen's; its depth comes from the test's
+// environment (24 bits a pixel unless it says otherwise).
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    kazami::e2e::XvfbServer server({"1024x768"}, false);
+    const char* depth = std::getenv("KAZAMI_TEST_DEPTH");
+    kazami::e2e::XvfbServer server({std::string("1024x768x") + (depth && *depth ? depth : "24")}, false);
     if (!server.running()) {
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;

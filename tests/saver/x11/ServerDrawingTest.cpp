@@ -1,4 +1,5 @@
 #include "ChangeRecorder.h"
+#include "RootPixels.h"
 #include "TestAccess.h"
 #include "ToolkitOnX.h"
 #include "VirtualClock.h"
@@ -47,7 +48,7 @@ constexpr int RefuseForever = 1000000;
 constexpr int PoemRowsLeftInView = 280;
 
 // Every screen as the X server holds it, side by side, read on a connection
-// of the test's own.
+// of the test's own, in 8 bits a channel whatever the screens' depth.
 QImage grabScreens()
 {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
@@ -55,18 +56,10 @@ QImage grabScreens()
     int width = 0;
     int height = 0;
     for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem; xcb_screen_next(&it)) {
-        const xcb_screen_t* screen = it.data;
-        xcb_get_image_reply_t* reply =
-            xcb_get_image_reply(connection,
-                                xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
-                                              screen->width_in_pixels, screen->height_in_pixels, ~0u),
-                                nullptr);
-        if (!reply)
+        QImage root = kazami::testkit::grabRoot(connection, it.data);
+        if (root.isNull())
             continue;
-        roots.push_back(
-            QImage(xcb_get_image_data(reply), screen->width_in_pixels, screen->height_in_pixels, QImage::Format_RGB32)
-                .copy());
-        std::free(reply);
+        roots.push_back(std::move(root));
         width += roots.back().width();
         height = std::max(height, roots.back().height());
     }
@@ -483,7 +476,8 @@ TEST(ServerDrawingTest, ABlackCoverHidesTheDesktopOnBothPaths)
 } // namespace
 
 // The cases need a real X server of their own; the screen sizes (several,
-// separated by commas, make one desktop) and the pixel ratio, through the
+// separated by commas, make one desktop; a size may end in its depth, as
+// 1024x768x16) and the pixel ratio, through the
 // toolkit's own variable, come from the test's environment.
 int main(int argc, char** argv)
 {
