@@ -178,7 +178,7 @@ void XConnections::handOutEvents(bool queuedOnly)
 {
     while (const XcbOwned<xcb_generic_event_t> event{queuedOnly ? xcb_poll_for_queued_event(own_)
                                                                 : xcb_poll_for_event(own_)}) {
-        eachListener([answer = event.get()](const Listening& listening) { listening.listener(answer); });
+        eachListener([&event](const Listening& listening) { listening.listener(event.get()); });
     }
 }
 
