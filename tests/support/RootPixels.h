@@ -3,13 +3,14 @@
 // For the tests that read back what an X server shows: a screen's pixels in
 // 8 bits a channel, whatever the depth the server keeps them at.
 
+#include "internal/x11/XcbOwned.h"
+
 #include <QImage>
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace kazami::testkit {
 
@@ -54,24 +55,23 @@ inline QImage::Format rootLayout(const xcb_setup_t* setup, const xcb_screen_t* s
 inline QImage grabRoot(xcb_connection_t* connection, const xcb_screen_t* screen)
 {
     const QImage::Format layout = rootLayout(xcb_get_setup(connection), screen);
-    xcb_get_image_reply_t* reply =
+    const forms::XcbOwned<xcb_get_image_reply_t> reply(
         xcb_get_image_reply(connection,
                             xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
                                           screen->width_in_pixels, screen->height_in_pixels, ~0u),
-                            nullptr);
+                            nullptr));
     QImage image;
     if (reply && layout != QImage::Format_Invalid) {
         // The server pads every row to whole 32-bit words.
         constexpr int RowPadBits = 32;
         const int bytesPerLine =
             (screen->width_in_pixels * QImage(1, 1, layout).depth() + RowPadBits - 1) / RowPadBits * (RowPadBits / 8);
-        // The copy owns its pixels; the reply's go below.
-        image =
-            QImage(xcb_get_image_data(reply), screen->width_in_pixels, screen->height_in_pixels, bytesPerLine, layout)
-                .convertToFormat(QImage::Format_RGB32)
-                .copy();
+        // The copy owns its pixels; the reply's go with the reply.
+        image = QImage(xcb_get_image_data(reply.get()), screen->width_in_pixels, screen->height_in_pixels, bytesPerLine,
+                       layout)
+                    .convertToFormat(QImage::Format_RGB32)
+                    .copy();
     }
-    std::free(reply);
     return image;
 }
 

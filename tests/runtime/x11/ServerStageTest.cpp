@@ -1,5 +1,4 @@
 #include "CaseName.h"
-#include "RootPixels.h"
 #include "StageForm.h"
 #include "ToolkitOnX.h"
 #include "VirtualClock.h"
@@ -47,16 +46,6 @@ constexpr QRect BoxInForm(20, 20, 200, 150);
 constexpr QSize ImageSize(40, 30);
 constexpr QRect LabelInBox(100, 20, 40, 30);
 constexpr QSize FormSize(320, 240);
-
-// The screen as the X server holds it, read on a connection of the test's
-// own, in 8 bits a channel whatever its depth.
-QImage grabScreen()
-{
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    QImage image = kazami::testkit::grabRoot(connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data);
-    xcb_disconnect(connection);
-    return image;
-}
 
 // Lets the toolkit handle what is pending and waits until the server has
 // done everything asked of it so far.
@@ -133,7 +122,8 @@ struct Seen {
 Seen look(StageForm& form)
 {
     settle(*form.nativeWidget());
-    return Seen{grabScreen(), form.box.nativeWidget()->mapToGlobal(QPoint(0, 0)), drawnByServer(form)};
+    return Seen{kazami::testkit::grabScreens(), form.box.nativeWidget()->mapToGlobal(QPoint(0, 0)),
+                drawnByServer(form)};
 }
 
 class ServerStageMove : public ::testing::TestWithParam<MoveCase> {};
@@ -245,12 +235,8 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     const char* depth = std::getenv("KAZAMI_TEST_DEPTH");
     kazami::e2e::XvfbServer server({std::string("1024x768x") + (depth && *depth ? depth : "24")}, false);
-    if (!server.running()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
+    if (!kazami::testkit::pointToolkitAt(server))
         return 1;
-    }
-    setenv("DISPLAY", server.display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
     unsetenv("QT_SCALE_FACTOR");
     return kazami::testkit::runTestsOnToolkit(argc, argv);
 }
