@@ -5,8 +5,11 @@
 #include "internal/TerminationWatch.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <future>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
@@ -28,6 +31,10 @@ constexpr const char* NoSessionBus = "disabled:";
 // the window system's events and its connection to the session bus.
 constexpr int ToolkitThreads = 2;
 constexpr int NoThreadStatus = 1;
+constexpr int UncaughtStatus = 1;
+
+// The module's name for the last line of a program that cannot go on.
+const char* programName = "";
 
 bool isSet(const char* value) { return value && *value; }
 
@@ -57,6 +64,33 @@ std::string threadProblem()
         thread.join();
     return problem;
 }
+
+// What no code caught (above all the toolkit's std::bad_alloc when the
+// address space runs out, which its code without exceptions passes straight
+// on to std::terminate) ends the program with one line and a failure, as any
+// step of the start that cannot go on does, instead of a core dump. Nothing
+// here allocates: memory may be what is missing.
+[[noreturn]] void endUncaught()
+{
+    const char* why = "an error that nothing handled";
+    const std::exception_ptr error = std::current_exception();
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        why = "out of memory";
+    } catch (const std::exception& other) {
+        why = other.what();
+    } catch (...) {
+    }
+    std::fprintf(stderr, "%s%scannot go on: %s\n", programName, *programName ? ": " : "", why);
+    ProgramExit::leave(ProgramExit::Cause::NotStarted, UncaughtStatus);
+}
+
+// In place before the constructors of the program's own static objects,
+// which may run out of memory too, and long before the program's first
+// statement.
+[[gnu::constructor(101)]] void handleUncaughtFromTheStart() { std::set_terminate(endUncaught); }
 
 // The toolkit asks for the session bus as a window first appears (its
 // accessibility bridge looks for a screen reader). With no address and no
@@ -98,6 +132,8 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
     // end the program.
     TerminationWatch::catchSignals();
     std::signal(SIGPIPE, SIG_IGN);
+    static const std::string name = identity.moduleName;
+    programName = name.c_str();
     refuseSessionBusLaunch();
     if (const std::string problem = threadProblem(); !problem.empty())
         ProgramExit::leave(ProgramExit::Cause::NotStarted, NoThreadStatus,

@@ -98,12 +98,13 @@ void endIfNoThread(const QString& message)
 }
 
 // The toolkit gives up (the display went away while it connected, say) by
-// aborting; the user gets the first line of what it says and a plain
-// failure instead of a core dump, and the copy stops counting.
+// aborting; the user gets the first line of what it says, under the
+// module's name, and a plain failure instead of a core dump, and the copy
+// stops counting.
 [[noreturn]] void giveUp(const QString& message)
 {
     ProgramExit::leave(ProgramExit::Cause::DisplayGone, StartUp::NoDisplayStatus,
-                       message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit().toStdString());
+                       toolkitUser + ": " + message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit().toStdString());
 }
 
 // A screen saver's standard error ends up in the desktop session's log; the
