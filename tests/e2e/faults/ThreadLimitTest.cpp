@@ -112,6 +112,24 @@ struct StartCase {
 
 const StartCase Starts[] = {{"the show", "/s"}, {"the dialog", "/c"}};
 
+struct StackCase {
+    const char* name;
+    // The stack that each new thread is given, or 0 for the system's own.
+    long stackKb;
+    // Address space set aside beyond the limits tried, for two threads' stacks.
+    long reservedKb;
+};
+
+// With the system's stacks, the limits run through the program's libraries,
+// its first threads and the toolkit's data. With huge stacks, two threads at
+// the very start fit in the limit while the toolkit's threads, made once it
+// has taken more of the address space, do not.
+constexpr long HugeStackKb = 1024L * 1024;
+const StackCase Stacks[] = {
+    {"the system's thread stacks", 0, 0},
+    {"thread stacks of a gigabyte", HugeStackKb, 2 * HugeStackKb},
+};
+
 // Too little address space for a thread's stack, for the toolkit's data or
 // for the program's libraries: from far too little up to enough, every copy
 // ends with one line and status 1, or runs.
@@ -122,26 +140,31 @@ TEST(ThreadLimit, WithLittleAddressSpaceEveryStartEndsWithOneLineOrRuns)
 #endif
     e2e::XvfbServer x;
     ASSERT_TRUE(x.running());
-    for (const StartCase& start : Starts) {
-        SCOPED_TRACE(start.name);
-        kazami::testkit::TemporaryDirectory copies;
-        int endedWithOneLine = 0;
-        bool ran = false;
-        double limitKb = SmallestAddressSpaceKb;
-        for (int step = 0; step < MostAddressSpaceSteps && !ran; ++step, limitKb *= AddressSpaceStep) {
-            const long bytes = static_cast<long>(limitKb) * 1024;
-            SCOPED_TRACE("address space " + std::to_string(static_cast<long>(limitKb)) + " kB");
-            e2e::ChildProcess copy(Prlimit,
-                                   withLimit("--as=" + std::to_string(bytes), {e2e::saverPath(), start.argument}),
-                                   environmentFor(x.display(), copies.path()));
-            Fate fate = Fate::NeverReachedTheProgram;
-            ASSERT_TRUE(endsWithOneLineOrRuns(copy, x.display(), fate));
-            ran = fate == Fate::Ran;
-            endedWithOneLine += fate == Fate::EndedWithOneLine;
+    for (const StackCase& stack : Stacks) {
+        SCOPED_TRACE(stack.name);
+        for (const StartCase& start : Starts) {
+            SCOPED_TRACE(start.name);
+            kazami::testkit::TemporaryDirectory copies;
+            int endedWithOneLine = 0;
+            bool ran = false;
+            double excessKb = SmallestAddressSpaceKb;
+            for (int step = 0; step < MostAddressSpaceSteps && !ran; ++step, excessKb *= AddressSpaceStep) {
+                const long limitKb = stack.reservedKb + static_cast<long>(excessKb);
+                SCOPED_TRACE("address space " + std::to_string(limitKb) + " kB");
+                std::vector<std::string> command =
+                    withLimit("--as=" + std::to_string(limitKb * 1024), {e2e::saverPath(), start.argument});
+                if (stack.stackKb)
+                    command.insert(command.begin(), "--stack=" + std::to_string(stack.stackKb * 1024));
+                e2e::ChildProcess copy(Prlimit, command, environmentFor(x.display(), copies.path()));
+                Fate fate = Fate::NeverReachedTheProgram;
+                ASSERT_TRUE(endsWithOneLineOrRuns(copy, x.display(), fate));
+                ran = fate == Fate::Ran;
+                endedWithOneLine += fate == Fate::EndedWithOneLine;
+            }
+            EXPECT_TRUE(ran) << "no copy ran with up to " << static_cast<long>(excessKb) << " kB";
+            // The limits passed through the program's own failures on the way.
+            EXPECT_GT(endedWithOneLine, 0);
         }
-        EXPECT_TRUE(ran) << "no copy ran with up to " << static_cast<long>(limitKb) << " kB";
-        // The limits passed through the program's own failures on the way.
-        EXPECT_GT(endedWithOneLine, 0);
     }
 }
 
