@@ -398,5 +398,26 @@ TEST_F(XScreenSaverDaemon, TheShowInstalledInAFolderWithAnOddNameIsRunAndFoundAg
     EXPECT_EQ(daemon->standardError().find("exited abnormally"), std::string::npos) << daemon->standardError();
 }
 
+// A file cut off right after the mark that the list goes on, with no entry
+// and no newline after it: the number that the option gives is the one by
+// which the daemon runs the show.
+TEST_F(XScreenSaverDaemon, TheNumberGivenForAListCutOffAfterItsContinuationIsTheDaemons)
+{
+    {
+        std::ofstream(settings()) << "mode: one\nselected: 0\ntimeout: 1:00:00\nlock: False\nfade: False\n"
+                                     "unfade: False\nsplash: False\nprograms: \\";
+    }
+    startDaemon();
+    const std::string added = runAsTheUser("--add-to-xscreensaver");
+    ASSERT_NE(added.find("status=0"), std::string::npos) << added;
+    const int number = numberSaid(added);
+    EXPECT_EQ(number, 1) << added;
+    command_("-select " + std::to_string(number));
+    const pid_t hack = waitForFork(hackDir + "/kazami --root");
+    ASSERT_NE(hack, 0) << readText(settings()) << daemon->standardError();
+    EXPECT_TRUE(stageDrawn());
+    deactivateAndWaitUntilGone(hack);
+}
+
 } // namespace
 } // namespace kazami::e2e
