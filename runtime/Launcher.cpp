@@ -2,6 +2,7 @@
 
 #include "internal/ProgramExit.h"
 #include "internal/StartUp.h"
+#include "internal/Strings.h"
 #include "internal/TerminationWatch.h"
 
 #include <csignal>
@@ -35,8 +36,6 @@ constexpr int UncaughtStatus = 1;
 
 // The module's name for the last line of a program that cannot go on.
 const char* programName = "";
-
-bool isSet(const char* value) { return value && *value; }
 
 // Empty when as many threads as the toolkit runs can run at once, else why
 // not. A thread that the toolkit cannot make leaves it waiting for ever for
