@@ -3,6 +3,7 @@
 // For the test binaries that drive the toolkit in-process on a private X
 // server: they start the server, point DISPLAY at it, and then run here.
 
+#include "SessionRuntimeDirectory.h"
 #include "internal/x11/XConnections.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ inline int runTestsOnToolkit(int argc, char** argv)
         std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;
     }
+    const SessionRuntimeDirectory runtimeDirectory;
     QApplication toolkit(argc, argv);
     x11.attachToolkit();
     return RUN_ALL_TESTS();
