@@ -1,5 +1,6 @@
 #include "Launcher.h"
 
+#include "internal/ProgramName.h"
 #include "internal/StartUp.h"
 #include "internal/TerminationWatch.h"
 
@@ -62,6 +63,7 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
     TerminationWatch::catchSignals();
     std::signal(SIGPIPE, SIG_IGN);
     refuseSessionBusLaunch();
+    ProgramName::set(argc > 0 && argv[0] ? argv[0] : "", identity.moduleName);
     StartUp(argc, argv, commandLine(argc, argv), identity).run(main);
 }
 

@@ -6,7 +6,9 @@
 #include "internal/FormRegistry.h"
 #include "internal/HostWindow.h"
 #include "internal/ProgramExit.h"
+#include "internal/ProgramName.h"
 #include "internal/RunningCopy.h"
+#include "internal/ToolkitRuntimeDirectory.h"
 #include "internal/x11/RootWindow.h"
 
 #include <QApplication>
@@ -123,6 +125,8 @@ StartUp::Toolkit::Toolkit(char* programPath, const std::string& moduleName, XCon
     // toolkit's compose plugin, or the desktop's own through its bus).
     if (copy != ModuleCopy::Dialog)
         setenv(InputMethodVariable, NoInputMethod, 1);
+    // The steps before have read XDG_RUNTIME_DIR already, as they found it.
+    ToolkitRuntimeDirectory::provide(moduleName);
     argv[0] = programPath;
     application = std::make_unique<QApplication>(argc, argv);
     x11.attachToolkit();
@@ -174,7 +178,7 @@ StartUp::~StartUp() = default;
 
 void StartUp::fail(int status, const std::string& problem) const
 {
-    ProgramExit::leave(ProgramExit::Cause::NotStarted, status, identity_.moduleName + ": " + problem);
+    ProgramExit::leave(ProgramExit::Cause::NotStarted, status, ProgramName::get() + ": " + problem);
 }
 
 WindowSystem::Kind StartUp::reachDisplay()
@@ -236,7 +240,7 @@ ModuleCopy StartUp::registerCopy() const
                                                                          : ModuleCopy::FullScreen;
     // A guard that cannot count must not stop the show, nor fail unseen.
     if (std::string problem; !RunningCopy::enter(identity_.moduleName, {}, &problem, copy))
-        std::fprintf(stderr, "%s: cannot count the running copies (%s); running anyway\n", identity_.moduleName.c_str(),
+        std::fprintf(stderr, "%s: cannot count the running copies (%s); running anyway\n", ProgramName::get().c_str(),
                      problem.c_str());
     return copy;
 }
@@ -245,7 +249,7 @@ std::unique_ptr<DisplayWatch> StartUp::watchDisplay() const
 {
     if (windowSystem_ == WindowSystem::Kind::Other)
         return nullptr;
-    return std::make_unique<DisplayWatch>(identity_.moduleName, windowSystem_, displayName(windowSystem_));
+    return std::make_unique<DisplayWatch>(ProgramName::get(), windowSystem_, displayName(windowSystem_));
 }
 
 std::unique_ptr<HostWindow> StartUp::openHostWindow() const

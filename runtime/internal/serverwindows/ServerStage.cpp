@@ -1,8 +1,8 @@
 #include "internal/serverwindows/ServerStage.h"
 
 #include "internal/CaptionPainter.h"
+#include "internal/ProgramName.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -31,7 +31,7 @@ void sayRefused()
         return;
     said = true;
     std::fprintf(stderr, "%s: the X server could not hold a picture; the stage is drawn by the toolkit instead\n",
-                 QCoreApplication::applicationName().toUtf8().constData());
+                 ProgramName::get().c_str());
 }
 
 // A place is rounded the same way on either side of the origin, half a pixel
