@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -54,7 +55,8 @@ protected:
     void TearDown() override
     {
         std::remove(changeLog.c_str());
-        std::system(("rm -rf '" + copies + "'").c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(copies, ignored);
     }
 
     std::string xdotool(const std::string& arguments)
