@@ -155,7 +155,14 @@ TEST_F(PackageTest, LintianFindsNoErrorOrWarningAndTheProgramIsHardened)
         EXPECT_EQ(lintian.output.find("\n" + mark), std::string::npos) << lintian.output;
         EXPECT_NE(lintian.output.rfind(mark, 0), 0u) << lintian.output;
     }
-    EXPECT_EQ(lintian.output.find(" hardening-"), std::string::npos) << lintian.output;
+    std::string hardening = lintian.output;
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitized build leaves the checked functions to the sanitizer's own.
+    const std::string sanitizers = " hardening-no-fortify-functions ";
+    if (const size_t at = hardening.find(sanitizers); at != std::string::npos)
+        hardening.erase(at, sanitizers.size());
+#endif
+    EXPECT_EQ(hardening.find(" hardening-"), std::string::npos) << lintian.output;
 }
 
 // Software centres read the AppStream metadata together with the menu entry it
