@@ -190,7 +190,8 @@ std::optional<int> TerminalOptions::answer(int argc, const char* const* argv)
     case Option::Version: std::fputs(version().c_str(), stdout); return SuccessStatus;
     case Option::AddToXScreenSaver:
     case Option::RemoveFromXScreenSaver: {
-        const XScreenSaverListing::Places places = XScreenSaverListing::ofThisProcess();
+        XScreenSaverListing::Places places = XScreenSaverListing::ofThisProcess();
+        places.commandName = commandName(argc > 0 ? argv[0] : "");
         const XScreenSaverListing::Outcome outcome = recognise(argc, argv) == Option::AddToXScreenSaver
             ? XScreenSaverListing::add(places)
             : XScreenSaverListing::remove(places);

@@ -258,6 +258,11 @@ TEST(CommandLines, TheProgramSpeaksUnderTheNameItWasRunByAndAnswersAnUnknownLong
         EXPECT_EQ(typed.rfind(std::string(p.name) + ": unknown option --hlep; usage: " + p.name + " [/s | /c", 0), 0u)
             << typed;
         EXPECT_NE(typed.find("\nstatus=2\n"), std::string::npos) << typed;
+
+        const std::string listed =
+            e2e::captureOutput(AnswerTimeout + std::string("env -i PATH=/usr/bin:/bin HOME=") + place.path() + " "
+                               + p.program + " --remove-from-xscreensaver 2>&1");
+        EXPECT_EQ(listed.rfind(std::string(p.name) + ": there is no ", 0), 0u) << listed;
     }
 
     kazami::testkit::TemporaryDirectory copies;
