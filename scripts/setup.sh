@@ -15,7 +15,7 @@ packages=(
   openbox
   qt6-wayland sway swayidle grim wtype libwayland-dev
   lintian desktop-file-utils appstream dpkg-dev fakeroot man-db libxml2-utils
-  python3 strace xtrace
+  python3 strace xtrace util-linux passwd
 )
 
 missing=()
