@@ -13,7 +13,7 @@ packages=(
   xscreensaver xscreensaver-data xscreensaver-data-extra xsecurelock
   mate-screensaver dbus-daemon dbus-bin libglib2.0-bin
   openbox
-  qt6-wayland sway swayidle grim wtype libwayland-dev
+  qt6-wayland sway swayidle grim wtype libwayland-dev wayland-protocols libxkbcommon-dev
   lintian desktop-file-utils dpkg-dev fakeroot man-db libxml2-utils
   python3 strace xtrace
 )

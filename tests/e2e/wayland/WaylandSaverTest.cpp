@@ -3,6 +3,7 @@
 #include "Snapshot.h"
 #include "SwayCompositor.h"
 #include "TemporaryDirectory.h"
+#include "WaylandWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,12 @@ constexpr double ToTheCorner = -10000;
 // Control changes the show makes after a click, to be sure the saver has
 // read the click and gone on.
 constexpr int ChangesAfterClick = 20;
+// A window as large as a chat window or a dialog, opened after the show.
+constexpr int LaterWindowWidth = 400;
+constexpr int LaterWindowHeight = 300;
+// How long the compositor is given to draw a window opened after the show:
+// far beyond the frames it needs.
+constexpr int LaterWindowDrawMs = 1500;
 // The title block is centred on the stage; lettering that fades at its ends
 // may shift its lit middle by a pixel or two.
 constexpr double CentreTolerancePx = 3;
@@ -179,6 +186,74 @@ TEST(WaylandSaver, ThePointerIsHiddenAClickAloneLeavesItRunningAndAMovementEndsI
 
     ASSERT_TRUE(sway.movePointer(2, 0));
     EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
+}
+
+// A window that pops up while the show runs (a chat window, a dialog) is
+// neither drawn over the stage nor given the keys: the next key still ends
+// the show.
+TEST(WaylandSaver, AWindowOpenedAfterTheShowIsNotDrawnOverItAndGetsNoKey)
+{
+    SwayCompositor sway;
+    ASSERT_TRUE(sway.running()) << sway.diagnostics();
+    testkit::TemporaryDirectory runtime;
+    ChildProcess saver(saverPath(), {"/s"}, onWayland(sway, runtime));
+    expectTheSaver(sway, waitForTheSaver(sway, saver));
+
+    WaylandWindow later(sway.socketPath(), LaterWindowWidth, LaterWindowHeight);
+    ASSERT_TRUE(pollUntil([&] { return later.shown(); }, DrawTimeoutMs)) << "the window never appeared";
+    const PixelRect& output = sway.outputs().front();
+    Snapshot shot;
+    const bool drawnOver = pollUntil(
+        [&] {
+            shot = sway.screenshot();
+            return !shot.empty() && shot.countOf(output, WaylandWindow::Rgb) > 0;
+        },
+        LaterWindowDrawMs);
+    EXPECT_FALSE(drawnOver) << "the window is drawn over the show";
+    ASSERT_TRUE(saver.running()) << saver.standardError();
+
+    sway.typeKey("a");
+    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
+    EXPECT_EQ(later.keysReceived(), 0);
+    EXPECT_EQ(saver.standardError(), "");
+}
+
+// The pointer's entry into the show is where it is, not a movement: the
+// first movement after it ends the show, however small, wherever the
+// pointer rests, the stage or the black around it.
+TEST(WaylandSaver, TheFirstMovementEndsTheShow)
+{
+    struct Case {
+        const char* name;
+        double x;
+        double y;
+        double dx;
+        double dy;
+    };
+    const Case cases[] = {
+        {"over the black, one pixel right", PointerX, PointerY, 1, 0},
+        {"over the stage, one pixel up", 512, 384, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SwayCompositor sway;
+        ASSERT_TRUE(sway.running()) << sway.diagnostics();
+        ASSERT_TRUE(sway.movePointer(ToTheCorner, ToTheCorner));
+        ASSERT_TRUE(sway.movePointer(c.x, c.y));
+        testkit::TemporaryDirectory runtime;
+        auto environment = onWayland(sway, runtime);
+        const std::string changes = runtime.path() + "/changes.log";
+        environment["KAZAMI_CHANGE_LOG"] = changes;
+        ChildProcess saver(saverPath(), {"/s"}, environment);
+        expectTheSaver(sway, waitForTheSaver(sway, saver));
+        // The show has gone on well past its first frames, with the pointer still.
+        const size_t seen = linesIn(changes);
+        pollUntil([&] { return !saver.running() || linesIn(changes) >= seen + ChangesAfterClick; }, DrawTimeoutMs);
+        ASSERT_TRUE(saver.running()) << "ended with the pointer still: " << saver.standardError();
+
+        ASSERT_TRUE(sway.movePointer(c.dx, c.dy));
+        EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
+    }
 }
 
 TEST(WaylandSaver, ASecondCopyEndsAtOnceAndLeavesTheFirstRunning)
