@@ -269,7 +269,13 @@ struct WaylandListeners {
         s->state = xkb_state_new(keymap);
     }
     static void keyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {}
-    static void keyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {}
+    static void keyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface)
+    {
+        WaylandConnection* connection = static_cast<Seat*>(data)->connection;
+        if (connection->onKeyboardLost && surface)
+            connection->onKeyboardLost(surface);
+        connection->flushSoon();
+    }
     static void key(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t code, std::uint32_t state)
     {
         auto* s = static_cast<Seat*>(data);

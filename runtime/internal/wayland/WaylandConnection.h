@@ -116,6 +116,8 @@ public:
     };
     std::function<void(const PointerReport&)> onPointer;
     std::function<void(const KeyReport&)> onKey;
+    // The keyboard left one of the program's surfaces for another client's.
+    std::function<void(wl_surface*)> onKeyboardLost;
 
     // Whether the show is drawn on a connection of the program's own: on
     // Wayland, unless the environment leaves all drawing to the toolkit

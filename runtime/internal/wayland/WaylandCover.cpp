@@ -147,6 +147,7 @@ std::unique_ptr<WaylandCover> WaylandCover::open(WaylandConnection& connection, 
         if (self->onKey)
             self->onKey(key);
     };
+    connection.onKeyboardLost = [self](wl_surface* surface) { self->keyboardLost(surface); };
     currentCover = self;
     return cover;
 }
@@ -157,6 +158,7 @@ WaylandCover::~WaylandCover()
         currentCover = nullptr;
         connection_.onPointer = nullptr;
         connection_.onKey = nullptr;
+        connection_.onKeyboardLost = nullptr;
     }
     sheets_.clear();
     if (formGround_)
@@ -237,6 +239,23 @@ void WaylandCover::show(Sheet& sheet, wl_buffer* buffer, QSize bufferSize)
     wl_surface_attach(sheet.surface, buffer, 0, 0);
     wl_surface_damage_buffer(sheet.surface, 0, 0, bufferSize.width(), bufferSize.height());
     wl_surface_commit(sheet.surface);
+}
+
+void WaylandCover::keyboardLost(wl_surface* surface)
+{
+    if (!layered_ || sheets_.empty() || surface != sheets_.front()->surface)
+        return;
+    // KWin hands the keyboard to a window opened after the show although
+    // the show asked for it exclusively. Asked again, with a commit between
+    // giving it up and taking it, the compositor gives it back at once: the
+    // next key ends the show instead of reaching that window.
+    Sheet& sheet = *sheets_.front();
+    zwlr_layer_surface_v1_set_keyboard_interactivity(sheet.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+    wl_surface_commit(sheet.surface);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(sheet.layer,
+                                                     ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+    wl_surface_commit(sheet.surface);
+    connection_.flushSoon();
 }
 
 void WaylandCover::closed(Sheet& sheet)

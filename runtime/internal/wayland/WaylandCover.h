@@ -82,6 +82,8 @@ private:
     void showColour(Sheet& sheet, wl_buffer* buffer);
     void show(Sheet& sheet, wl_buffer* buffer, QSize bufferSize);
     void closed(Sheet& sheet);
+    // The keyboard went to another client: the show takes it back.
+    void keyboardLost(wl_surface* surface);
 
     WaylandConnection& connection_;
     std::vector<std::unique_ptr<Sheet>> sheets_;
