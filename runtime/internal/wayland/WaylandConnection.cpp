@@ -462,7 +462,11 @@ wl_buffer* WaylandConnection::makeBuffer(const QImage& image)
 {
     if (!shm_ || image.isNull())
         return nullptr;
-    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    const bool clear = image.hasAlphaChannel();
+    // 32-bit pixels in the client's byte order, as the toolkit's RGB32 and
+    // premultiplied ARGB32 hold them: the layouts the protocol calls
+    // XRGB8888 and ARGB8888.
+    const QImage pixels = image.convertToFormat(clear ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     const int stride = pixels.width() * BytesPerPixel;
     const auto size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(pixels.height());
     const int fd = memfd_create("kazami-picture", MFD_CLOEXEC);
@@ -476,11 +480,9 @@ wl_buffer* WaylandConnection::makeBuffer(const QImage& image)
             for (int y = 0; y < pixels.height(); ++y)
                 std::memcpy(rows + static_cast<std::size_t>(y) * stride, pixels.constScanLine(y), stride);
             munmap(memory, size);
-            // 32-bit pixels in the client's byte order, as the toolkit's
-            // RGB32 holds them: the layout the protocol calls XRGB8888.
             wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<std::int32_t>(size));
-            buffer =
-                wl_shm_pool_create_buffer(pool, 0, pixels.width(), pixels.height(), stride, WL_SHM_FORMAT_XRGB8888);
+            buffer = wl_shm_pool_create_buffer(pool, 0, pixels.width(), pixels.height(), stride,
+                                               clear ? WL_SHM_FORMAT_ARGB8888 : WL_SHM_FORMAT_XRGB8888);
             wl_shm_pool_destroy(pool);
         }
     }
@@ -488,18 +490,28 @@ wl_buffer* WaylandConnection::makeBuffer(const QImage& image)
     return buffer;
 }
 
-wl_buffer* WaylandConnection::makeColour(std::uint32_t rgb)
+wl_buffer* WaylandConnection::makeColour(std::uint32_t rgb, QSize size)
 {
-    QImage pixels(ColourSide, ColourSide, QImage::Format_RGB32);
+    if (size.isEmpty())
+        return nullptr;
+    QImage pixels(size, QImage::Format_RGB32);
     pixels.fill(QColor::fromRgb(rgb));
     return makeBuffer(pixels);
 }
 
-void WaylandConnection::cropToColour(wp_viewport* viewport)
+wl_buffer* WaylandConnection::makeClear()
 {
-    const wl_fixed_t middle = wl_fixed_from_int(ColourSide / 2);
-    const wl_fixed_t one = wl_fixed_from_int(1);
-    wp_viewport_set_source(viewport, middle, middle, one, one);
+    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+    pixel.fill(Qt::transparent);
+    return makeBuffer(pixel);
+}
+
+void WaylandConnection::markOpaque(wl_surface* surface, QSize size)
+{
+    wl_region* opaque = wl_compositor_create_region(compositor_);
+    wl_region_add(opaque, 0, 0, size.width(), size.height());
+    wl_surface_set_opaque_region(surface, opaque);
+    wl_region_destroy(opaque);
 }
 
 void WaylandConnection::flushSoon() { flushPending_ = true; }

@@ -25,7 +25,6 @@ struct wl_seat;
 struct wl_shm;
 struct wl_subcompositor;
 struct wl_surface;
-struct wp_viewport;
 struct wp_viewporter;
 struct xdg_wm_base;
 struct xkb_context;
@@ -82,18 +81,24 @@ public:
     // Null where the compositor offers no layer shell.
     zwlr_layer_shell_v1* layerShell() const { return layerShell_; }
 
-    // A buffer in shared memory holding a copy of `image` (any format), or
+    // A buffer in shared memory holding a copy of `image` (any format; one
+    // with an alpha channel keeps it), or
     // null when none could be made. The buffer's memory is the compositor's
     // to read; the program keeps no mapping of it.
     wl_buffer* makeBuffer(const QImage& image);
-    // A buffer of one colour (0xRRGGBB), which a viewport stretches over a
-    // surface of any size. It is ColourSide pixels square and the viewport
-    // shows only its middle pixel (cropToColour): a compositor that samples
-    // past the edge of what it stretches still finds the colour there, where
-    // past a lone pixel it would find nothing and leave the edge undrawn.
-    wl_buffer* makeColour(std::uint32_t rgb);
-    static constexpr int ColourSide = 3;
-    static void cropToColour(wp_viewport* viewport);
+    // A buffer of `size` pixels of one colour (0xRRGGBB). A ground is as
+    // large as the surface it fills, not one pixel that a viewport
+    // stretches: a compositor that draws with the processor (sway's pixman
+    // renderer) copies an unscaled buffer at a fraction of what it costs to
+    // scale one, at every step that the ground lies under, and scaling a lone
+    // pixel left the last column of an output undrawn there.
+    wl_buffer* makeColour(std::uint32_t rgb, QSize size);
+    // A buffer of one pixel through which everything shows: what maps a
+    // surface that only holds others.
+    wl_buffer* makeClear();
+    // Tells the compositor that nothing shows through the surface's first
+    // `size` pixels, so that it need not draw what lies beneath.
+    void markOpaque(wl_surface* surface, QSize size);
 
     // Sends what is queued at the window system's next turn.
     void flushSoon();

@@ -4,6 +4,8 @@
 #include "viewporter-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
+#include <QPainter>
+
 #include <wayland-client.h>
 
 #include <algorithm>
@@ -21,8 +23,7 @@ constexpr std::uint32_t AllEdges = ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER
 constexpr std::int32_t OverEveryZone = -1;
 // The compositor answers a new surface with its size within a few trips.
 constexpr int ConfigureTrips = 4;
-// A viewport's source left unset: the whole buffer.
-constexpr wl_fixed_t WholeBuffer = -1;
+constexpr std::uint32_t BlackRgb = 0;
 
 } // namespace
 
@@ -40,10 +41,13 @@ struct WaylandCover::Sheet {
     // surface's configure.
     QSize asked;
     bool configured = false;
+    wl_buffer* ground = nullptr;
     wl_buffer* picture = nullptr;
 
     ~Sheet()
     {
+        if (ground)
+            wl_buffer_destroy(ground);
         if (picture)
             wl_buffer_destroy(picture);
         if (viewport)
@@ -116,9 +120,6 @@ std::unique_ptr<WaylandCover> WaylandCover::open(WaylandConnection& connection, 
 {
     std::unique_ptr<WaylandCover> cover(new WaylandCover(connection));
     cover->layered_ = connection.layerShell() != nullptr;
-    cover->black_ = connection.makeColour(0);
-    if (!cover->black_)
-        return nullptr;
     const std::vector<WaylandConnection::Output>& outputs = connection.outputs();
     for (std::size_t i = 0; i < outputs.size(); ++i)
         cover->addSheet(outputs[i].output, i == 0, title);
@@ -161,10 +162,6 @@ WaylandCover::~WaylandCover()
         connection_.onKeyboardLost = nullptr;
     }
     sheets_.clear();
-    if (formGround_)
-        wl_buffer_destroy(formGround_);
-    if (black_)
-        wl_buffer_destroy(black_);
     connection_.flushSoon();
 }
 
@@ -218,20 +215,37 @@ void WaylandCover::configured(Sheet& sheet, std::uint32_t width, std::uint32_t h
     sheet.configured = true;
     if (first || resized) {
         wp_viewport_set_destination(sheet.viewport, size.width(), size.height());
-        if (first)
-            showColour(sheet, sheet.form && formGround_ ? formGround_ : black_);
-        else
-            wl_surface_commit(sheet.surface);
+        connection_.markOpaque(sheet.surface, size);
+        paintGround(sheet);
     }
     connection_.flushSoon();
     if (resized && sheet.form && onResized)
         onResized(size);
 }
 
-void WaylandCover::showColour(Sheet& sheet, wl_buffer* buffer)
+void WaylandCover::paintGround(Sheet& sheet)
 {
-    WaylandConnection::cropToColour(sheet.viewport);
-    show(sheet, buffer, QSize(WaylandConnection::ColourSide, WaylandConnection::ColourSide));
+    wl_buffer* ground = nullptr;
+    if (sheet.form && !stageRect_.isEmpty()) {
+        QImage pixels(sheet.size, QImage::Format_RGB32);
+        pixels.fill(QColor::fromRgb(formRgb_));
+        QPainter(&pixels).fillRect(stageRect_, QColor::fromRgb(stageRgb_));
+        ground = connection_.makeBuffer(pixels);
+    } else {
+        ground = connection_.makeColour(sheet.form ? formRgb_ : BlackRgb, sheet.size);
+    }
+    if (!ground)
+        return;
+    show(sheet, ground, sheet.size);
+    // Nothing reuses the old buffers' memory: they may go before the
+    // compositor has let them go.
+    if (sheet.ground)
+        wl_buffer_destroy(sheet.ground);
+    sheet.ground = ground;
+    if (sheet.picture) {
+        wl_buffer_destroy(sheet.picture);
+        sheet.picture = nullptr;
+    }
 }
 
 void WaylandCover::show(Sheet& sheet, wl_buffer* buffer, QSize bufferSize)
@@ -272,20 +286,22 @@ QSize WaylandCover::size() const { return sheets_.empty() ? QSize() : sheets_.fr
 
 void WaylandCover::fillForm(std::uint32_t rgb)
 {
-    wl_buffer* ground = connection_.makeColour(rgb);
-    if (!ground || sheets_.empty())
+    formRgb_ = rgb;
+    if (sheets_.empty() || !sheets_.front()->configured)
         return;
-    Sheet& sheet = *sheets_.front();
-    showColour(sheet, ground);
-    // Nothing reuses the old buffers' memory: they may go before the
-    // compositor has let them go.
-    if (formGround_)
-        wl_buffer_destroy(formGround_);
-    formGround_ = ground;
-    if (sheet.picture) {
-        wl_buffer_destroy(sheet.picture);
-        sheet.picture = nullptr;
-    }
+    paintGround(*sheets_.front());
+    connection_.flushSoon();
+}
+
+void WaylandCover::setStageGround(const QRect& rect, std::uint32_t rgb)
+{
+    if (rect == stageRect_ && (rect.isEmpty() || rgb == stageRgb_))
+        return;
+    stageRect_ = rect;
+    stageRgb_ = rgb;
+    if (sheets_.empty() || !sheets_.front()->configured)
+        return;
+    paintGround(*sheets_.front());
     connection_.flushSoon();
 }
 
@@ -295,7 +311,6 @@ void WaylandCover::showPicture(const QImage& picture)
     if (!buffer || sheets_.empty())
         return;
     Sheet& sheet = *sheets_.front();
-    wp_viewport_set_source(sheet.viewport, WholeBuffer, WholeBuffer, WholeBuffer, WholeBuffer);
     show(sheet, buffer, picture.size());
     if (sheet.picture)
         wl_buffer_destroy(sheet.picture);

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QRect>
 #include <QSize>
 
 #include <cstdint>
@@ -55,6 +56,11 @@ public:
 
     // The form's surface shows one colour (0xRRGGBB) ...
     void fillForm(std::uint32_t rgb);
+    // The stage's ground, in the form's logical pixels, is drawn in the
+    // form's own surface (an empty rectangle: none): the stage's surface
+    // holds its pictures but draws nothing itself, so that a compositor that
+    // draws every surface in what changed draws one ground there, not two.
+    void setStageGround(const QRect& rect, std::uint32_t rgb);
     // ... or a picture of the form.
     void showPicture(const QImage& picture);
     // Applies what changed in the form's surface and those in it.
@@ -79,7 +85,8 @@ private:
     explicit WaylandCover(WaylandConnection& connection);
     void addSheet(wl_output* output, bool form, const std::string& title);
     void configured(Sheet& sheet, std::uint32_t width, std::uint32_t height);
-    void showColour(Sheet& sheet, wl_buffer* buffer);
+    // Fills the sheet with its colour: the form's, or black.
+    void paintGround(Sheet& sheet);
     void show(Sheet& sheet, wl_buffer* buffer, QSize bufferSize);
     void closed(Sheet& sheet);
     // The keyboard went to another client: the show takes it back.
@@ -87,8 +94,9 @@ private:
 
     WaylandConnection& connection_;
     std::vector<std::unique_ptr<Sheet>> sheets_;
-    wl_buffer* black_ = nullptr;
-    wl_buffer* formGround_ = nullptr;
+    std::uint32_t formRgb_ = 0;
+    QRect stageRect_;
+    std::uint32_t stageRgb_ = 0;
     bool layered_ = false;
     bool positionKnown_ = false;
     const void* form_ = nullptr;

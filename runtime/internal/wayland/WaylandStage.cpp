@@ -23,8 +23,6 @@
 namespace forms {
 namespace {
 
-constexpr int GroundSide = WaylandConnection::ColourSide;
-
 // The stage goes back to the toolkit's drawing; the line tells why, once.
 void sayRefused()
 {
@@ -50,11 +48,11 @@ std::unique_ptr<WaylandStage> WaylandStage::start(WaylandCover& cover, const std
     if (!std::all_of(children.begin(), children.end(), showable))
         return nullptr;
     std::unique_ptr<WaylandStage> stage(new WaylandStage(cover));
-    stage->ground_ = cover.connection().makeColour(backRgb);
-    if (!stage->ground_)
+    stage->backRgb_ = backRgb;
+    stage->clear_ = cover.connection().makeClear();
+    if (!stage->clear_)
         return nullptr;
     stage->box_ = stage->makeLayer(cover.formSurface());
-    WaylandConnection::cropToColour(stage->box_.viewport);
     for (const ChildState& child : children) {
         if (!stage->add(child))
             return nullptr;
@@ -70,13 +68,15 @@ WaylandStage::~WaylandStage()
             wl_buffer_destroy(sprite.labelBuffer);
     }
     destroyLayer(box_);
-    if (WaylandCover::current() == &cover_)
+    if (WaylandCover::current() == &cover_) {
+        cover_.setStageGround(QRect(), backRgb_);
         cover_.commitForm();
+    }
     connection_.flushSoon();
     for (const CachedPicture& cached : pictures_)
         wl_buffer_destroy(cached.buffer);
-    if (ground_)
-        wl_buffer_destroy(ground_);
+    if (clear_)
+        wl_buffer_destroy(clear_);
 }
 
 WaylandStage::Layer WaylandStage::makeLayer(wl_surface* parent)
@@ -133,13 +133,12 @@ void WaylandStage::place(const QRect& rectInForm, bool shown)
     if (rectInForm.topLeft() != rect_.topLeft())
         wl_subsurface_set_position(box_.subsurface, rectInForm.x(), rectInForm.y());
     rect_ = rectInForm;
-    if (resized && !rect_.isEmpty())
-        wp_viewport_set_destination(box_.viewport, rect_.width(), rect_.height());
-    if (shown != mapped_ || (shown && resized)) {
+    if (shown != mapped_) {
         mapped_ = shown;
-        wl_surface_attach(box_.surface, shown ? ground_ : nullptr, 0, 0);
-        wl_surface_damage_buffer(box_.surface, 0, 0, GroundSide, GroundSide);
+        // Unmapped, the box takes its pictures off the screen with it.
+        wl_surface_attach(box_.surface, shown ? clear_ : nullptr, 0, 0);
     }
+    cover_.setStageGround(mapped_ ? rect_ : QRect(), backRgb_);
     // What a child shows of itself depends on the box's size.
     if (resized) {
         for (Sprite& sprite : sprites_) {
@@ -153,18 +152,9 @@ void WaylandStage::place(const QRect& rectInForm, bool shown)
 
 void WaylandStage::setBackColor(std::uint32_t rgb)
 {
-    wl_buffer* ground = connection_.makeColour(rgb);
-    if (!ground)
-        return;
-    // Nothing reuses the old buffer's memory: it may go at once.
-    wl_buffer_destroy(ground_);
-    ground_ = ground;
-    if (mapped_) {
-        wl_surface_attach(box_.surface, ground_, 0, 0);
-        wl_surface_damage_buffer(box_.surface, 0, 0, GroundSide, GroundSide);
-        wl_surface_commit(box_.surface);
-        cover_.commitForm();
-    }
+    backRgb_ = rgb;
+    if (mapped_)
+        cover_.setStageGround(rect_, backRgb_);
 }
 
 void WaylandStage::forget(const void* key)

@@ -24,7 +24,8 @@ class WaylandConnection;
 class WaylandCover;
 
 // A picture box whose images and labels the compositor shows: the box is a
-// sub-surface of the form's surface showing its back colour, and each child
+// sub-surface of the form's surface, its ground drawn in the form's own (see
+// WaylandCover::setStageGround), and each child
 // a sub-surface of the box's, above those made before it, as the toolkit
 // stacks them. Each picture goes to the compositor once, as a buffer in
 // shared memory; a child that moves only changes its sub-surface's place
@@ -95,7 +96,10 @@ private:
     // Outlives the cover, which may go first.
     WaylandConnection& connection_;
     Layer box_;
-    wl_buffer* ground_ = nullptr;
+    std::uint32_t backRgb_ = 0;
+    // What maps the box's surface: one clear pixel. Its ground is drawn in
+    // the form's surface.
+    wl_buffer* clear_ = nullptr;
     QRect rect_;
     bool mapped_ = false;
     std::vector<Sprite> sprites_;
