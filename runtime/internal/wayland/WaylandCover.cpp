@@ -293,6 +293,12 @@ void WaylandCover::fillForm(std::uint32_t rgb)
     connection_.flushSoon();
 }
 
+void WaylandCover::damageForm(const QRect& rect)
+{
+    if (!sheets_.empty() && !rect.isEmpty())
+        wl_surface_damage(sheets_.front()->surface, rect.x(), rect.y(), rect.width(), rect.height());
+}
+
 void WaylandCover::setStageGround(const QRect& rect, std::uint32_t rgb)
 {
     if (rect == stageRect_ && (rect.isEmpty() || rgb == stageRgb_))

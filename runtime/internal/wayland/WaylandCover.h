@@ -56,6 +56,9 @@ public:
 
     // The form's surface shows one colour (0xRRGGBB) ...
     void fillForm(std::uint32_t rgb);
+    // That part of the form's surface, in its logical pixels, is to be
+    // drawn again at its next commit.
+    void damageForm(const QRect& rect);
     // The stage's ground, in the form's logical pixels, is drawn in the
     // form's own surface (an empty rectangle: none): the stage's surface
     // holds its pictures but draws nothing itself, so that a compositor that

@@ -166,6 +166,7 @@ void WaylandStage::forget(const void* key)
     destroyLayer(it->layer);
     if (it->labelBuffer)
         wl_buffer_destroy(it->labelBuffer);
+    cover_.damageForm(it->onForm);
     sprites_.erase(it);
     wl_surface_commit(box_.surface);
     cover_.commitForm();
@@ -224,6 +225,16 @@ bool WaylandStage::follow(const ChildState& child)
 void WaylandStage::crop(Sprite& sprite)
 {
     const QRect visible = sprite.shown ? sprite.rect & QRect(QPoint(0, 0), rect_.size()) : QRect();
+    // Where the sprite was and is now, on the form's surface, is drawn
+    // again. sway takes the damage of a layer surface's own sub-surfaces
+    // but not of theirs: without it, a picture that moved or went away
+    // would stay on the screen where it had been.
+    const QRect onForm = visible.translated(rect_.topLeft());
+    if (onForm != sprite.onForm || sprite.attached != sprite.buffer) {
+        cover_.damageForm(sprite.onForm);
+        cover_.damageForm(onForm);
+        sprite.onForm = onForm;
+    }
     Layer& layer = sprite.layer;
     if (visible.isEmpty()) {
         if (sprite.attached) {

@@ -64,6 +64,8 @@ private:
         // What the surface shows now: nothing, or this buffer in this part.
         wl_buffer* attached = nullptr;
         QRect shownPart;
+        // The part that shows, in the form's logical pixels.
+        QRect onForm;
         // The picture, by the identity of its pixels, at its size.
         const void* picture = nullptr;
         QSize pictureSize;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ namespace {
 // Bounds that only keep a broken build from hanging the suite.
 constexpr int DrawTimeoutMs = 15000;
 constexpr int ExitTimeoutMs = 10000;
+// The title scene lasts about twenty seconds; the bound is far beyond it.
+constexpr int TitleSceneTimeoutMs = 90000;
+constexpr double TwipsPerPixel = 15;
 constexpr int StageWidth = 640;
 constexpr int StageHeight = 480;
 constexpr int NoHostWindowStatus = 2;
@@ -185,6 +189,65 @@ TEST(WaylandSaver, ThePointerIsHiddenAClickAloneLeavesItRunningAndAMovementEndsI
     EXPECT_TRUE(saver.running()) << "a click ended the saver: " << saver.standardError();
 
     ASSERT_TRUE(sway.movePointer(2, 0));
+    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
+}
+
+// The last value that the record of changes gives a control's property, in
+// the run time's units (twips for a place or a size).
+std::optional<double> lastValue(const std::string& path, const std::string& control, const std::string& property)
+{
+    std::ifstream file(path);
+    std::optional<double> value;
+    std::string line;
+    while (std::getline(file, line)) {
+        std::istringstream fields(line);
+        std::string time, name, what;
+        double number = 0;
+        if (fields >> time >> name >> what >> number && name == control && what == property)
+            value = number;
+    }
+    return value;
+}
+
+bool firstSlideShown(const std::string& changes)
+{
+    const std::optional<double> caption = lastValue(changes, "bun", "Visible");
+    return caption && *caption != 0;
+}
+
+// The first slide reuses the title's image control, at another place and
+// size: where the title was, beside the sliding photograph, nothing of it
+// stays on the screen.
+TEST(WaylandSaver, WhatAPictureLeftIsDrawnAgain)
+{
+    SwayCompositor sway;
+    ASSERT_TRUE(sway.running()) << sway.diagnostics();
+    testkit::TemporaryDirectory runtime;
+    auto environment = onWayland(sway, runtime);
+    const std::string changes = runtime.path() + "/changes.log";
+    environment["KAZAMI_CHANGE_LOG"] = changes;
+    ChildProcess saver(saverPath(), {"/s"}, environment);
+    expectTheSaver(sway, waitForTheSaver(sway, saver));
+    ASSERT_TRUE(pollUntil([&] { return !saver.running() || firstSlideShown(changes); }, TitleSceneTimeoutMs))
+        << "the first slide never came";
+    ASSERT_TRUE(saver.running()) << saver.standardError();
+    // The photograph slides to the right: read after the picture, its last
+    // place bounds what the picture may show of it.
+    const Snapshot shot = sway.screenshot();
+    const std::optional<double> left = lastValue(changes, "photo", "Left");
+    const std::optional<double> top = lastValue(changes, "photo", "Top");
+    const std::optional<double> width = lastValue(changes, "photo", "Width");
+    const std::optional<double> height = lastValue(changes, "photo", "Height");
+    ASSERT_TRUE(left && top && width && height);
+    const PixelRect stage = stageOn(sway.outputs().front());
+    const int photoTop = stage.y + static_cast<int>(*top / TwipsPerPixel);
+    const int photoRight = stage.x + static_cast<int>(std::ceil((*left + *width) / TwipsPerPixel));
+    const PixelRect besideThePhoto{photoRight, photoTop, stage.right() - photoRight,
+                                   static_cast<int>(*height / TwipsPerPixel)};
+    ASSERT_FALSE(shot.empty());
+    EXPECT_FALSE(shot.litBounds(besideThePhoto))
+        << "lit beside the photograph: " << describe(shot.litBounds(besideThePhoto));
+    sway.typeKey("a");
     EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
 }
 
