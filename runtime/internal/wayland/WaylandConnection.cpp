@@ -40,6 +40,7 @@ constexpr std::uint32_t LayerShellVersion = 4;
 constexpr std::uint32_t PlainVersion = 1;
 
 constexpr int BytesPerPixel = 4;
+constexpr std::uint32_t OpaqueAlpha = 0xFF000000;
 // The kernel's key codes are the xkb key codes less this.
 constexpr std::uint32_t EvdevToXkb = 8;
 constexpr std::size_t TypedTextBytes = 16;
@@ -458,30 +459,27 @@ void WaylandConnection::removeGlobal(std::uint32_t name)
                  seats_.end());
 }
 
-wl_buffer* WaylandConnection::makeBuffer(const QImage& image)
+wl_buffer* WaylandConnection::shareBuffer(QSize size, bool clear,
+                                          const std::function<void(unsigned char* rows, std::size_t stride)>& fill)
 {
-    if (!shm_ || image.isNull())
+    if (!shm_ || size.isEmpty())
         return nullptr;
-    const bool clear = image.hasAlphaChannel();
-    // 32-bit pixels in the client's byte order, as the toolkit's RGB32 and
-    // premultiplied ARGB32 hold them: the layouts the protocol calls
-    // XRGB8888 and ARGB8888.
-    const QImage pixels = image.convertToFormat(clear ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    const int stride = pixels.width() * BytesPerPixel;
-    const auto size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(pixels.height());
+    const auto stride = static_cast<std::size_t>(size.width()) * BytesPerPixel;
+    const std::size_t bytes = stride * static_cast<std::size_t>(size.height());
     const int fd = memfd_create("kazami-picture", MFD_CLOEXEC);
     if (fd < 0)
         return nullptr;
     wl_buffer* buffer = nullptr;
-    if (ftruncate(fd, static_cast<off_t>(size)) == 0) {
-        void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (ftruncate(fd, static_cast<off_t>(bytes)) == 0) {
+        void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         if (memory != MAP_FAILED) {
-            auto* rows = static_cast<unsigned char*>(memory);
-            for (int y = 0; y < pixels.height(); ++y)
-                std::memcpy(rows + static_cast<std::size_t>(y) * stride, pixels.constScanLine(y), stride);
-            munmap(memory, size);
-            wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<std::int32_t>(size));
-            buffer = wl_shm_pool_create_buffer(pool, 0, pixels.width(), pixels.height(), stride,
+            fill(static_cast<unsigned char*>(memory), stride);
+            munmap(memory, bytes);
+            // 32-bit pixels in the client's byte order, as the toolkit's
+            // RGB32 and premultiplied ARGB32 hold them: the layouts the
+            // protocol calls XRGB8888 and ARGB8888.
+            wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<std::int32_t>(bytes));
+            buffer = wl_shm_pool_create_buffer(pool, 0, size.width(), size.height(), static_cast<std::int32_t>(stride),
                                                clear ? WL_SHM_FORMAT_ARGB8888 : WL_SHM_FORMAT_XRGB8888);
             wl_shm_pool_destroy(pool);
         }
@@ -490,13 +488,34 @@ wl_buffer* WaylandConnection::makeBuffer(const QImage& image)
     return buffer;
 }
 
-wl_buffer* WaylandConnection::makeColour(std::uint32_t rgb, QSize size)
+wl_buffer* WaylandConnection::makeBuffer(const QImage& image)
 {
-    if (size.isEmpty())
+    if (image.isNull())
         return nullptr;
-    QImage pixels(size, QImage::Format_RGB32);
-    pixels.fill(QColor::fromRgb(rgb));
-    return makeBuffer(pixels);
+    const bool clear = image.hasAlphaChannel();
+    const QImage pixels = image.convertToFormat(clear ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    return shareBuffer(pixels.size(), clear, [&pixels](unsigned char* rows, std::size_t stride) {
+        for (int y = 0; y < pixels.height(); ++y)
+            std::memcpy(rows + static_cast<std::size_t>(y) * stride, pixels.constScanLine(y), stride);
+    });
+}
+
+wl_buffer* WaylandConnection::makeColour(std::uint32_t rgb, QSize size, const QRect& inner, std::uint32_t innerRgb)
+{
+    // Written straight into the shared memory: a ground is as large as an
+    // output, and a picture of it in the program's own memory would only
+    // be copied and thrown away.
+    const std::uint32_t outer = OpaqueAlpha | rgb;
+    const std::uint32_t within = OpaqueAlpha | innerRgb;
+    const QRect hole = inner & QRect(QPoint(0, 0), size);
+    return shareBuffer(size, false, [&](unsigned char* rows, std::size_t stride) {
+        for (int y = 0; y < size.height(); ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(rows + static_cast<std::size_t>(y) * stride);
+            std::fill(row, row + size.width(), outer);
+            if (y >= hole.top() && y <= hole.bottom())
+                std::fill(row + hole.left(), row + hole.left() + hole.width(), within);
+        }
+    });
 }
 
 wl_buffer* WaylandConnection::makeClear()

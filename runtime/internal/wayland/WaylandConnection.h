@@ -4,9 +4,11 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -92,7 +94,8 @@ public:
     // renderer) copies an unscaled buffer at a fraction of what it costs to
     // scale one, at every step that the ground lies under, and scaling a lone
     // pixel left the last column of an output undrawn there.
-    wl_buffer* makeColour(std::uint32_t rgb, QSize size);
+    // The rectangle `inner`, where not empty, is of the colour `innerRgb`.
+    wl_buffer* makeColour(std::uint32_t rgb, QSize size, const QRect& inner = QRect(), std::uint32_t innerRgb = 0);
     // A buffer of one pixel through which everything shows: what maps a
     // surface that only holds others.
     wl_buffer* makeClear();
@@ -135,6 +138,9 @@ public:
 private:
     struct Seat;
 
+    // A buffer in shared memory of that size, its rows written by `fill`.
+    wl_buffer* shareBuffer(QSize size, bool clear,
+                           const std::function<void(unsigned char* rows, std::size_t stride)>& fill);
     static void sendPending();
     void dispatchIncoming();
     void lose();

@@ -4,12 +4,9 @@
 #include "viewporter-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
-#include <QPainter>
-
 #include <wayland-client.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace forms {
 namespace {
@@ -225,15 +222,8 @@ void WaylandCover::configured(Sheet& sheet, std::uint32_t width, std::uint32_t h
 
 void WaylandCover::paintGround(Sheet& sheet)
 {
-    wl_buffer* ground = nullptr;
-    if (sheet.form && !stageRect_.isEmpty()) {
-        QImage pixels(sheet.size, QImage::Format_RGB32);
-        pixels.fill(QColor::fromRgb(formRgb_));
-        QPainter(&pixels).fillRect(stageRect_, QColor::fromRgb(stageRgb_));
-        ground = connection_.makeBuffer(pixels);
-    } else {
-        ground = connection_.makeColour(sheet.form ? formRgb_ : BlackRgb, sheet.size);
-    }
+    wl_buffer* ground = sheet.form ? connection_.makeColour(formRgb_, sheet.size, stageRect_, stageRgb_)
+                                   : connection_.makeColour(BlackRgb, sheet.size);
     if (!ground)
         return;
     show(sheet, ground, sheet.size);
