@@ -9,7 +9,9 @@ share.
 import os
 import select
 import signal
+import shutil
 import subprocess
+import tempfile
 import time
 
 MICROS = 1_000_000
@@ -267,7 +269,10 @@ class Sway:
 
     def __init__(self, work_dir, tag):
         width, height = SCREEN.split("x")[:2]
-        home = os.path.join(work_dir, f"sway-{tag}")
+        # A home of its own in the system's temporary folder, which the user
+        # it runs as can reach, where the benchmark's work folder is root's.
+        home = tempfile.mkdtemp(prefix=f"kazami-bench-{tag}-")
+        self.home = home
         self.runtime_dir = os.path.join(home, "run")
         os.makedirs(self.runtime_dir, 0o700)
         config = os.path.join(home, "config")
@@ -301,3 +306,4 @@ class Sway:
         if self.process.poll() is None:
             self.process.terminate()
         self.process.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
