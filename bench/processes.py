@@ -266,6 +266,8 @@ class Sway:
     # Options to sway, such as "-D noscanout", which has it compose every
     # frame even where one full-screen buffer could be shown as it is.
     OPTIONS = []
+    # The wallpaper, drawn by swaybg as a desktop has one.
+    BACKGROUND = " bg #000000 solid_color"
 
     def __init__(self, work_dir, tag):
         width, height = SCREEN.split("x")[:2]
@@ -278,7 +280,7 @@ class Sway:
         config = os.path.join(home, "config")
         with open(config, "w") as f:
             f.write("xwayland disable\n"
-                    f"output HEADLESS-1 resolution {width}x{height} position 0 0 bg #000000 solid_color\n")
+                    f"output HEADLESS-1 resolution {width}x{height} position 0 0{self.BACKGROUND}\n")
         command = ["sway", *self.OPTIONS, "--config", config]
         if os.geteuid() == 0:
             import pwd
