@@ -16,7 +16,7 @@ packages=(
   qt6-wayland sway swayidle grim wtype libwayland-dev wayland-protocols libxkbcommon-dev
   kwin-wayland plasma-wayland-protocols mutter gnome-shell xwayland libglib2.0-dev
   lintian desktop-file-utils dpkg-dev fakeroot man-db libxml2-utils
-  python3 strace xtrace
+  python3 strace xtrace util-linux passwd
 )
 
 missing=()

@@ -25,6 +25,7 @@ class ControlOwner;
 class DesktopCover;
 class FormWindow;
 class WaylandCover;
+class WindowEndWatch;
 
 // The frame that the window manager puts around a window, in pixels.
 struct FrameMargins {
@@ -51,7 +52,9 @@ struct FramePlacement {
 // window's flags are given before the window system has a window for it; a
 // window inside a host's window never gets a top-level window's flags. What
 // the window system says comes back through callbacks: the pointer moving,
-// a key on a screen without controls, a request to close, the frame.
+// a key on a screen without controls, a request to close, the frame. A
+// window that another client destroys is the same as a request to close it:
+// the form cannot be seen any more.
 class FormSurface {
 public:
     FormSurface(ControlOwner& owner, const std::string& name);
@@ -105,6 +108,7 @@ private:
     // While the toolkit draws any of the form, its picture goes to the
     // form's surface at a steady frame rate.
     void showFrame();
+    void watchWindowEnd();
 
     FormWindow* window_ = nullptr;
     std::unique_ptr<DesktopCover> cover_;
@@ -119,6 +123,8 @@ private:
     int appliedFlags_ = -1;
     struct Modal;
     std::unique_ptr<Modal> modal_;
+    // Hears that another client destroyed the window the form is shown in.
+    std::unique_ptr<WindowEndWatch> endWatch_;
 };
 
 } // namespace forms

@@ -12,12 +12,15 @@
 #include <QSize>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace forms {
+
+class WindowEndWatch;
 
 // A picture box whose images and labels the X server shows. The box is a
 // window with its back colour as background. The pictures are put on the
@@ -69,6 +72,10 @@ public:
     void setBackColor(std::uint32_t rgb) override;
     bool follow(const ChildState& child) override;
     void forget(const void* key) override;
+
+    // Hears that another client destroyed the box's window: nothing the
+    // stage holds shows any more.
+    std::function<void()> onWindowLost;
 
 private:
     struct Sprite {
@@ -131,6 +138,7 @@ private:
     // is looked for among these few (one, in a slide), not among every child.
     std::vector<const Sprite*> shownPainted_;
     std::vector<CachedPicture> pictures_;
+    std::unique_ptr<WindowEndWatch> endWatch_;
 };
 
 } // namespace forms

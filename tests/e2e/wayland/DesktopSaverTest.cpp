@@ -5,12 +5,12 @@
 #include "KWinCompositor.h"
 #include "Polling.h"
 #include "Snapshot.h"
+#include "Stage.h"
 #include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -23,8 +23,8 @@ namespace {
 // Bounds that only keep a broken build from hanging the suite.
 constexpr int DrawTimeoutMs = 30000;
 constexpr int ExitTimeoutMs = 10000;
-constexpr int StageWidth = 640;
-constexpr int StageHeight = 480;
+using testkit::StageHeight;
+using testkit::StageWidth;
 // Where the pointer waits, well outside the stage, and a box that holds the
 // pointer's image drawn there.
 constexpr int PointerX = 100;
@@ -35,10 +35,9 @@ constexpr double ToTheFarCorner = 100000;
 // The show's changes to wait for with the pointer still, to be sure the
 // saver has read the pointer's entry and gone on.
 constexpr int ChangesWithThePointerStill = 20;
-// A window opened after the show is looked for in this many of the
-// compositor's pictures, taken over at least this long: far beyond the
-// frames a compositor needs to draw a window that has painted itself.
-constexpr int LaterWindowShots = 5;
+// How long the compositor's pictures are searched for a window opened
+// after the show: far beyond the frames a compositor needs to draw a window
+// that has painted itself.
 constexpr int LaterWindowDrawMs = 1500;
 constexpr std::uint32_t LaterWindowRgb = 0x20D090;
 
@@ -172,13 +171,13 @@ TEST_P(DesktopSaverTest, AWindowOpenedAfterTheShowIsNotDrawnOverItAndGetsNoKey)
         ChildProcess& window = *windows.back();
         ASSERT_NE(window.standardError().find(WindowPainted), std::string::npos)
             << "the window never painted: " << window.standardError();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(LaterWindowDrawMs);
-        for (int shot = 0; shot < LaterWindowShots || std::chrono::steady_clock::now() < until; ++shot) {
-            const Snapshot picture = desktop_->screenshot();
-            ASSERT_FALSE(picture.empty());
-            ASSERT_EQ(picture.countOf(desktop_->outputs().front(), LaterWindowRgb), 0)
-                << "the window is drawn over the show";
-        }
+        const bool drawnOver = pollUntil(
+            [&] {
+                const Snapshot picture = desktop_->screenshot();
+                return !picture.empty() && picture.countOf(desktop_->outputs().front(), LaterWindowRgb) > 0;
+            },
+            LaterWindowDrawMs);
+        ASSERT_FALSE(drawnOver) << "the window is drawn over the show";
         ASSERT_TRUE(saver->running()) << saver->standardError();
     }
 

@@ -1,6 +1,7 @@
 #include "ChildProcess.h"
 #include "Polling.h"
 #include "Snapshot.h"
+#include "Stage.h"
 #include "SwayCompositor.h"
 #include "TemporaryDirectory.h"
 #include "WaylandWindow.h"
@@ -24,9 +25,9 @@ constexpr int DrawTimeoutMs = 15000;
 constexpr int ExitTimeoutMs = 10000;
 // The title scene lasts about twenty seconds; the bound is far beyond it.
 constexpr int TitleSceneTimeoutMs = 90000;
-constexpr double TwipsPerPixel = 15;
-constexpr int StageWidth = 640;
-constexpr int StageHeight = 480;
+using testkit::StageHeight;
+using testkit::StageWidth;
+using testkit::TwipsPerPixel;
 constexpr int NoHostWindowStatus = 2;
 // Where the pointer waits, well outside the stage, and a box that holds the
 // pointer's image drawn there.
