@@ -26,10 +26,9 @@ std::vector<void (*)()>& handOvers()
 }
 
 constexpr int ClearPointerSize = 16;
-// How long after a wait's end its round of the toolkit's events counts as
-// the latest: below what a user can tell, far above a step's work even when
-// a tracer slows every system call.
-constexpr Micros FreshRoundMicros = 10 * MicrosPerMilli;
+// How long a wait's look at Qt stands for its round: below what a user can
+// tell, far above a step's work even when a tracer slows every system call.
+constexpr Micros FreshLookMicros = 10 * MicrosPerMilli;
 
 // What the pointer looks like while it is hidden. On Wayland the toolkit
 // does not apply its blank cursor to a window that appears under the
@@ -93,18 +92,12 @@ void Application::doEvents()
     if (ending_)
         throw EndProgram{};
     beforeWaiting();
-    // A call with nothing done since the last one is the wait, whose own
-    // round handles whatever the toolkit has pending first: a non-blocking
-    // round before it would be a poll that changes nothing.
+    // The contract in Application.h: a turn, then the wait if nothing ran.
     const bool idle = activity_ == seenActivity_ && posted_.empty();
     if (!idle) {
-        // Right after a wait that its timer ended, the toolkit has had its
-        // round a moment ago; what comes in now is handled by the next call,
-        // which is the wait itself when the program only waits for its next
-        // tick. Past that moment, every call has its round.
-        if (!justWoken())
+        if (!lookIsFresh())
             pumpWindowSystem();
-        woken_ = Clock::NoDeadline;
+        lookedAt_ = Clock::NoDeadline;
         bool worked = dispatchPosted();
         worked = fireDueTimers() || worked;
         if (worked || activity_ != seenActivity_) {
@@ -122,21 +115,24 @@ void Application::doEvents()
     bool handled = false;
     clock_.idleUntil(nextDeadline(), [this, &handled](Micros maxWait) {
         handled = waiter_->waitFor(maxWait) || handled;
-        woken_ = waiter_->endedOnTimer() ? clock_.now() : Clock::NoDeadline;
+        lookedAt_ = waiter_->endedOnTimer() ? clock_.now() : Clock::NoDeadline;
     });
     if (display_)
         display_->endIfLost();
-    // A wait in the window system has handled what ended it already. So has
-    // the wait a moment ago, when this call had nothing left to wait for
-    // (its timer is due now, by the clock's earliness).
-    if (!handled && !justWoken())
+    // A wait has handed what ended it to Qt's round already. Where the clock
+    // did not wait (the deadline within its earliness), the last wait's look
+    // may still stand.
+    if (!handled && !lookIsFresh())
         pumpWindowSystem();
     dispatchPosted();
     fireDueTimers();
     seenActivity_ = activity_;
 }
 
-bool Application::justWoken() const { return woken_ != Clock::NoDeadline && clock_.now() - woken_ < FreshRoundMicros; }
+bool Application::lookIsFresh() const
+{
+    return lookedAt_ != Clock::NoDeadline && clock_.now() - lookedAt_ < FreshLookMicros;
+}
 
 void Application::addHandOver(void (*hook)(), HandOverKey)
 {

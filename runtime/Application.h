@@ -30,6 +30,25 @@ class Timer;
 // clock, and End as an unwinding of the program's own frames. It knows
 // nothing of forms: what runs above it (the forms' registry) is its client,
 // which it asks whether the program still runs.
+//
+// The loop's contract, the one rule of its timing. A call of doEvents (the
+// program's DoEvents, a modal form's loop, the outer loop) is a turn or a wait:
+// - It is a wait when nothing happened since the last call: no change of the
+//   program's state noted (noteActivity) and no program event queued. A
+//   program that polls a flag between calls rests; a single call after a
+//   change returns at once.
+// - A turn takes in what Qt has (a round of QCoreApplication::processEvents),
+//   runs the queued program events, then the due timers, and returns if any
+//   ran or a change was noted; else it goes on to the wait.
+// - A wait lasts until the next timer's deadline (armed early by the clock's
+//   lead, see SteadyClock) or until anything comes that Qt's own loop would
+//   wake for, whichever is first; what came in is handed to Qt's round at
+//   once (EventWaiter). So nothing that Qt or the program schedules is served
+//   later than Qt's own loop would serve it.
+// - Qt's round runs once per wake-up, not at every call: a wait that ended on
+//   its bound has seen that Qt had nothing pending, and that look stands for
+//   the round of the next turn, if it comes within 10 ms (FreshLookMicros; a
+//   step's work takes microseconds). Every other turn has its round.
 class Application {
 public:
     // What runs above the loop and decides how long it runs.
@@ -132,8 +151,8 @@ private:
     void pumpWindowSystem();
     void beforeWaiting();
     void handOver();
-    // Whether a wait that its timer ended has just returned.
-    bool justWoken() const;
+    // Whether the last wait's look at Qt stands for a round (the contract above).
+    bool lookIsFresh() const;
     void finishWindowSystem();
 
     Clock& clock_;
@@ -145,10 +164,12 @@ private:
     const DisplayCheck* display_ = nullptr;
     std::unique_ptr<EventWaiter> waiter_;
     int pointerCount_ = 0;
+    // Changes noted, and how many of them the last call had seen.
     unsigned long activity_ = 0;
     unsigned long seenActivity_ = 0;
-    // When the last wait that its timer ended returned, or Clock::NoDeadline.
-    Micros woken_ = Clock::NoDeadline;
+    // When the last wait that ended on its bound returned, having seen Qt
+    // with nothing pending; Clock::NoDeadline once a turn has used that look.
+    Micros lookedAt_ = Clock::NoDeadline;
     bool ending_ = false;
     bool cursorHidden_ = false;
     bool pointerIsHosts_ = false;
