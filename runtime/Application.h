@@ -5,7 +5,6 @@
 #include "PassKey.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,7 +14,7 @@ namespace forms {
 
 class Control;
 class DesktopCover;
-class EventWaiter;
+class EventLoop;
 class FormRegistry;
 class ProgramEvents;
 class Scheduled;
@@ -31,24 +30,8 @@ class Timer;
 // nothing of forms: what runs above it (the forms' registry) is its client,
 // which it asks whether the program still runs.
 //
-// The loop's contract, the one rule of its timing. A call of doEvents (the
-// program's DoEvents, a modal form's loop, the outer loop) is a turn or a wait:
-// - It is a wait when nothing happened since the last call: no change of the
-//   program's state noted (noteActivity) and no program event queued. A
-//   program that polls a flag between calls rests; a single call after a
-//   change returns at once.
-// - A turn takes in what Qt has (a round of QCoreApplication::processEvents),
-//   runs the queued program events, then the due timers, and returns if any
-//   ran or a change was noted; else it goes on to the wait.
-// - A wait lasts until the next timer's deadline (armed early by the clock's
-//   lead, see SteadyClock) or until anything comes that Qt's own loop would
-//   wake for, whichever is first; what came in is handed to Qt's round at
-//   once (EventWaiter). So nothing that Qt or the program schedules is served
-//   later than Qt's own loop would serve it.
-// - Qt's round runs once per wake-up, not at every call: a wait that ended on
-//   its bound has seen that Qt had nothing pending, and that look stands for
-//   the round of the next turn, if it comes within 10 ms (FreshLookMicros; a
-//   step's work takes microseconds). Every other turn has its round.
+// What one call of the loop serves and when it waits is one rule, written
+// down in internal/EventLoop.h.
 class Application {
 public:
     // What runs above the loop and decides how long it runs.
@@ -108,7 +91,7 @@ public:
     // a single call after a change of the stage returns at once.
     void doEvents();
     // Marks a change of the program's state that the next doEvents must not sleep through.
-    void noteActivity(ChangeKey) { ++activity_; }
+    void noteActivity(ChangeKey);
     [[noreturn]] void end(int status = 0);
     bool ending() const { return ending_; }
 
@@ -125,7 +108,7 @@ public:
     void setClient(std::unique_ptr<Client> client, ClientKey);
 
     // Every control change is reported to the observer, if one is attached.
-    void setObserver(ControlObserver* observer, ObserverKey) { observer_ = observer; }
+    void setObserver(ControlObserver* observer, ObserverKey);
     ControlObserver* observer(ChangeKey) const { return observer_; }
 
     // Runs `hook` wherever the window system gets its turn, for the rest of
@@ -135,7 +118,7 @@ public:
     static void addHandOver(void (*hook)(), HandOverKey);
 
     // Every round of events first makes sure the display is still there.
-    void watchDisplay(const DisplayCheck* display, LauncherKey) { display_ = display; }
+    void watchDisplay(const DisplayCheck* display, LauncherKey);
     // Inside a host's window the pointer is the host's.
     void leavePointerToHost(LauncherKey) { pointerIsHosts_ = true; }
 
@@ -145,31 +128,12 @@ public:
     int pointerDisplayCount() const { return pointerCount_; }
 
 private:
-    bool dispatchPosted();
-    bool fireDueTimers();
-    Micros nextDeadline() const;
-    void pumpWindowSystem();
-    void beforeWaiting();
-    void handOver();
-    // Whether the last wait's look at Qt stands for a round (the contract above).
-    bool lookIsFresh() const;
-    void finishWindowSystem();
-
     Clock& clock_;
     std::string command_;
-    std::deque<std::function<void()>> posted_;
-    std::vector<Scheduled*> timers_;
+    std::unique_ptr<EventLoop> loop_;
     std::unique_ptr<Client> client_;
     ControlObserver* observer_ = nullptr;
-    const DisplayCheck* display_ = nullptr;
-    std::unique_ptr<EventWaiter> waiter_;
     int pointerCount_ = 0;
-    // Changes noted, and how many of them the last call had seen.
-    unsigned long activity_ = 0;
-    unsigned long seenActivity_ = 0;
-    // When the last wait that ended on its bound returned, having seen Qt
-    // with nothing pending; Clock::NoDeadline once a turn has used that look.
-    Micros lookedAt_ = Clock::NoDeadline;
     bool ending_ = false;
     bool cursorHidden_ = false;
     bool pointerIsHosts_ = false;
