@@ -145,12 +145,20 @@ ToolkitSources::Outcome ToolkitSources::wait(Micros maxWait)
             polls_[i] = pollfd{fds_[i].fd, static_cast<short>(fds_[i].events), 0};
         const timespec timeout = toTimespec(std::max<Micros>(bound, 0));
         const int ready = ppoll(polls_.data(), polls_.size(), bound < 0 ? nullptr : &timeout, nullptr);
-        for (int i = 0; i < count; ++i)
-            fds_[i].revents = ready > 0 ? static_cast<gushort>(polls_[i].revents) : 0;
-        if (g_main_context_check(context_, priority, fds_.data(), count))
-            outcome = Outcome::Ready;
-        else
-            outcome = ready == 0 && ownBound ? Outcome::Bound : Outcome::Nothing;
+        if (ready == 0 && timeoutMs < 0) {
+            // No descriptor ready and no timeout of the context's: GLib's own
+            // loop would still be blocked in its poll, so no source can be
+            // ready. This is how a step of the show ends, and the check
+            // would cost as much again as the prepare.
+            outcome = Outcome::Bound;
+        } else {
+            for (int i = 0; i < count; ++i)
+                fds_[i].revents = ready > 0 ? static_cast<gushort>(polls_[i].revents) : 0;
+            if (g_main_context_check(context_, priority, fds_.data(), count))
+                outcome = Outcome::Ready;
+            else
+                outcome = ready == 0 && ownBound ? Outcome::Bound : Outcome::Nothing;
+        }
     }
     g_main_context_release(context_);
     return outcome;
