@@ -1,6 +1,7 @@
 #include "Launcher.h"
 
 #include "internal/StartUp.h"
+#include "internal/Strings.h"
 #include "internal/TerminationWatch.h"
 
 #include <csignal>
@@ -18,8 +19,6 @@ constexpr const char* SessionBusVariable = "DBUS_SESSION_BUS_ADDRESS";
 constexpr const char* SessionBusSocket = "/bus";
 // An address of no transport at all: the bus library fails at once.
 constexpr const char* NoSessionBus = "disabled:";
-
-bool isSet(const char* value) { return value && *value; }
 
 // The toolkit asks for the session bus as a window first appears (its
 // accessibility bridge looks for a screen reader). With no address and no
