@@ -33,9 +33,11 @@ class ToolkitSources;
 // its timeout are exactly what Qt's loop would poll, and the waiter adds only
 // its own, finer bound. Qt's round then runs only when one of those sources is
 // ready; a wait that ends on its bound, as nearly every wait of the show does,
-// costs one ppoll and no round. Whether Qt's loop runs on that context is
-// checked once, at the first bounded wait: waking Qt's dispatcher
-// (QAbstractEventDispatcher::wakeUp) must make the context ready.
+// costs one ppoll and no round. This leans on the one thing here that Qt
+// does not document: that its main thread's GLib loop runs on GLib's default
+// context. So it is checked once, at the first bounded wait (waking Qt's
+// dispatcher with QAbstractEventDispatcher::wakeUp must make that context
+// ready), and where it does not hold every wait is Qt's own, as below.
 //
 // Everywhere else (Qt's plain loop, QT_NO_GLIB; a platform whose requests go
 // out only when the loop announces that it blocks, as Wayland's do; another
