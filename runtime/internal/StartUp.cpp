@@ -6,7 +6,9 @@
 #include "internal/FormRegistry.h"
 #include "internal/HostWindow.h"
 #include "internal/ProgramExit.h"
+#include "internal/ProgramName.h"
 #include "internal/RunningCopy.h"
+#include "internal/ToolkitRuntimeDirectory.h"
 #include "internal/x11/RootWindow.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -29,6 +32,10 @@ constexpr const char* ScreenScaleVariable = "QT_SCREEN_SCALE_FACTORS";
 constexpr const char* ScalingSwitchVariable = "QT_ENABLE_HIGHDPI_SCALING";
 // The resolution at which the toolkit draws one device pixel per logical one.
 constexpr double UnscaledDpi = 96;
+// How the toolkit's warning begins that it could not make a thread of its
+// own (QThread::start): the only word it gives of that.
+constexpr const char* ThreadFailureMark = "QThread::start:";
+constexpr int NoThreadStatus = 1;
 
 // On X11 the toolkit scales its drawing by the desktop's Xft.dpi against 96
 // dots per inch. Off the display it never reads the X resources, and a show
@@ -71,20 +78,41 @@ void noticeDisplayLoss(const QString& message)
         display->endIfLostAfterToolkitMessage(message.toStdString());
 }
 
+// A thread that the toolkit cannot make (the user at their limit of
+// processes, too little address space left for its stack) never does its
+// work, and the toolkit waits for it: its connection to the session bus, asked
+// for as a window first appears, waits for ever, with no window shown and the
+// display's show held all the while. The toolkit says so only in a warning;
+// the program ends there. Should the warning read otherwise one day, the
+// probe of threads at the start and the bound on a signal's clean-up still
+// hold.
+void endIfNoThread(const QString& message)
+{
+    if (message.startsWith(QLatin1String(ThreadFailureMark)))
+        ProgramExit::leave(ProgramExit::Cause::NotStarted, NoThreadStatus,
+                           ProgramName::get() + ": cannot go on without a thread of the toolkit: "
+                               + message.toLocal8Bit().toStdString());
+}
+
 // The toolkit gives up (the display went away while it connected, say) by
-// aborting; the user gets its line and a plain failure instead of a core
-// dump, and the copy stops counting.
+// aborting; the user gets the first line of what it says, under the
+// program's name, and a plain failure instead of a core dump, and the copy
+// stops counting.
 [[noreturn]] void giveUp(const QString& message)
 {
-    ProgramExit::leave(ProgramExit::Cause::DisplayGone, StartUp::NoDisplayStatus, message.toLocal8Bit().toStdString());
+    ProgramExit::leave(ProgramExit::Cause::DisplayGone, StartUp::NoDisplayStatus,
+                       ProgramName::get() + ": "
+                           + message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit().toStdString());
 }
 
 // A screen saver's standard error ends up in the desktop session's log; the
 // toolkit's debugging chatter stays out of it unless asked for.
 void keepSeriousMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
-    if (type != QtDebugMsg && type != QtInfoMsg)
+    if (type != QtDebugMsg && type != QtInfoMsg) {
         noticeDisplayLoss(message);
+        endIfNoThread(message);
+    }
     if (type == QtFatalMsg)
         giveUp(message);
     if (type == QtCriticalMsg)
@@ -93,8 +121,10 @@ void keepSeriousMessages(QtMsgType type, const QMessageLogContext&, const QStrin
 
 void passAllMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
-    if (type != QtDebugMsg && type != QtInfoMsg)
+    if (type != QtDebugMsg && type != QtInfoMsg) {
         noticeDisplayLoss(message);
+        endIfNoThread(message);
+    }
     if (type == QtFatalMsg)
         giveUp(message);
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
@@ -117,6 +147,8 @@ StartUp::Toolkit::Toolkit(char* programPath, const std::string& moduleName, XCon
     // toolkit's compose plugin, or the desktop's own through its bus).
     if (copy != ModuleCopy::Dialog)
         setenv(InputMethodVariable, NoInputMethod, 1);
+    // The steps before have read XDG_RUNTIME_DIR already, as they found it.
+    ToolkitRuntimeDirectory::provide(moduleName);
     argv[0] = programPath;
     application = std::make_unique<QApplication>(argc, argv);
     x11.attachToolkit();
@@ -168,7 +200,7 @@ StartUp::~StartUp() = default;
 
 void StartUp::fail(int status, const std::string& problem) const
 {
-    ProgramExit::leave(ProgramExit::Cause::NotStarted, status, identity_.moduleName + ": " + problem);
+    ProgramExit::leave(ProgramExit::Cause::NotStarted, status, ProgramName::get() + ": " + problem);
 }
 
 WindowSystem::Kind StartUp::reachDisplay()
@@ -230,7 +262,7 @@ ModuleCopy StartUp::registerCopy() const
                                                                          : ModuleCopy::FullScreen;
     // A guard that cannot count must not stop the show, nor fail unseen.
     if (std::string problem; !RunningCopy::enter(identity_.moduleName, {}, &problem, copy))
-        std::fprintf(stderr, "%s: cannot count the running copies (%s); running anyway\n", identity_.moduleName.c_str(),
+        std::fprintf(stderr, "%s: cannot count the running copies (%s); running anyway\n", ProgramName::get().c_str(),
                      problem.c_str());
     return copy;
 }
@@ -239,7 +271,7 @@ std::unique_ptr<DisplayWatch> StartUp::watchDisplay() const
 {
     if (windowSystem_ == WindowSystem::Kind::Other)
         return nullptr;
-    return std::make_unique<DisplayWatch>(identity_.moduleName, windowSystem_, displayName(windowSystem_));
+    return std::make_unique<DisplayWatch>(ProgramName::get(), windowSystem_, displayName(windowSystem_));
 }
 
 std::unique_ptr<HostWindow> StartUp::openHostWindow() const
