@@ -211,12 +211,10 @@ void FormSurface::show(const std::vector<Control*>& focusOrder)
     readFrame();
     announcePointer();
     watchWindowEnd();
-    // Making the window put its icon, at every size the window system
-    // takes, into the toolkit's pixmap cache, whose clean-up timer would
-    // then go off once, half a minute later, in the middle of the show:
-    // a round of events of its own, and so a system call more at a step.
-    // The window system holds the icon now; nothing asks for those copies
-    // again, so they go at once.
+    // Making the window put copies of its icon, at every size the window
+    // system takes, into Qt's pixmap cache (QPixmapCache). The window system
+    // holds the icon now and nothing asks for those copies again: they go at
+    // once, with their memory, instead of at the cache's clean-up.
     QPixmapCache::clear();
 }
 

@@ -24,8 +24,6 @@
 namespace forms {
 namespace {
 
-// The toolkit's switch between its GLib event loop and its plain one.
-constexpr const char* NoGlibVariable = "QT_NO_GLIB";
 // The toolkit's choice of input method, and the name that asks for none.
 constexpr const char* InputMethodVariable = "QT_IM_MODULE";
 constexpr const char* NoInputMethod = "none";
@@ -145,10 +143,6 @@ StartUp::Toolkit::Toolkit(char* programPath, const std::string& moduleName, XCon
                           WaylandConnection& wayland, ModuleCopy copy)
 {
     qInstallMessageHandler(std::getenv(VerboseVariable) ? passAllMessages : keepSeriousMessages);
-    // The toolkit's plain event loop: its GLib one does a round of GLib's
-    // sources on every wake-up, which the program has none of, at about a
-    // fifth of a slide step's cost. A choice made in the environment stands.
-    setenv(NoGlibVariable, "1", 0);
     // The show takes no text: a key ends it. Only the dialog's text viewer
     // reads keys as text, so only the dialog loads an input method (the
     // toolkit's compose plugin, or the desktop's own through its bus).
