@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config clang-format
-  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libxcb-shape0-dev libxcb-xtest0-dev libxcb-xfixes0-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libxcb-shape0-dev libxcb-xtest0-dev libxcb-xfixes0-dev libxcb-xinput-dev
   libfreetype-dev
   libgtest-dev
   fonts-ipafont-mincho fonts-liberation2

@@ -29,6 +29,7 @@ const char* const RemoteDesktopService = "org.gnome.Mutter.RemoteDesktop";
 const char* const RemoteDesktopPath = "/org/gnome/Mutter/RemoteDesktop";
 const char* const RemoteSessionInterface = "org.gnome.Mutter.RemoteDesktop.Session";
 const char* const PropertiesInterface = "org.freedesktop.DBus.Properties";
+const char* const LeadingKey = "Shift_L";
 
 std::optional<bool> overviewActive(const PrivateBus& bus)
 {
@@ -115,6 +116,7 @@ bool GnomeShellCompositor::waitUntilReady()
     xwayland_ = *server;
     if (!startRemoteDesktop() || !closeOverview())
         return false;
+
     // The shell answers for the interface before it trusts the name that the
     // kit holds: the first pictures may be refused.
     if (!pollUntil([&] { return !shell_->running() || !screenshot().empty(); }, StartTimeoutMs) || !shell_->running()) {
@@ -214,8 +216,15 @@ bool GnomeShellCompositor::click()
 bool GnomeShellCompositor::typeKey(const std::string& key)
 {
     const std::optional<unsigned> code = inputKeyCode(key);
-    return code && notify("NotifyKeyboardKeycode", g_variant_new("(ub)", *code, TRUE))
-        && notify("NotifyKeyboardKeycode", g_variant_new("(ub)", *code, FALSE));
+    const std::optional<unsigned> shift = inputKeyCode(LeadingKey);
+    // The first key that the session's virtual keyboard sends to a window
+    // newly given the keyboard does not reach it: a Shift, which types
+    // nothing, goes first, so that the key named arrives.
+    const auto tap = [this](unsigned c) {
+        return notify("NotifyKeyboardKeycode", g_variant_new("(ub)", c, TRUE))
+            && notify("NotifyKeyboardKeycode", g_variant_new("(ub)", c, FALSE));
+    };
+    return code && shift && tap(*shift) && tap(*code);
 }
 
 Snapshot GnomeShellCompositor::screenshot() const

@@ -1,0 +1,165 @@
+#include "CaseName.h"
+#include "ChildProcess.h"
+#include "DesktopCases.h"
+#include "Polling.h"
+#include "TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace kazami::e2e {
+namespace {
+
+// Bounds that only keep a broken build from hanging the suite.
+constexpr int DrawTimeoutMs = 30000;
+constexpr int ExitTimeoutMs = 10000;
+constexpr int StageWidth = 640;
+constexpr int StageHeight = 480;
+// Where the pointer waits, over the show but outside the stage.
+constexpr int PointerX = 100;
+constexpr int PointerY = 100;
+// A box that holds the pointer's image drawn there, wherever its hot spot.
+constexpr int PointerBox = 32;
+// Control changes the show makes after a window opened or a click, to be
+// sure that the saver has read what the window system told it and gone on.
+constexpr int ChangesAfterEach = 20;
+constexpr int Clicks = 3;
+constexpr double SmallMovement = 2;
+const std::uint32_t WaylandWindowRgb = 0xFF8000;
+const std::uint32_t XWindowRgb = 0x00C0FF;
+
+class XwaylandSaver : public ::testing::TestWithParam<DesktopCase> {};
+
+size_t linesIn(const std::string& path)
+{
+    std::ifstream file(path);
+    return size_t(std::count(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>(), '\n'));
+}
+
+PixelRect stageOn(const PixelRect& output)
+{
+    return {output.x + (output.width - StageWidth) / 2, output.y + (output.height - StageHeight) / 2, StageWidth,
+            StageHeight};
+}
+
+// The desktop is gone from the first output, black but for what the stage
+// shows: the show is on the screen.
+bool showsTheSaver(const Desktop& desktop, const Snapshot& shot)
+{
+    if (shot.empty())
+        return false;
+    const PixelRect& output = desktop.outputs().front();
+    const PixelRect stage = stageOn(output);
+    const PixelRect around[] = {{output.x, output.y, output.width, stage.y - output.y},
+                                {output.x, stage.bottom(), output.width, output.bottom() - stage.bottom()},
+                                {output.x, stage.y, stage.x - output.x, stage.height},
+                                {stage.right(), stage.y, output.right() - stage.right(), stage.height}};
+    // KWin draws the pointer over the show until it first moves, as it does
+    // on the Wayland path: the pointer's own box is not asked about here.
+    const PixelRect pointer{PointerX - PointerBox / 2, PointerY - PointerBox / 2, 2 * PointerBox, 2 * PointerBox};
+    const auto litOutsidePointer = [&](const PixelRect& band) {
+        const std::optional<PixelRect> lit = shot.litBounds(band);
+        return lit
+            && !(lit->x >= pointer.x && lit->y >= pointer.y && lit->right() <= pointer.right()
+                 && lit->bottom() <= pointer.bottom());
+    };
+    return shot.litBounds(stage).has_value() && std::none_of(std::begin(around), std::end(around), litOutsidePointer);
+}
+
+// Where the screen is lit, inside the stage and around it.
+std::string describeScreen(const Desktop& desktop, const Snapshot& shot)
+{
+    if (shot.empty())
+        return "no screenshot";
+    const auto text = [](const std::optional<PixelRect>& r) {
+        return r ? std::to_string(r->width) + "x" + std::to_string(r->height) + "+" + std::to_string(r->x) + "+"
+                + std::to_string(r->y)
+                 : std::string("nothing");
+    };
+    const PixelRect& output = desktop.outputs().front();
+    return "lit in the stage " + text(shot.litBounds(stageOn(output))) + ", on the whole output "
+        + text(shot.litBounds(output));
+}
+
+// The saver as a GNOME or KDE session starts it, with both displays set: the
+// X path, on the compositor's Xwayland. The toolkit's platform is named, so
+// that the case stays on the X path whichever display the start-up would
+// prefer there.
+std::map<std::string, std::string> onXwayland(const Desktop& desktop, const testkit::TemporaryDirectory& runtime)
+{
+    std::map<std::string, std::string> environment = desktop.sessionEnvironment(runtime.path());
+    environment["QT_QPA_PLATFORM"] = "xcb";
+    environment["KAZAMI_CHANGE_LOG"] = runtime.path() + "/changes.log";
+    return environment;
+}
+
+// With the pointer moved before the show starts, a Wayland window and an X
+// window open over it, as a chat window or a dialog pops up, and then the
+// user's clicks change what has the focus and what lies on top: none of it
+// moves the pointer, so the show goes on through all of it. Then the user's
+// key, or one small movement of the pointer, ends it.
+TEST_P(XwaylandSaver, WindowsOpeningAndClicksLeaveTheShowRunningAndAKeyOrOneMovementEndsIt)
+{
+    const struct {
+        const char* name;
+        std::function<bool(Desktop&)> end;
+    } endings[] = {{"a key", [](Desktop& d) { return d.typeKey("a"); }},
+                   {"one small movement", [](Desktop& d) { return d.movePointer(SmallMovement, 0); }}};
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        const std::unique_ptr<Desktop> desktop = GetParam().start();
+        KAZAMI_SKIP_UNLESS_RUNNING(*desktop);
+        ASSERT_TRUE(desktop->movePointerTo(PointerX, PointerY));
+
+        testkit::TemporaryDirectory runtime;
+        const std::map<std::string, std::string> environment = onXwayland(*desktop, runtime);
+        const std::string changes = environment.at("KAZAMI_CHANGE_LOG");
+        ChildProcess saver(saverPath(), {"/s"}, environment);
+        Snapshot shot;
+        const bool shown = pollUntil(
+            [&] { return !saver.running() || showsTheSaver(*desktop, shot = desktop->screenshot()); }, DrawTimeoutMs);
+        ASSERT_TRUE(saver.running()) << "status " << saver.waitForExit(0).value_or(-1) << ": " << saver.standardError();
+        ASSERT_TRUE(shown) << "the show is not on the screen: " << describeScreen(*desktop, shot);
+
+        const auto stillRunsAfter = [&](const std::string& what) {
+            const size_t seen = linesIn(changes);
+            pollUntil([&] { return !saver.running() || linesIn(changes) >= seen + ChangesAfterEach; }, DrawTimeoutMs);
+            EXPECT_TRUE(saver.running()) << what << " ended the show: " << saver.standardError();
+            return saver.running();
+        };
+        const struct {
+            const char* name;
+            Desktop::WindowSide side;
+            std::uint32_t rgb;
+        } windows[] = {{"a Wayland window opening", Desktop::WindowSide::Wayland, WaylandWindowRgb},
+                       {"an X window opening", Desktop::WindowSide::X11, XWindowRgb}};
+        std::vector<std::unique_ptr<ChildProcess>> opened;
+        for (const auto& w : windows) {
+            opened.push_back(desktop->openWindow(w.side, runtime.path(), w.rgb));
+            ASSERT_NE(opened.back()->standardError().find(WindowPainted), std::string::npos)
+                << w.name << ": " << opened.back()->standardError();
+            if (!stillRunsAfter(w.name))
+                return;
+        }
+        for (int i = 0; i < Clicks; ++i) {
+            ASSERT_TRUE(desktop->click());
+            if (!stillRunsAfter("click " + std::to_string(i + 1)))
+                return;
+        }
+
+        ASSERT_TRUE(ending.end(*desktop));
+        EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, XwaylandSaver, ::testing::ValuesIn(desktopCases()), testkit::NameOfCase());
+
+} // namespace
+} // namespace kazami::e2e
