@@ -3,12 +3,14 @@
 #include "KWinCompositor.h"
 #include "Polling.h"
 #include "ProcessTable.h"
+#include "ShowOnScreen.h"
 #include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,6 +27,9 @@ const char* const IdleSeconds = "1";
 // What swayidle says, in its debug output, when a command it waited for has
 // ended; the status follows.
 const char* const ExitStatusMark = "Process exit status: ";
+// Where the pointer waits, over the show but outside the stage.
+constexpr int PointerX = 100;
+constexpr int PointerY = 100;
 
 // The statuses of the commands swayidle has seen end, in order.
 std::vector<int> exitStatuses(const std::string& log)
@@ -47,6 +52,8 @@ TEST(KWinIdle, SwayidleStartsTheShowAfterASecondOfIdleInputEndsItAndTheNextIdleS
     KWinCompositor kwin;
     if (!kwin.running())
         GTEST_SKIP() << kwin.name() << " cannot start on this machine: " << kwin.diagnostics();
+    // The pointer waits outside the stage, where KWin draws it at first.
+    ASSERT_TRUE(kwin.movePointerTo(PointerX, PointerY));
     testkit::TemporaryDirectory runtime;
     const std::map<std::string, std::string> environment = kwin.sessionEnvironment(runtime.path());
     const std::unique_ptr<ChildProcess> swayidle =
@@ -74,6 +81,15 @@ TEST(KWinIdle, SwayidleStartsTheShowAfterASecondOfIdleInputEndsItAndTheNextIdleS
             IdleStartTimeoutMs))
             << swayidle->standardError();
         ASSERT_TRUE(swayidle->running()) << swayidle->standardError();
+        // Input is sent once the show is on the screen: sent before its
+        // window is there, it would reach nothing of the saver's.
+        Snapshot shot;
+        ASSERT_TRUE(pollUntil(
+            [&] {
+                return showsTheSaver(kwin, shot = kwin.screenshot(), {PointerX, PointerY});
+            },
+            IdleStartTimeoutMs))
+            << "the show is not on the screen: " << describeScreen(kwin, shot);
 
         ASSERT_TRUE(rounds[round].input());
         ASSERT_TRUE(pollUntil([&] { return exitStatuses(swayidle->standardError()).size() > round; }, ExitTimeoutMs))

@@ -2,6 +2,7 @@
 #include "ChildProcess.h"
 #include "DesktopCases.h"
 #include "Polling.h"
+#include "ShowOnScreen.h"
 #include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +21,9 @@ namespace {
 // Bounds that only keep a broken build from hanging the suite.
 constexpr int DrawTimeoutMs = 30000;
 constexpr int ExitTimeoutMs = 10000;
-constexpr int StageWidth = 640;
-constexpr int StageHeight = 480;
 // Where the pointer waits, over the show but outside the stage.
 constexpr int PointerX = 100;
 constexpr int PointerY = 100;
-// A box that holds the pointer's image drawn there, wherever its hot spot.
-constexpr int PointerBox = 32;
 // Control changes the show makes after a window opened or a click, to be
 // sure that the saver has read what the window system told it and gone on.
 constexpr int ChangesAfterEach = 20;
@@ -41,51 +38,6 @@ size_t linesIn(const std::string& path)
 {
     std::ifstream file(path);
     return size_t(std::count(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>(), '\n'));
-}
-
-PixelRect stageOn(const PixelRect& output)
-{
-    return {output.x + (output.width - StageWidth) / 2, output.y + (output.height - StageHeight) / 2, StageWidth,
-            StageHeight};
-}
-
-// The desktop is gone from the first output, black but for what the stage
-// shows: the show is on the screen.
-bool showsTheSaver(const Desktop& desktop, const Snapshot& shot)
-{
-    if (shot.empty())
-        return false;
-    const PixelRect& output = desktop.outputs().front();
-    const PixelRect stage = stageOn(output);
-    const PixelRect around[] = {{output.x, output.y, output.width, stage.y - output.y},
-                                {output.x, stage.bottom(), output.width, output.bottom() - stage.bottom()},
-                                {output.x, stage.y, stage.x - output.x, stage.height},
-                                {stage.right(), stage.y, output.right() - stage.right(), stage.height}};
-    // KWin draws the pointer over the show until it first moves, as it does
-    // on the Wayland path: the pointer's own box is not asked about here.
-    const PixelRect pointer{PointerX - PointerBox / 2, PointerY - PointerBox / 2, 2 * PointerBox, 2 * PointerBox};
-    const auto litOutsidePointer = [&](const PixelRect& band) {
-        const std::optional<PixelRect> lit = shot.litBounds(band);
-        return lit
-            && !(lit->x >= pointer.x && lit->y >= pointer.y && lit->right() <= pointer.right()
-                 && lit->bottom() <= pointer.bottom());
-    };
-    return shot.litBounds(stage).has_value() && std::none_of(std::begin(around), std::end(around), litOutsidePointer);
-}
-
-// Where the screen is lit, inside the stage and around it.
-std::string describeScreen(const Desktop& desktop, const Snapshot& shot)
-{
-    if (shot.empty())
-        return "no screenshot";
-    const auto text = [](const std::optional<PixelRect>& r) {
-        return r ? std::to_string(r->width) + "x" + std::to_string(r->height) + "+" + std::to_string(r->x) + "+"
-                + std::to_string(r->y)
-                 : std::string("nothing");
-    };
-    const PixelRect& output = desktop.outputs().front();
-    return "lit in the stage " + text(shot.litBounds(stageOn(output))) + ", on the whole output "
-        + text(shot.litBounds(output));
 }
 
 // The saver as a GNOME or KDE session starts it, with both displays set: the
@@ -124,7 +76,10 @@ TEST_P(XwaylandSaver, WindowsOpeningAndClicksLeaveTheShowRunningAndAKeyOrOneMove
         ChildProcess saver(saverPath(), {"/s"}, environment);
         Snapshot shot;
         const bool shown = pollUntil(
-            [&] { return !saver.running() || showsTheSaver(*desktop, shot = desktop->screenshot()); }, DrawTimeoutMs);
+            [&] {
+                return !saver.running() || showsTheSaver(*desktop, shot = desktop->screenshot(), {PointerX, PointerY});
+            },
+            DrawTimeoutMs);
         ASSERT_TRUE(saver.running()) << "status " << saver.waitForExit(0).value_or(-1) << ": " << saver.standardError();
         ASSERT_TRUE(shown) << "the show is not on the screen: " << describeScreen(*desktop, shot);
 
