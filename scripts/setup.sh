@@ -16,7 +16,7 @@ packages=(
   qt6-wayland sway swayidle grim wtype libwayland-dev
   kwin-wayland plasma-wayland-protocols mutter gnome-shell xwayland libglib2.0-dev
   lintian desktop-file-utils dpkg-dev fakeroot man-db libxml2-utils
-  python3 strace xtrace
+  python3 strace xtrace util-linux passwd
 )
 
 missing=()
@@ -37,5 +37,8 @@ else
   as_root=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -q
-"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# A fresh machine often runs its own package updates at boot: wait for their
+# lock instead of failing at once.
+apt_wait=(-o DPkg::Lock::Timeout=600)
+"${as_root[@]}" apt-get "${apt_wait[@]}" update -q
+"${as_root[@]}" apt-get "${apt_wait[@]}" install -y -q --no-install-recommends "${missing[@]}"

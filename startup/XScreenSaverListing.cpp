@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kazami {
@@ -61,9 +62,13 @@ XScreenSaverListing::Outcome failure(const std::string& problem) { return {Failu
 
 const char* const PickedUp = "xscreensaver reads the file again by itself the next time it blanks the screen.";
 
-// Writes the backup of the file as it was, then the new text.
+// Writes the backup of the file as it was, then the new text. A file that
+// its owner made read-only is left alone: the new text would take its place
+// all the same, since the folder can be written to.
 std::string change(const std::string& settings, const SettingsFile::Contents& old, const std::string& text)
 {
+    if (old.text && (old.mode & S_IWUSR) == 0)
+        return settings + " is read-only; nothing was changed";
     if (old.text) {
         if (std::string problem = SettingsFile::replace(XScreenSaverListing::backupOf(settings), *old.text, old.mode);
             !problem.empty())

@@ -1,11 +1,10 @@
 #include "internal/RunningCopy.h"
 
 #include "internal/ModuleRegistry.h"
+#include "internal/Strings.h"
 #include "internal/WindowSystem.h"
 #include "internal/x11/DisplayElection.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <memory>
 
@@ -25,13 +24,6 @@ Module& module()
 {
     static Module m;
     return m;
-}
-
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 } // namespace

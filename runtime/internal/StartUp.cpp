@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,13 @@ constexpr const char* ScreenScaleVariable = "QT_SCREEN_SCALE_FACTORS";
 constexpr const char* ScalingSwitchVariable = "QT_ENABLE_HIGHDPI_SCALING";
 // The resolution at which the toolkit draws one device pixel per logical one.
 constexpr double UnscaledDpi = 96;
+// How the toolkit's warning begins that it could not make a thread of its
+// own (QThread::start): the only word it gives of that.
+constexpr const char* ThreadFailureMark = "QThread::start:";
+constexpr int NoThreadStatus = 1;
+
+// The module's name for the lines that the toolkit's messages lead to.
+std::string toolkitUser;
 
 // On X11 the toolkit scales its drawing by the desktop's Xft.dpi against 96
 // dots per inch. Off the display it never reads the X resources, and a show
@@ -73,20 +81,40 @@ void noticeDisplayLoss(const QString& message)
         display->endIfLostAfterToolkitMessage(message.toStdString());
 }
 
+// A thread that the toolkit cannot make (the user at their limit of
+// processes, too little address space left for its stack) never does its
+// work, and the toolkit waits for it: its connection to the session bus, asked
+// for as a window first appears, waits for ever, with no window shown and the
+// display's show held all the while. The toolkit says so only in a warning;
+// the program ends there. Should the warning read otherwise one day, the
+// probe of threads at the start and the bound on a signal's clean-up still
+// hold.
+void endIfNoThread(const QString& message)
+{
+    if (message.startsWith(QLatin1String(ThreadFailureMark)))
+        ProgramExit::leave(
+            ProgramExit::Cause::NotStarted, NoThreadStatus,
+            toolkitUser + ": cannot go on without a thread of the toolkit: " + message.toLocal8Bit().toStdString());
+}
+
 // The toolkit gives up (the display went away while it connected, say) by
-// aborting; the user gets its line and a plain failure instead of a core
-// dump, and the copy stops counting.
+// aborting; the user gets the first line of what it says, under the
+// module's name, and a plain failure instead of a core dump, and the copy
+// stops counting.
 [[noreturn]] void giveUp(const QString& message)
 {
-    ProgramExit::leave(ProgramExit::Cause::DisplayGone, StartUp::NoDisplayStatus, message.toLocal8Bit().toStdString());
+    ProgramExit::leave(ProgramExit::Cause::DisplayGone, StartUp::NoDisplayStatus,
+                       toolkitUser + ": " + message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit().toStdString());
 }
 
 // A screen saver's standard error ends up in the desktop session's log; the
 // toolkit's debugging chatter stays out of it unless asked for.
 void keepSeriousMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
-    if (type != QtDebugMsg && type != QtInfoMsg)
+    if (type != QtDebugMsg && type != QtInfoMsg) {
         noticeDisplayLoss(message);
+        endIfNoThread(message);
+    }
     if (type == QtFatalMsg)
         giveUp(message);
     if (type == QtCriticalMsg)
@@ -95,8 +123,10 @@ void keepSeriousMessages(QtMsgType type, const QMessageLogContext&, const QStrin
 
 void passAllMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
-    if (type != QtDebugMsg && type != QtInfoMsg)
+    if (type != QtDebugMsg && type != QtInfoMsg) {
         noticeDisplayLoss(message);
+        endIfNoThread(message);
+    }
     if (type == QtFatalMsg)
         giveUp(message);
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
@@ -113,6 +143,7 @@ std::string displayName(WindowSystem::Kind kind)
 
 StartUp::Toolkit::Toolkit(char* programPath, const std::string& moduleName, XConnections& x11, ModuleCopy copy)
 {
+    toolkitUser = moduleName;
     qInstallMessageHandler(std::getenv(VerboseVariable) ? passAllMessages : keepSeriousMessages);
     // The toolkit's plain event loop: its GLib one does a round of GLib's
     // sources on every wake-up, which the program has none of, at about a

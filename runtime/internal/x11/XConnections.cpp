@@ -3,6 +3,7 @@
 #include "internal/EventWaiter.h"
 #include "internal/WindowSystem.h"
 #include "internal/x11/ServerDisplay.h"
+#include "internal/x11/XcbOwned.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -175,9 +176,9 @@ void XConnections::readQueuedOwnEvents()
 
 void XConnections::handOutEvents(bool queuedOnly)
 {
-    while (xcb_generic_event_t* event = queuedOnly ? xcb_poll_for_queued_event(own_) : xcb_poll_for_event(own_)) {
-        eachListener([event](const Listening& listening) { listening.listener(event); });
-        std::free(event);
+    while (const XcbOwned<xcb_generic_event_t> event{queuedOnly ? xcb_poll_for_queued_event(own_)
+                                                                : xcb_poll_for_event(own_)}) {
+        eachListener([&event](const Listening& listening) { listening.listener(event.get()); });
     }
 }
 

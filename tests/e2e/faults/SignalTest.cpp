@@ -1,3 +1,4 @@
+#include "Polling.h"
 #include "SaverStart.h"
 #include "TemporaryDirectory.h"
 #include "TestSeed.h"
@@ -186,14 +187,10 @@ TEST(Signals, ALineOnAStandardErrorNobodyReadsDoesNotEndTheProgram)
     }
     close(unread[1]);
     const auto status = [saver](int timeoutMs) -> std::optional<int> {
-        for (int waited = 0;; waited += PollMs) {
-            int raw = 0;
-            if (waitpid(saver, &raw, WNOHANG) == saver)
-                return WIFSIGNALED(raw) ? e2e::endedBy(WTERMSIG(raw)) : WEXITSTATUS(raw);
-            if (waited >= timeoutMs)
-                return std::nullopt;
-            std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));
-        }
+        int raw = 0;
+        if (!e2e::pollUntil([&] { return waitpid(saver, &raw, WNOHANG) == saver; }, timeoutMs, PollMs))
+            return std::nullopt;
+        return WIFSIGNALED(raw) ? e2e::endedBy(WTERMSIG(raw)) : WEXITSTATUS(raw);
     };
     const std::string command = "DISPLAY=" + x.display() + " timeout " + std::to_string(WindowTimeoutSeconds)
         + " xdotool search --sync --all --onlyvisible --pid " + std::to_string(saver) + " --name Form1 2>/dev/null";
@@ -205,4 +202,27 @@ TEST(Signals, ALineOnAStandardErrorNobodyReadsDoesNotEndTheProgram)
         kill(saver, SIGKILL);
     EXPECT_EQ(ended, std::optional<int>(e2e::endedBy(SIGTERM)));
     waitpid(saver, nullptr, 0);
+}
+
+// A display that stops answering during the show (a hung compositor, a
+// stalled remote link; here the X server's process stopped): the clean-up
+// after a signal asks the server for things and would wait for its answer,
+// but the program is gone within three seconds all the same, of the signal.
+TEST(Signals, EndTheShowWithinThreeSecondsWhileTheXServerDoesNotAnswer)
+{
+    constexpr int BoundMs = 3000;
+    for (const SignalCase& signal : EndingSignals) {
+        SCOPED_TRACE(signal.name);
+        e2e::XvfbServer x;
+        ASSERT_TRUE(x.running());
+        kazami::testkit::TemporaryDirectory copies;
+        SaverStart saver(x.display(), copies.path(), {"/s"});
+        ASSERT_TRUE(saver.showsWindow("Form1", WindowTimeoutSeconds)) << saver.process().standardError();
+        x.freeze();
+        saver.process().signal(signal.signal);
+        const std::optional<int> status = saver.process().waitForExit(BoundMs);
+        x.thaw();
+        ASSERT_TRUE(status.has_value()) << "still running " << BoundMs << " ms after the signal";
+        EXPECT_EQ(*status, e2e::endedBy(signal.signal)) << saver.process().standardError();
+    }
 }
