@@ -24,9 +24,9 @@ bool PointerMovementFilter::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::MouseMove || !watched->isWidgetType())
         return false;
     const auto& move = static_cast<const QMouseEvent&>(*event);
-    if (event == lastEvent_ && move.timestamp() == lastTimestamp_)
-        return lastDropped_;
     const QPointF place = move.globalPosition();
+    if (event == lastEvent_ && move.timestamp() == lastTimestamp_ && place == lastPlace_)
+        return lastDropped_;
     bool dropped = false;
     if (event->spontaneous()) {
         // Asked at every report, so that a movement counts for the report
@@ -37,6 +37,7 @@ bool PointerMovementFilter::eventFilter(QObject* watched, QEvent* event)
     known_ = place;
     lastEvent_ = event;
     lastTimestamp_ = move.timestamp();
+    lastPlace_ = place;
     lastDropped_ = dropped;
     return dropped;
 }

@@ -49,6 +49,7 @@ private:
     // to; it keeps the verdict it had the first time.
     const QEvent* lastEvent_ = nullptr;
     quint64 lastTimestamp_ = 0;
+    QPointF lastPlace_;
     bool lastDropped_ = false;
 };
 
