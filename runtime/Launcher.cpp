@@ -1,6 +1,7 @@
 #include "Launcher.h"
 
 #include "internal/ProgramExit.h"
+#include "internal/ProgramName.h"
 #include "internal/StartUp.h"
 #include "internal/Strings.h"
 #include "internal/TerminationWatch.h"
@@ -34,7 +35,8 @@ constexpr int ToolkitThreads = 2;
 constexpr int NoThreadStatus = 1;
 constexpr int UncaughtStatus = 1;
 
-// The module's name for the last line of a program that cannot go on.
+// The program's name, as it was run, for the last line of a program that
+// cannot go on.
 const char* programName = "";
 
 // Empty when as many threads as the toolkit runs can run at once, else why
@@ -131,13 +133,13 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
     // end the program.
     TerminationWatch::catchSignals();
     std::signal(SIGPIPE, SIG_IGN);
-    static const std::string name = identity.moduleName;
+    ProgramName::set(argc > 0 && argv[0] ? argv[0] : "", identity.moduleName);
+    static const std::string name = ProgramName::get();
     programName = name.c_str();
     refuseSessionBusLaunch();
     if (const std::string problem = threadProblem(); !problem.empty())
         ProgramExit::leave(ProgramExit::Cause::NotStarted, NoThreadStatus,
-                           identity.moduleName + ": cannot start the threads the window system needs (" + problem
-                               + ")");
+                           name + ": cannot start the threads the window system needs (" + problem + ")");
     StartUp(argc, argv, commandLine(argc, argv), identity).run(main);
 }
 

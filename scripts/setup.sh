@@ -15,7 +15,7 @@ packages=(
   openbox
   qt6-wayland sway swayidle grim wtype libwayland-dev
   kwin-wayland plasma-wayland-protocols mutter gnome-shell xwayland libglib2.0-dev
-  lintian desktop-file-utils dpkg-dev fakeroot man-db libxml2-utils
+  lintian desktop-file-utils appstream dpkg-dev fakeroot man-db libxml2-utils
   python3 strace xtrace util-linux passwd
 )
 

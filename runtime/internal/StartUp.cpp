@@ -6,7 +6,9 @@
 #include "internal/FormRegistry.h"
 #include "internal/HostWindow.h"
 #include "internal/ProgramExit.h"
+#include "internal/ProgramName.h"
 #include "internal/RunningCopy.h"
+#include "internal/ToolkitRuntimeDirectory.h"
 #include "internal/x11/RootWindow.h"
 
 #include <QApplication>
@@ -36,9 +38,6 @@ constexpr double UnscaledDpi = 96;
 // own (QThread::start): the only word it gives of that.
 constexpr const char* ThreadFailureMark = "QThread::start:";
 constexpr int NoThreadStatus = 1;
-
-// The module's name for the lines that the toolkit's messages lead to.
-std::string toolkitUser;
 
 // On X11 the toolkit scales its drawing by the desktop's Xft.dpi against 96
 // dots per inch. Off the display it never reads the X resources, and a show
@@ -92,19 +91,20 @@ void noticeDisplayLoss(const QString& message)
 void endIfNoThread(const QString& message)
 {
     if (message.startsWith(QLatin1String(ThreadFailureMark)))
-        ProgramExit::leave(
-            ProgramExit::Cause::NotStarted, NoThreadStatus,
-            toolkitUser + ": cannot go on without a thread of the toolkit: " + message.toLocal8Bit().toStdString());
+        ProgramExit::leave(ProgramExit::Cause::NotStarted, NoThreadStatus,
+                           ProgramName::get() + ": cannot go on without a thread of the toolkit: "
+                               + message.toLocal8Bit().toStdString());
 }
 
 // The toolkit gives up (the display went away while it connected, say) by
 // aborting; the user gets the first line of what it says, under the
-// module's name, and a plain failure instead of a core dump, and the copy
+// program's name, and a plain failure instead of a core dump, and the copy
 // stops counting.
 [[noreturn]] void giveUp(const QString& message)
 {
     ProgramExit::leave(ProgramExit::Cause::DisplayGone, StartUp::NoDisplayStatus,
-                       toolkitUser + ": " + message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit().toStdString());
+                       ProgramName::get() + ": "
+                           + message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit().toStdString());
 }
 
 // A screen saver's standard error ends up in the desktop session's log; the
@@ -143,7 +143,6 @@ std::string displayName(WindowSystem::Kind kind)
 
 StartUp::Toolkit::Toolkit(char* programPath, const std::string& moduleName, XConnections& x11, ModuleCopy copy)
 {
-    toolkitUser = moduleName;
     qInstallMessageHandler(std::getenv(VerboseVariable) ? passAllMessages : keepSeriousMessages);
     // The toolkit's plain event loop: its GLib one does a round of GLib's
     // sources on every wake-up, which the program has none of, at about a
@@ -154,6 +153,8 @@ StartUp::Toolkit::Toolkit(char* programPath, const std::string& moduleName, XCon
     // toolkit's compose plugin, or the desktop's own through its bus).
     if (copy != ModuleCopy::Dialog)
         setenv(InputMethodVariable, NoInputMethod, 1);
+    // The steps before have read XDG_RUNTIME_DIR already, as they found it.
+    ToolkitRuntimeDirectory::provide(moduleName);
     argv[0] = programPath;
     application = std::make_unique<QApplication>(argc, argv);
     x11.attachToolkit();
@@ -205,7 +206,7 @@ StartUp::~StartUp() = default;
 
 void StartUp::fail(int status, const std::string& problem) const
 {
-    ProgramExit::leave(ProgramExit::Cause::NotStarted, status, identity_.moduleName + ": " + problem);
+    ProgramExit::leave(ProgramExit::Cause::NotStarted, status, ProgramName::get() + ": " + problem);
 }
 
 WindowSystem::Kind StartUp::reachDisplay()
@@ -267,7 +268,7 @@ ModuleCopy StartUp::registerCopy() const
                                                                          : ModuleCopy::FullScreen;
     // A guard that cannot count must not stop the show, nor fail unseen.
     if (std::string problem; !RunningCopy::enter(identity_.moduleName, {}, &problem, copy))
-        std::fprintf(stderr, "%s: cannot count the running copies (%s); running anyway\n", identity_.moduleName.c_str(),
+        std::fprintf(stderr, "%s: cannot count the running copies (%s); running anyway\n", ProgramName::get().c_str(),
                      problem.c_str());
     return copy;
 }
@@ -276,7 +277,7 @@ std::unique_ptr<DisplayWatch> StartUp::watchDisplay() const
 {
     if (windowSystem_ == WindowSystem::Kind::Other)
         return nullptr;
-    return std::make_unique<DisplayWatch>(identity_.moduleName, windowSystem_, displayName(windowSystem_));
+    return std::make_unique<DisplayWatch>(ProgramName::get(), windowSystem_, displayName(windowSystem_));
 }
 
 std::unique_ptr<HostWindow> StartUp::openHostWindow() const

@@ -1,9 +1,9 @@
 #include "internal/serverwindows/ServerStage.h"
 
 #include "internal/CaptionPainter.h"
+#include "internal/ProgramName.h"
 #include "internal/x11/WindowEndWatch.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -32,7 +32,7 @@ void sayRefused()
         return;
     said = true;
     std::fprintf(stderr, "%s: the X server could not hold a picture; the stage is drawn by the toolkit instead\n",
-                 QCoreApplication::applicationName().toUtf8().constData());
+                 ProgramName::get().c_str());
 }
 
 // A place is rounded the same way on either side of the origin, half a pixel

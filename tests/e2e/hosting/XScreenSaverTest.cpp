@@ -46,9 +46,12 @@ std::vector<std::string> asOrdinaryUser(std::vector<std::string> command, const 
     if (!user)
         return command;
     std::filesystem::path root(ownedDirectory);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-        lchown(entry.path().c_str(), user->pw_uid, user->pw_gid);
-    lchown(root.c_str(), user->pw_uid, user->pw_gid);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (lchown(entry.path().c_str(), user->pw_uid, user->pw_gid) != 0)
+            ADD_FAILURE() << "cannot give " << entry.path() << " to " << UnprivilegedUser;
+    }
+    if (lchown(root.c_str(), user->pw_uid, user->pw_gid) != 0)
+        ADD_FAILURE() << "cannot give " << root << " to " << UnprivilegedUser;
     std::vector<std::string> wrapped = {"--reuid=" + std::to_string(user->pw_uid),
                                         "--regid=" + std::to_string(user->pw_gid), "--clear-groups"};
     wrapped.insert(wrapped.end(), command.begin(), command.end());
