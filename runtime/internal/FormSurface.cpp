@@ -4,7 +4,6 @@
 #include "Screen.h"
 #include "internal/DesktopCover.h"
 #include "internal/DisplayWatch.h"
-#include "internal/EventWaiter.h"
 #include "internal/FrameExtents.h"
 #include "internal/HostWindow.h"
 #include "internal/PostIfAlive.h"
@@ -70,8 +69,6 @@ FormSurface::FormSurface(ControlOwner& owner, const std::string& name)
 // The form's control takes the window with it; the covers go first.
 FormSurface::~FormSurface()
 {
-    if (frames_)
-        EventWaiter::forgetTimer(frames_.get());
     wayland_.reset();
     cover_.reset();
 }
@@ -359,9 +356,8 @@ bool FormSurface::coverOnWayland()
             frames_ = std::make_unique<QTimer>();
             QObject::connect(frames_.get(), &QTimer::timeout, [this] { showFrame(); });
         }
+        // The loop serves every QTimer on time, so the frames keep their pace.
         frames_->start(FrameIntervalMs);
-        // The frames keep their pace: while they run, every wait is the toolkit's.
-        EventWaiter::keepOnTime(frames_.get());
         showFrame();
     }
     QPixmapCache::clear();

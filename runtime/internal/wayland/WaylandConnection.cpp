@@ -2,7 +2,6 @@
 
 #include "Application.h"
 #include "internal/DisplayWatch.h"
-#include "internal/EventWaiter.h"
 #include "internal/WindowSystem.h"
 
 #include "internal/wayland/LayerShell.h"
@@ -338,10 +337,7 @@ WaylandConnection::~WaylandConnection()
 {
     if (currentConnection == this)
         currentConnection = nullptr;
-    if (incoming_) {
-        EventWaiter::forgetDescriptor(wl_display_get_fd(display_));
-        incoming_.reset();
-    }
+    incoming_.reset();
     if (!display_)
         return;
     seats_.clear();
@@ -402,8 +398,6 @@ void WaylandConnection::startReading()
     const int fd = wl_display_get_fd(display_);
     incoming_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     QObject::connect(incoming_.get(), &QSocketNotifier::activated, [this] { dispatchIncoming(); });
-    // What arrives ends a wait that goes without the toolkit's round too.
-    EventWaiter::watchDescriptor(fd);
     Application::addHandOver(&WaylandConnection::sendPending, Application::HandOverKey());
 }
 
