@@ -47,6 +47,13 @@ SAVER_VARIANTS = {
     "saver-root": (processes.SCREEN, ("-root",), "kazami.scr -root"),
     "saver-root-16": (processes.SHORT_PIXEL_SCREEN, ("-root",), "kazami.scr -root at 16 bits a pixel"),
 }
+# The saver again, each as a client of a headless sway of its own (pixman
+# renderer): once with the compositor moving the pictures on surfaces of the
+# saver's own, once through the toolkit's own Wayland client, which draws
+# every frame itself (KAZAMI_TOOLKIT_DRAWING=1). Their server column is sway's.
+WAYLAND = "saver-wayland"
+WAYLAND_TOOLKIT = "saver-wayland-toolkit"
+WAYLAND_NAMES = [WAYLAND, WAYLAND_TOOLKIT]
 STEPS_PER_SECOND = 1000.0 / 30.0
 NANOS_PER_SECOND = 1e9
 
@@ -124,18 +131,26 @@ def measure(program, floor, bare, picture, work_dir, first_slide_s):
     its exec (as measured in the cycle's run); bare is the built reference
     window (BareWindow.cpp)."""
     hacks = available_hacks()
-    names = ["saver", FLOOR] + hacks + [COLD_FLOOR] + list(SAVER_VARIANTS) + [BARE]
+    names = ["saver", FLOOR] + hacks + [COLD_FLOOR] + list(SAVER_VARIANTS) + [BARE] + WAYLAND_NAMES
     precise = processes.task_clock_works()
+    # Every name but the Wayland ones has an Xvfb of its own, at its
+    # variant's screen; the Wayland ones get a sway each, below.
     servers = {name: processes.Xvfb(SAVER_VARIANTS[name][0] if name in SAVER_VARIANTS else processes.SCREEN)
-               for name in names}
+               for name in names if name not in WAYLAND_NAMES}
     programs = {}
     try:
+        for name in WAYLAND_NAMES:
+            servers[name] = processes.Sway(work_dir, name)
         saver = processes.Saver(program, servers["saver"].display, work_dir, "side-by-side", record=False)
         programs["saver"] = saver
         for name, (_, args, _) in SAVER_VARIANTS.items():
             programs[name] = processes.Saver(program, servers[name].display, work_dir, f"side-by-side-{name}",
                                              record=False, args=args)
         exec_s = saver.exec_us / processes.MICROS
+        for name, extra in ((WAYLAND, {}), (WAYLAND_TOOLKIT, {"KAZAMI_TOOLKIT_DRAWING": "1"})):
+            programs[name] = processes.Saver(program, None, work_dir, f"side-by-side-{name}",
+                                             extra_env=dict(extra, WAYLAND_DISPLAY=servers[name].socket),
+                                             record=False)
         programs[FLOOR] = Hack(FLOOR, [floor, picture], servers[FLOOR].display, work_dir)
         programs[COLD_FLOOR] = Hack(COLD_FLOOR, [floor, picture, str(COLD_LINES)], servers[COLD_FLOOR].display,
                                     work_dir)
@@ -198,13 +213,16 @@ def table(rows, precise):
         label = {"saver": "kazami.scr", FLOOR: "the floor (Floor.c)",
                  COLD_FLOOR: f"the floor and {COLD_LINES} cold cache lines a step",
                  BARE: "a bare Qt window with a text box (BareWindow.cpp)",
+                 WAYLAND: "kazami.scr on sway, the compositor moving its surfaces (server column: sway)",
+                 WAYLAND_TOOLKIT: "kazami.scr on sway, the toolkit's Wayland client (server column: sway)",
                  **{variant: text for variant, (_, _, text) in SAVER_VARIANTS.items()}}.get(name, name)
         lines.append(f"| {label} | {share_text(title_cpu)} | {share_text(title_x, '–')} | {share_text(cpu)} | "
                      f"{share_text(x_cpu, '–')} | {ratio(cpu, floor[3])} | {ratio(x_cpu, floor[4])} | "
                      f"{megabytes(private)} | {megabytes(rss)} |")
     lines.append("")
     lines.append(f"Each program on its own Xvfb {processes.SCREEN} (the saver's rows at 16 bits a pixel on "
-                 f"{processes.SHORT_PIXEL_SCREEN}), all started together; the title from "
+                 f"{processes.SHORT_PIXEL_SCREEN}; the two Wayland rows on a headless sway of that size with the "
+                 f"pixman renderer), all started together; the title from "
                  f"{TITLE_SETTLE_S:.0f} s after exec to {SCENE_MARGIN_S:.1f} s before the first slide, the slides "
                  f"over the {WINDOW_S:.0f} s from {SCENE_MARGIN_S:.1f} s after it; the saver without its record of "
                  f"changes, its scenes placed by the times the cycle's run measured. The hacks draw on the root window (-root); the floor only slides the "
@@ -230,7 +248,15 @@ def row_of(rows, name):
 def peers(rows):
     """The hacks' rows (neither the saver in any of its ways, nor a floor,
     nor the bare window)."""
-    return [row for row in rows[2:] if row[0] not in (COLD_FLOOR, BARE) and row[0] not in SAVER_VARIANTS]
+    return [row for row in rows[2:]
+            if row[0] not in (COLD_FLOOR, BARE) and row[0] not in SAVER_VARIANTS and row[0] not in WAYLAND_NAMES]
+
+
+def wayland_rows(rows):
+    """The X saver's row, the Wayland saver's on its own surfaces and the
+    one through the toolkit's client, or None for one missing."""
+    by_name = {row[0]: row for row in rows}
+    return by_name.get("saver"), by_name.get(WAYLAND), by_name.get(WAYLAND_TOOLKIT)
 
 
 def cold_line_price(rows):

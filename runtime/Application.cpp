@@ -1,8 +1,7 @@
 #include "Application.h"
 
-#include "Scheduled.h"
 #include "internal/EndProgram.h"
-#include "internal/EventWaiter.h"
+#include "internal/EventLoop.h"
 #include "internal/WindowSystem.h"
 
 #include <QApplication>
@@ -10,7 +9,6 @@
 #include <QGuiApplication>
 #include <QPixmap>
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace forms {
@@ -18,19 +16,7 @@ namespace {
 
 Application* currentApplication = nullptr;
 
-// What runs wherever the window system gets its turn, for as long as the process lives.
-std::vector<void (*)()>& handOvers()
-{
-    static std::vector<void (*)()> hooks;
-    return hooks;
-}
-
 constexpr int ClearPointerSize = 16;
-// How long after a wait's end its round of the toolkit's events counts as
-// the latest: below what a user can tell, far above a step's work even when
-// a tracer slows every system call.
-constexpr Micros FreshRoundMicros = 10 * MicrosPerMilli;
-
 // What the pointer looks like while it is hidden. On Wayland the toolkit
 // does not apply its blank cursor to a window that appears under the
 // pointer, and the compositor's arrow stays; a clear picture it does apply.
@@ -47,7 +33,7 @@ QCursor hiddenPointer()
 
 Application::Application(Clock& clock)
     : clock_(clock)
-    , waiter_(std::make_unique<EventWaiter>())
+    , loop_(std::make_unique<EventLoop>(clock))
 {
     if (currentApplication)
         throw std::logic_error("only one forms run time may exist at a time");
@@ -58,6 +44,7 @@ Application::~Application()
 {
     // The client goes first: what it holds (the forms, their timers) still
     // talks to the loop on its way out.
+    loop_->setClient(nullptr);
     client_.reset();
     if (cursorHidden_)
         QGuiApplication::restoreOverrideCursor();
@@ -83,7 +70,7 @@ int Application::run(const std::function<void()>& main)
         }
         return 0;
     } catch (const EndProgram& end) {
-        finishWindowSystem();
+        loop_->finish();
         return end.status;
     }
 }
@@ -92,146 +79,19 @@ void Application::doEvents()
 {
     if (ending_)
         throw EndProgram{};
-    beforeWaiting();
-    // A call with nothing done since the last one is the wait, whose own
-    // round handles whatever the toolkit has pending first: a non-blocking
-    // round before it would be a poll that changes nothing.
-    const bool idle = activity_ == seenActivity_ && posted_.empty();
-    if (!idle) {
-        // Right after a wait that its timer ended, the toolkit has had its
-        // round a moment ago; what comes in now is handled by the next call,
-        // which is the wait itself when the program only waits for its next
-        // tick. Past that moment, every call has its round.
-        if (!justWoken())
-            pumpWindowSystem();
-        woken_ = Clock::NoDeadline;
-        bool worked = dispatchPosted();
-        worked = fireDueTimers() || worked;
-        if (worked || activity_ != seenActivity_) {
-            seenActivity_ = activity_;
-            return;
-        }
-        beforeWaiting();
-    }
-    // Right after a wake-up the toolkit paints what changed at the start of
-    // this wait; what the program queued for the window system itself goes
-    // out here too, not sooner, so the two paths show a step alike.
-    handOver();
-    if (observer_)
-        observer_->aboutToWait();
-    bool handled = false;
-    clock_.idleUntil(nextDeadline(), [this, &handled](Micros maxWait) {
-        handled = waiter_->waitFor(maxWait) || handled;
-        woken_ = waiter_->endedOnTimer() ? clock_.now() : Clock::NoDeadline;
-    });
-    if (display_)
-        display_->endIfLost();
-    // A wait in the window system has handled what ended it already. So has
-    // the wait a moment ago, when this call had nothing left to wait for
-    // (its timer is due now, by the clock's earliness).
-    if (!handled && !justWoken())
-        pumpWindowSystem();
-    dispatchPosted();
-    fireDueTimers();
-    seenActivity_ = activity_;
+    loop_->doEvents();
 }
 
-bool Application::justWoken() const { return woken_ != Clock::NoDeadline && clock_.now() - woken_ < FreshRoundMicros; }
+void Application::noteActivity(ChangeKey) { loop_->noteActivity(); }
 
-void Application::addHandOver(void (*hook)(), HandOverKey)
-{
-    std::vector<void (*)()>& hooks = handOvers();
-    if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end())
-        hooks.push_back(hook);
-}
+void Application::addHandOver(void (*hook)(), HandOverKey) { EventLoop::addHandOver(hook); }
 
-void Application::handOver()
-{
-    for (void (*hook)() : handOvers())
-        hook();
-}
+void Application::watchDisplay(const DisplayCheck* display, LauncherKey) { loop_->watchDisplay(display); }
 
-void Application::pumpWindowSystem()
+void Application::setObserver(ControlObserver* observer, ObserverKey)
 {
-    if (display_)
-        display_->endIfLost();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    handOver();
-}
-
-bool Application::dispatchPosted()
-{
-    // Events posted while these run wait for the next round, so a handler
-    // that keeps posting cannot starve the timers.
-    size_t count = posted_.size();
-    if (count == 0)
-        return false;
-    while (count-- > 0 && !posted_.empty()) {
-        std::function<void()> event = std::move(posted_.front());
-        posted_.pop_front();
-        event();
-    }
-    return true;
-}
-
-bool Application::fireDueTimers()
-{
-    // A wake-up armed early by the clock may come a little before the
-    // deadline it serves, by no more than the clock's earliness.
-    const Micros now = clock_.now();
-    const Micros dueBy = now + clock_.earliness();
-    // Most wake-ups have one timer due, which fires without a list: a
-    // step of the show then makes no heap allocation here.
-    Scheduled* only = nullptr;
-    std::size_t dueCount = 0;
-    for (Scheduled* timer : timers_) {
-        if (timer->isDue(dueBy)) {
-            only = timer;
-            ++dueCount;
-        }
-    }
-    if (dueCount == 0)
-        return false;
-    if (dueCount == 1) {
-        only->fire(now);
-        return true;
-    }
-    std::vector<Scheduled*> due;
-    due.reserve(dueCount);
-    for (Scheduled* timer : timers_) {
-        if (timer->isDue(dueBy))
-            due.push_back(timer);
-    }
-    std::stable_sort(due.begin(), due.end(),
-                     [](const Scheduled* a, const Scheduled* b) { return a->deadline() < b->deadline(); });
-    bool fired = false;
-    for (Scheduled* timer : due) {
-        // An earlier timer's event may have stopped, restarted or destroyed this one.
-        if (std::find(timers_.begin(), timers_.end(), timer) == timers_.end() || !timer->isDue(dueBy))
-            continue;
-        fired = true;
-        timer->fire(clock_.now());
-    }
-    return fired;
-}
-
-Micros Application::nextDeadline() const
-{
-    Micros next = Clock::NoDeadline;
-    for (const Scheduled* timer : timers_) {
-        const Micros deadline = timer->deadline();
-        if (deadline == Clock::NoDeadline)
-            continue;
-        if (next == Clock::NoDeadline || deadline < next)
-            next = deadline;
-    }
-    return next;
-}
-
-void Application::beforeWaiting()
-{
-    if (client_)
-        client_->beforeWaiting();
+    observer_ = observer;
+    loop_->setObserver(observer);
 }
 
 void Application::end(int status)
@@ -240,32 +100,21 @@ void Application::end(int status)
     throw EndProgram{status};
 }
 
-void Application::finishWindowSystem()
-{
-    // What the program last asked of the window system (the pointer shown,
-    // the stacking order restored) is sent before the process goes.
-    posted_.clear();
-    if (display_)
-        display_->endIfLost();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    handOver();
-}
-
 void Application::post(std::function<void()> event, PostKey)
 {
     if (!ending_)
-        posted_.push_back(std::move(event));
+        loop_->post(std::move(event));
 }
 
-void Application::addTimer(Scheduled* timer, TimerKey) { timers_.push_back(timer); }
+void Application::addTimer(Scheduled* timer, TimerKey) { loop_->addTimer(timer); }
 
-void Application::removeTimer(Scheduled* timer, TimerKey)
+void Application::removeTimer(Scheduled* timer, TimerKey) { loop_->removeTimer(timer); }
+
+void Application::setClient(std::unique_ptr<Client> client, ClientKey)
 {
-    timers_.erase(std::remove(timers_.begin(), timers_.end(), timer), timers_.end());
+    client_ = std::move(client);
+    loop_->setClient(client_.get());
 }
-
-void Application::setClient(std::unique_ptr<Client> client, ClientKey) { client_ = std::move(client); }
 
 int Application::adjustPointerDisplayCount(int delta, PointerCountKey)
 {

@@ -5,7 +5,6 @@
 #include "PassKey.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,11 +14,12 @@ namespace forms {
 
 class Control;
 class DesktopCover;
-class EventWaiter;
+class EventLoop;
 class FormRegistry;
 class ProgramEvents;
 class Scheduled;
 class ServerDisplay;
+class WaylandConnection;
 class StartUp;
 class SystemRoutine;
 class TestAccess;
@@ -30,6 +30,9 @@ class Timer;
 // clock, and End as an unwinding of the program's own frames. It knows
 // nothing of forms: what runs above it (the forms' registry) is its client,
 // which it asks whether the program still runs.
+//
+// What one call of the loop serves and when it waits is one rule, written
+// down in internal/EventLoop.h.
 class Application {
 public:
     // What runs above the loop and decides how long it runs.
@@ -65,7 +68,7 @@ public:
     using LauncherKey = PassKey<StartUp>;
     using PostKey = PassKey<ProgramEvents, StartUp, TestAccess>;
     using ObserverKey = PassKey<StartUp, TestAccess>;
-    using HandOverKey = PassKey<ServerDisplay, TestAccess>;
+    using HandOverKey = PassKey<ServerDisplay, TestAccess, WaylandConnection>;
     using PointerCountKey = PassKey<SystemRoutine, DesktopCover>;
 
     explicit Application(Clock& clock);
@@ -89,7 +92,7 @@ public:
     // a single call after a change of the stage returns at once.
     void doEvents();
     // Marks a change of the program's state that the next doEvents must not sleep through.
-    void noteActivity(ChangeKey) { ++activity_; }
+    void noteActivity(ChangeKey);
     [[noreturn]] void end(int status = 0);
     bool ending() const { return ending_; }
 
@@ -106,7 +109,7 @@ public:
     void setClient(std::unique_ptr<Client> client, ClientKey);
 
     // Every control change is reported to the observer, if one is attached.
-    void setObserver(ControlObserver* observer, ObserverKey) { observer_ = observer; }
+    void setObserver(ControlObserver* observer, ObserverKey);
     ControlObserver* observer(ChangeKey) const { return observer_; }
 
     // Runs `hook` wherever the window system gets its turn, for the rest of
@@ -116,7 +119,7 @@ public:
     static void addHandOver(void (*hook)(), HandOverKey);
 
     // Every round of events first makes sure the display is still there.
-    void watchDisplay(const DisplayCheck* display, LauncherKey) { display_ = display; }
+    void watchDisplay(const DisplayCheck* display, LauncherKey);
     // Inside a host's window the pointer is the host's.
     void leavePointerToHost(LauncherKey) { pointerIsHosts_ = true; }
 
@@ -126,29 +129,12 @@ public:
     int pointerDisplayCount() const { return pointerCount_; }
 
 private:
-    bool dispatchPosted();
-    bool fireDueTimers();
-    Micros nextDeadline() const;
-    void pumpWindowSystem();
-    void beforeWaiting();
-    void handOver();
-    // Whether a wait that its timer ended has just returned.
-    bool justWoken() const;
-    void finishWindowSystem();
-
     Clock& clock_;
     std::string command_;
-    std::deque<std::function<void()>> posted_;
-    std::vector<Scheduled*> timers_;
+    std::unique_ptr<EventLoop> loop_;
     std::unique_ptr<Client> client_;
     ControlObserver* observer_ = nullptr;
-    const DisplayCheck* display_ = nullptr;
-    std::unique_ptr<EventWaiter> waiter_;
     int pointerCount_ = 0;
-    unsigned long activity_ = 0;
-    unsigned long seenActivity_ = 0;
-    // When the last wait that its timer ended returned, or Clock::NoDeadline.
-    Micros woken_ = Clock::NoDeadline;
     bool ending_ = false;
     bool cursorHidden_ = false;
     bool pointerIsHosts_ = false;

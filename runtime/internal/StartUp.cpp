@@ -24,8 +24,6 @@
 namespace forms {
 namespace {
 
-// The toolkit's switch between its GLib event loop and its plain one.
-constexpr const char* NoGlibVariable = "QT_NO_GLIB";
 // The toolkit's choice of input method, and the name that asks for none.
 constexpr const char* InputMethodVariable = "QT_IM_MODULE";
 constexpr const char* NoInputMethod = "none";
@@ -141,13 +139,10 @@ std::string displayName(WindowSystem::Kind kind)
 
 } // namespace
 
-StartUp::Toolkit::Toolkit(char* programPath, const std::string& moduleName, XConnections& x11, ModuleCopy copy)
+StartUp::Toolkit::Toolkit(char* programPath, const std::string& moduleName, XConnections& x11,
+                          WaylandConnection& wayland, ModuleCopy copy)
 {
     qInstallMessageHandler(std::getenv(VerboseVariable) ? passAllMessages : keepSeriousMessages);
-    // The toolkit's plain event loop: its GLib one does a round of GLib's
-    // sources on every wake-up, which the program has none of, at about a
-    // fifth of a slide step's cost. A choice made in the environment stands.
-    setenv(NoGlibVariable, "1", 0);
     // The show takes no text: a key ends it. Only the dialog's text viewer
     // reads keys as text, so only the dialog loads an input method (the
     // toolkit's compose plugin, or the desktop's own through its bus).
@@ -158,6 +153,7 @@ StartUp::Toolkit::Toolkit(char* programPath, const std::string& moduleName, XCon
     argv[0] = programPath;
     application = std::make_unique<QApplication>(argc, argv);
     x11.attachToolkit();
+    wayland.startReading();
     QApplication::setApplicationName(QString::fromStdString(moduleName));
     QApplication::setQuitOnLastWindowClosed(false);
 }
@@ -187,8 +183,9 @@ StartUp::StartUp(int argc, char** argv, std::string commandLine, const ProgramId
     , host_(chooseHost(argc, argv))
     , toolkitOffDisplay_(keepToolkitOffDisplay())
     , copy_(registerCopy())
+    , ownWaylandSurfaces_(drawOnOwnWayland())
     , watch_(watchDisplay())
-    , toolkit_(argv[0], identity_.moduleName, x11_, copy_)
+    , toolkit_(argv[0], identity_.moduleName, x11_, wayland_, copy_)
     , hostWindow_(openHostWindow())
     , loop_(commandLine_, watch_.get(), hostWindow_ != nullptr)
     , termination_([this] {
@@ -271,6 +268,24 @@ ModuleCopy StartUp::registerCopy() const
         std::fprintf(stderr, "%s: cannot count the running copies (%s); running anyway\n", ProgramName::get().c_str(),
                      problem.c_str());
     return copy;
+}
+
+bool StartUp::drawOnOwnWayland()
+{
+    if (windowSystem_ != WindowSystem::Kind::Wayland || copy_ != ModuleCopy::FullScreen
+        || !WaylandConnection::wantedByEnvironment())
+        return false;
+    // Where the compositor lacks something the surfaces need, the toolkit's
+    // own client shows the forms, as it always could.
+    if (!wayland_.open().empty())
+        return false;
+    setenv("QT_QPA_PLATFORM", WindowSystem::OffDisplayPlatform, 1);
+    WindowSystem::setChosen(windowSystem_);
+    // The forms are laid out for the first output, where the stage goes.
+    const QSize size = wayland_.outputs().front().logicalSize();
+    Screen::setMetrics(
+        Screen::Metrics{size.width(), size.height(), Screen::StandardTwipsPerPixel, Screen::StandardTwipsPerPixel});
+    return true;
 }
 
 std::unique_ptr<DisplayWatch> StartUp::watchDisplay() const
