@@ -20,6 +20,7 @@ class FormRegistry;
 class ProgramEvents;
 class Scheduled;
 class ServerDisplay;
+class WaylandConnection;
 class StartUp;
 class SystemRoutine;
 class TestAccess;
@@ -65,7 +66,7 @@ public:
     using LauncherKey = PassKey<StartUp>;
     using PostKey = PassKey<ProgramEvents, StartUp, TestAccess>;
     using ObserverKey = PassKey<StartUp, TestAccess>;
-    using HandOverKey = PassKey<ServerDisplay, TestAccess>;
+    using HandOverKey = PassKey<ServerDisplay, TestAccess, WaylandConnection>;
     using PointerCountKey = PassKey<SystemRoutine, DesktopCover>;
 
     explicit Application(Clock& clock);

@@ -13,7 +13,8 @@ packages=(
   xscreensaver xscreensaver-data xscreensaver-data-extra xsecurelock
   mate-screensaver dbus-daemon dbus-bin libglib2.0-bin
   openbox
-  qt6-wayland sway swayidle grim wtype libwayland-dev
+  qt6-wayland sway swayidle grim wtype libwayland-dev wayland-protocols libxkbcommon-dev
+  kwin-wayland plasma-wayland-protocols mutter gnome-shell xwayland libglib2.0-dev
   lintian desktop-file-utils appstream dpkg-dev fakeroot man-db libxml2-utils
   python3 strace xtrace util-linux passwd
 )

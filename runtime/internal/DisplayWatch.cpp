@@ -1,6 +1,7 @@
 #include "internal/DisplayWatch.h"
 
 #include "internal/ProgramExit.h"
+#include "internal/wayland/WaylandConnection.h"
 #include "internal/x11/XConnections.h"
 
 #include <cerrno>
@@ -43,6 +44,10 @@ DisplayWatch* DisplayWatch::current() { return currentWatch; }
 
 bool DisplayWatch::knownLost() const
 {
+    if (kind_ == WindowSystem::Kind::Wayland) {
+        const WaylandConnection* connection = WaylandConnection::current();
+        return connection && connection->broken();
+    }
     const XConnections* connections = kind_ == WindowSystem::Kind::X11 ? XConnections::current() : nullptr;
     return connections && connections->broken();
 }

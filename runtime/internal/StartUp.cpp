@@ -141,7 +141,8 @@ std::string displayName(WindowSystem::Kind kind)
 
 } // namespace
 
-StartUp::Toolkit::Toolkit(char* programPath, const std::string& moduleName, XConnections& x11, ModuleCopy copy)
+StartUp::Toolkit::Toolkit(char* programPath, const std::string& moduleName, XConnections& x11,
+                          WaylandConnection& wayland, ModuleCopy copy)
 {
     qInstallMessageHandler(std::getenv(VerboseVariable) ? passAllMessages : keepSeriousMessages);
     // The toolkit's plain event loop: its GLib one does a round of GLib's
@@ -158,6 +159,7 @@ StartUp::Toolkit::Toolkit(char* programPath, const std::string& moduleName, XCon
     argv[0] = programPath;
     application = std::make_unique<QApplication>(argc, argv);
     x11.attachToolkit();
+    wayland.startReading();
     QApplication::setApplicationName(QString::fromStdString(moduleName));
     QApplication::setQuitOnLastWindowClosed(false);
 }
@@ -187,8 +189,9 @@ StartUp::StartUp(int argc, char** argv, std::string commandLine, const ProgramId
     , host_(chooseHost(argc, argv))
     , toolkitOffDisplay_(keepToolkitOffDisplay())
     , copy_(registerCopy())
+    , ownWaylandSurfaces_(drawOnOwnWayland())
     , watch_(watchDisplay())
-    , toolkit_(argv[0], identity_.moduleName, x11_, copy_)
+    , toolkit_(argv[0], identity_.moduleName, x11_, wayland_, copy_)
     , hostWindow_(openHostWindow())
     , loop_(commandLine_, watch_.get(), hostWindow_ != nullptr)
     , termination_([this] {
@@ -271,6 +274,24 @@ ModuleCopy StartUp::registerCopy() const
         std::fprintf(stderr, "%s: cannot count the running copies (%s); running anyway\n", ProgramName::get().c_str(),
                      problem.c_str());
     return copy;
+}
+
+bool StartUp::drawOnOwnWayland()
+{
+    if (windowSystem_ != WindowSystem::Kind::Wayland || copy_ != ModuleCopy::FullScreen
+        || !WaylandConnection::wantedByEnvironment())
+        return false;
+    // Where the compositor lacks something the surfaces need, the toolkit's
+    // own client shows the forms, as it always could.
+    if (!wayland_.open().empty())
+        return false;
+    setenv("QT_QPA_PLATFORM", WindowSystem::OffDisplayPlatform, 1);
+    WindowSystem::setChosen(windowSystem_);
+    // The forms are laid out for the first output, where the stage goes.
+    const QSize size = wayland_.outputs().front().logicalSize();
+    Screen::setMetrics(
+        Screen::Metrics{size.width(), size.height(), Screen::StandardTwipsPerPixel, Screen::StandardTwipsPerPixel});
+    return true;
 }
 
 std::unique_ptr<DisplayWatch> StartUp::watchDisplay() const

@@ -9,6 +9,7 @@
 #include "internal/SteadyClock.h"
 #include "internal/TerminationWatch.h"
 #include "internal/WindowSystem.h"
+#include "internal/wayland/WaylandConnection.h"
 #include "internal/x11/XConnections.h"
 
 #include <functional>
@@ -43,7 +44,8 @@ public:
 private:
     // The toolkit, on the plain event loop, named after the module.
     struct Toolkit {
-        Toolkit(char* programPath, const std::string& moduleName, XConnections& x11, ModuleCopy copy);
+        Toolkit(char* programPath, const std::string& moduleName, XConnections& x11, WaylandConnection& wayland,
+                ModuleCopy copy);
         ~Toolkit();
         // The toolkit keeps these for as long as it runs.
         int argc = 1;
@@ -66,6 +68,7 @@ private:
     HostSelection chooseHost(int argc, char** argv) const;
     bool keepToolkitOffDisplay();
     ModuleCopy registerCopy() const;
+    bool drawOnOwnWayland();
     std::unique_ptr<DisplayWatch> watchDisplay() const;
     std::unique_ptr<HostWindow> openHostWindow() const;
 
@@ -80,6 +83,12 @@ private:
     // the run time shows its picture through windows of its own.
     const bool toolkitOffDisplay_;
     const ModuleCopy copy_;
+    // The show on Wayland: the toolkit runs off the display, and the run
+    // time shows the forms through surfaces of its own on a connection of
+    // its own, where the compositor offers what they need. The dialog, and
+    // the show elsewhere, stay on the toolkit's own Wayland client.
+    WaylandConnection wayland_;
+    const bool ownWaylandSurfaces_;
     const std::unique_ptr<DisplayWatch> watch_;
     Toolkit toolkit_;
     // The host outlives the run time: the forms' windows inside it go first.

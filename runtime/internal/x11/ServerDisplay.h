@@ -1,5 +1,7 @@
 #pragma once
 
+#include "internal/WindowSystem.h"
+
 #include <QImage>
 #include <QRect>
 
@@ -42,7 +44,7 @@ public:
     // Tests draw the same scene both ways to compare them.
     static void setEnabled(bool enabled);
 
-    static constexpr const char* ToolkitDrawingVariable = "KAZAMI_TOOLKIT_DRAWING";
+    static constexpr const char* ToolkitDrawingVariable = WindowSystem::ToolkitDrawingVariable;
 
     // The format of a window's pixels, when it is one that the stage can
     // write: 8 bits a channel.
