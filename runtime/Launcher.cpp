@@ -12,7 +12,9 @@
 #include <exception>
 #include <future>
 #include <new>
+#include <pthread.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -33,6 +35,19 @@ constexpr const char* NoSessionBus = "disabled:";
 // the window system's events and its connection to the session bus.
 constexpr int ToolkitThreads = 2;
 constexpr int NoThreadStatus = 1;
+constexpr int NoAddressSpaceStatus = 1;
+// The address space a start needs besides the stacks of the toolkit's
+// threads, with room to spare. Measured by starting the dialog and the show
+// under limits (prlimit --as) on a private Xvfb, with thread stacks of 8 MB
+// and of 1 GB: where the limit leaves the room, the C library gives each of
+// the toolkit's threads a heap of its own (64 MB of address space reserved),
+// and a start took at most 226 MB beside its threads' stacks; where it does
+// not, 98 MB. A limit that fits those heaps but not what follows them failed
+// late, inside fontconfig after the window was up (FreeType maps the font
+// files whole), so the need is the larger figure, and 30 MB above it are for
+// other fonts, libraries and screens.
+constexpr rlim_t AddressSpaceNeededMb = 256;
+constexpr rlim_t BytesPerMb = 1024 * 1024;
 constexpr int UncaughtStatus = 1;
 
 // The program's name, as it was run, for the last line of a program that
@@ -64,6 +79,31 @@ std::string threadProblem()
     for (std::thread& thread : threads)
         thread.join();
     return problem;
+}
+
+// Empty when the limit on the process's address space leaves room for a
+// start, else the line that says it does not. With too little, an
+// allocation fails somewhere in the toolkit's libraries, some of which end
+// the process at once (fontconfig, once the window is up); the user is told
+// here instead, before anything is held. Each of the toolkit's threads takes
+// a stack of the size that new threads get (the stack limit, by default).
+std::string addressSpaceProblem(const std::string& name)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return {};
+    std::size_t stackBytes = 0;
+    pthread_attr_t defaults;
+    if (pthread_getattr_default_np(&defaults) == 0) {
+        pthread_attr_getstacksize(&defaults, &stackBytes);
+        pthread_attr_destroy(&defaults);
+    }
+    const rlim_t neededMb = AddressSpaceNeededMb + ToolkitThreads * ((stackBytes + BytesPerMb - 1) / BytesPerMb);
+    const rlim_t limitMb = limit.rlim_cur / BytesPerMb;
+    if (limitMb >= neededMb)
+        return {};
+    return name + ": too little address space to start (" + std::to_string(limitMb) + " MB; needs "
+        + std::to_string(neededMb) + " MB)";
 }
 
 // What no code caught (above all the toolkit's std::bad_alloc when the
@@ -137,6 +177,8 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
     static const std::string name = ProgramName::get();
     programName = name.c_str();
     refuseSessionBusLaunch();
+    if (const std::string line = addressSpaceProblem(name); !line.empty())
+        ProgramExit::leave(ProgramExit::Cause::NotStarted, NoAddressSpaceStatus, line);
     if (const std::string problem = threadProblem(); !problem.empty())
         ProgramExit::leave(ProgramExit::Cause::NotStarted, NoThreadStatus,
                            name + ": cannot start the threads the window system needs (" + problem + ")");

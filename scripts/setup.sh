@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libxcb-shape0-dev libxcb-xtest0-dev libxcb-xfixes0-dev libxcb-xinput-dev
-  libfreetype-dev libglib2.0-dev
+  libglib2.0-dev
   libgtest-dev
   fonts-ipafont-mincho fonts-liberation2
   xvfb xauth xdotool x11-utils x11-xserver-utils xclip

@@ -183,18 +183,17 @@ TEST_F(SaverWindowE2E, AKilledCopyDoesNotStopTheNextStart)
     EXPECT_EQ(next.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << next.standardError();
 }
 
-// The show holds only what it draws with: none of the toolkit's image
-// format plugins (its pictures are BMP files, which the toolkit reads
-// itself), no input method (it takes no text), and no font file mapped
-// whole (its fonts are read through a stream). Its window is up once every
-// picture has loaded and the caption's font has been opened.
-TEST_F(SaverWindowE2E, TheShowMapsNoFontFileAndNoPluginItDoesNotUse)
+// The show loads only what it draws with: none of the toolkit's image
+// format plugins (its pictures are BMP files, which QImageReader reads
+// itself) and no input method (it takes no text). Its window is up once
+// every picture has loaded.
+TEST_F(SaverWindowE2E, TheShowLoadsNoPluginItDoesNotUse)
 {
     ChildProcess saver(saverPath(), {"/s"}, environment());
     ASSERT_TRUE(windowOf(saver)) << saver.standardError();
     const std::string maps = readProcEntry(saver.pid(), "maps");
     ASSERT_NE(maps.find("/platforms/libqxcb.so"), std::string::npos) << maps;
-    for (const char* unused : {"/imageformats/", "/platforminputcontexts/", ".ttf\n", ".otf\n", ".ttc\n"})
+    for (const char* unused : {"/imageformats/", "/platforminputcontexts/"})
         EXPECT_EQ(maps.find(unused), std::string::npos) << unused << " in\n" << maps;
     onDisplay("xdotool key a");
     EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
