@@ -138,7 +138,7 @@ void Application::doEvents()
 
 bool Application::justWoken() const { return woken_ != Clock::NoDeadline && clock_.now() - woken_ < FreshRoundMicros; }
 
-void Application::addHandOver(void (*hook)(), HandOverKey)
+void Application::addHandOver(void (*hook)(), RunTimeKey)
 {
     std::vector<void (*)()>& hooks = handOvers();
     if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end())
@@ -252,7 +252,7 @@ void Application::finishWindowSystem()
     handOver();
 }
 
-void Application::post(std::function<void()> event, PostKey)
+void Application::post(std::function<void()> event, RunTimeKey)
 {
     if (!ending_)
         posted_.push_back(std::move(event));
@@ -265,9 +265,9 @@ void Application::removeTimer(Scheduled* timer, TimerKey)
     timers_.erase(std::remove(timers_.begin(), timers_.end(), timer), timers_.end());
 }
 
-void Application::setClient(std::unique_ptr<Client> client, ClientKey) { client_ = std::move(client); }
+void Application::setClient(std::unique_ptr<Client> client, RunTimeKey) { client_ = std::move(client); }
 
-int Application::adjustPointerDisplayCount(int delta, PointerCountKey)
+int Application::adjustPointerDisplayCount(int delta, RunTimeKey)
 {
     pointerCount_ += delta;
     // Inside a host's window the pointer is the host's: our windows there

@@ -4,44 +4,9 @@
 #include "internal/TerminationWatch.h"
 
 #include <csignal>
-#include <cstdlib>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace forms {
-namespace {
-
-constexpr const char* SessionBusVariable = "DBUS_SESSION_BUS_ADDRESS";
-// Where the session's bus listens when the address does not say, inside
-// XDG_RUNTIME_DIR, as the bus library itself looks for it.
-constexpr const char* SessionBusSocket = "/bus";
-// An address of no transport at all: the bus library fails at once.
-constexpr const char* NoSessionBus = "disabled:";
-
-bool isSet(const char* value) { return value && *value; }
-
-// The toolkit asks for the session bus as a window first appears (its
-// accessibility bridge looks for a screen reader). With no address and no
-// bus where the bus library looks, that library launches a bus of its own,
-// through dbus-launch: seconds of waiting, signals unanswered meanwhile, and
-// a daemon that outlives the program. A host that starts its savers in a
-// bare environment meets this at every start. Without a bus to be found,
-// the toolkit is told there is none; a bus that is there stays its to use.
-void refuseSessionBusLaunch()
-{
-    if (isSet(std::getenv(SessionBusVariable)))
-        return;
-    if (const char* runtimeDirectory = std::getenv("XDG_RUNTIME_DIR"); isSet(runtimeDirectory)) {
-        const std::string socket = std::string(runtimeDirectory) + SessionBusSocket;
-        struct stat info {};
-        if (stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == getuid())
-            return;
-    }
-    setenv(SessionBusVariable, NoSessionBus, 1);
-}
-
-} // namespace
 
 std::string Launcher::commandLine(int argc, char** argv)
 {
@@ -61,8 +26,7 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
     // end the program.
     TerminationWatch::catchSignals();
     std::signal(SIGPIPE, SIG_IGN);
-    refuseSessionBusLaunch();
-    StartUp(argc, argv, commandLine(argc, argv), identity).run(main);
+    StartUp::run(argc, argv, commandLine(argc, argv), identity, main);
 }
 
 } // namespace forms

@@ -4,6 +4,7 @@
 #include "Screen.h"
 #include "internal/HostWindow.h"
 #include "internal/InputGrab.h"
+#include "internal/RunTimeKeys.h"
 #include "internal/ServerDrawing.h"
 #include "internal/widgets/BlackoutWindow.h"
 #include "internal/widgets/FormWindow.h"
@@ -169,7 +170,7 @@ void DesktopCover::restorePointer()
 {
     Application& app = Application::current();
     while (app.pointerDisplayCount() < 0)
-        app.adjustPointerDisplayCount(1, Application::PointerCountKey());
+        app.adjustPointerDisplayCount(1, RunTimeKeys::key());
 }
 
 } // namespace forms

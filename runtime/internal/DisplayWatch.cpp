@@ -19,14 +19,16 @@ constexpr const char* WaylandConnectionFailure = "The Wayland connection ";
 
 } // namespace
 
-DisplayWatch::DisplayWatch(std::string program, WindowSystem::Kind kind, std::string displayName)
+DisplayWatch::DisplayWatch(std::string program, WindowSystem::Kind kind, std::string displayName,
+                           const char* runtimeDirectory, const XConnections& connections)
     : program_(std::move(program))
     , kind_(kind)
     , displayName_(std::move(displayName))
+    , connections_(connections)
 {
     if (kind_ == WindowSystem::Kind::Wayland) {
         const char* name = displayName_.empty() ? nullptr : displayName_.c_str();
-        waylandSocket_ = WindowSystem::waylandSocketPath(name, std::getenv("XDG_RUNTIME_DIR"));
+        waylandSocket_ = WindowSystem::waylandSocketPath(name, runtimeDirectory);
         if (displayName_.empty())
             displayName_ = WindowSystem::DefaultWaylandDisplay;
     }
@@ -41,11 +43,7 @@ DisplayWatch::~DisplayWatch()
 
 DisplayWatch* DisplayWatch::current() { return currentWatch; }
 
-bool DisplayWatch::knownLost() const
-{
-    const XConnections* connections = kind_ == WindowSystem::Kind::X11 ? XConnections::current() : nullptr;
-    return connections && connections->broken();
-}
+bool DisplayWatch::knownLost() const { return kind_ == WindowSystem::Kind::X11 && connections_.broken(); }
 
 void DisplayWatch::endIfLost() const
 {

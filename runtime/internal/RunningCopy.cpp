@@ -1,5 +1,6 @@
 #include "internal/RunningCopy.h"
 
+#include "internal/LaunchEnvironment.h"
 #include "internal/ModuleRegistry.h"
 #include "internal/WindowSystem.h"
 #include "internal/x11/DisplayElection.h"
@@ -37,7 +38,7 @@ std::string lowerCase(std::string text)
 } // namespace
 
 bool RunningCopy::enter(const std::string& moduleName, const std::string& directory, std::string* problem,
-                        ModuleCopy copy)
+                        ModuleCopy copy, const LaunchEnvironment& launch)
 {
     Module& m = module();
     m.name = lowerCase(moduleName);
@@ -46,8 +47,8 @@ bool RunningCopy::enter(const std::string& moduleName, const std::string& direct
     m.copy = copy;
     if (copy == ModuleCopy::Hosted)
         return true;
-    const WindowSystem::Environment environment = WindowSystem::fromProcess();
-    const char* runtimeDirectory = std::getenv("XDG_RUNTIME_DIR");
+    const WindowSystem::Environment environment = launch.windowSystem();
+    const char* runtimeDirectory = LaunchEnvironment::text(launch.runtimeDirectory);
     m.registry = std::make_unique<ModuleRegistry>(
         directory.empty() ? ModuleRegistry::directoryFor(m.name, environment, runtimeDirectory) : directory,
         ModuleRegistry::displayKey(environment, runtimeDirectory));

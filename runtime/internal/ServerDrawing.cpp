@@ -6,6 +6,7 @@
 #include "internal/serverwindows/ServerStage.h"
 #include "internal/widgets/ContainerWidget.h"
 #include "internal/widgets/FormWindow.h"
+#include "internal/x11/XConnections.h"
 
 namespace forms {
 namespace {
@@ -53,7 +54,7 @@ void ServerDrawing::showLook(const BoxLook& look)
 
 void ServerDrawing::start()
 {
-    ServerDisplay* display = ServerDisplay::instance();
+    ServerDisplay* display = XConnections::serverDisplay();
     // A frame is the toolkit's to draw.
     if (!display || look_.bordered || toolkitOnly_)
         return;
@@ -126,7 +127,7 @@ void ServerDrawing::fillForm(FormWindow& form)
             return;
         }
     }
-    ServerDisplay* display = ServerDisplay::instance();
+    ServerDisplay* display = XConnections::serverDisplay();
     if (!display)
         return;
     const auto window = static_cast<std::uint32_t>(form.winId());
@@ -137,7 +138,7 @@ void ServerDrawing::fillForm(FormWindow& form)
 
 void ServerDrawing::fillBlack(QWidget& window)
 {
-    ServerDisplay* display = ServerDisplay::instance();
+    ServerDisplay* display = XConnections::serverDisplay();
     const auto id = static_cast<std::uint32_t>(window.winId());
     if (!display || !display->formatOf(id))
         return;

@@ -3,6 +3,7 @@
 // For the test binaries that drive the toolkit in-process on a private X
 // server: they start the server, point DISPLAY at it, and then run here.
 
+#include "internal/LaunchEnvironment.h"
 #include "internal/x11/XConnections.h"
 
 #include <QApplication>
@@ -23,7 +24,7 @@ namespace kazami::testkit {
 inline int runTestsOnToolkit(int argc, char** argv)
 {
     forms::XConnections x11;
-    if (const std::string problem = x11.open(); !problem.empty()) {
+    if (const std::string problem = x11.open(forms::LaunchEnvironment::fromProcess()); !problem.empty()) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;
     }

@@ -29,16 +29,16 @@ using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
 
 } // namespace
 
-std::unique_ptr<HostWindowWatch> HostWindowWatch::open(const HostSelection& selection, std::string& error)
+std::unique_ptr<HostWindowWatch> HostWindowWatch::open(const HostSelection& selection, XConnections& connections,
+                                                       std::string& error)
 {
-    XConnections* connections = XConnections::current();
-    xcb_connection_t* connection = connections ? connections->own() : nullptr;
+    xcb_connection_t* connection = connections.own();
     if (!connection) {
         error = "drawing into another program's window needs an X11 display";
         return nullptr;
     }
     const std::uint32_t id =
-        selection.kind == HostSelection::Kind::RootWindow ? connections->defaultRoot(connection) : selection.windowId;
+        selection.kind == HostSelection::Kind::RootWindow ? connections.defaultRoot(connection) : selection.windowId;
 
     // Watching first and measuring second leaves no moment in which the
     // window could go unnoticed.
@@ -51,8 +51,8 @@ std::unique_ptr<HostWindowWatch> HostWindowWatch::open(const HostSelection& sele
     const Owned<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(connection, described, nullptr), &std::free);
     if (failure || !geometry || !attributes) {
-        const char* display = std::getenv("DISPLAY");
-        error = "there is no window " + hexId(id) + " on the display" + (display ? std::string(" ") + display : "");
+        const std::string& display = connections.displayName();
+        error = "there is no window " + hexId(id) + " on the display" + (display.empty() ? "" : " " + display);
         return nullptr;
     }
     // A window of class InputOnly takes input and shows nothing: there is
@@ -61,28 +61,23 @@ std::unique_ptr<HostWindowWatch> HostWindowWatch::open(const HostSelection& sele
         error = "the window " + hexId(id) + " is an InputOnly window, which cannot be drawn into";
         return nullptr;
     }
-    return std::unique_ptr<HostWindowWatch>(new HostWindowWatch(id, Size{geometry->width, geometry->height}));
+    return std::unique_ptr<HostWindowWatch>(
+        new HostWindowWatch(connections, id, Size{geometry->width, geometry->height}));
 }
 
-HostWindowWatch::HostWindowWatch(std::uint32_t id, Size size)
-    : id_(id)
+HostWindowWatch::HostWindowWatch(XConnections& connections, std::uint32_t id, Size size)
+    : connections_(connections)
+    , id_(id)
     , size_(size)
 {
 }
 
-HostWindowWatch::~HostWindowWatch()
-{
-    if (XConnections* connections = XConnections::current())
-        connections->stopListening(this);
-}
+HostWindowWatch::~HostWindowWatch() { connections_.stopListening(this); }
 
 void HostWindowWatch::follow(std::function<void(const News&)> onNews)
 {
     onNews_ = std::move(onNews);
-    XConnections* connections = XConnections::current();
-    if (!connections)
-        return;
-    connections->listen(
+    connections_.listen(
         this, [this](const void* event) { read(event); },
         [this] {
             if (onNews_)
@@ -90,11 +85,7 @@ void HostWindowWatch::follow(std::function<void(const News&)> onNews)
         });
     // Events that arrived with the replies are already queued.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [] {
-            if (XConnections* connections = XConnections::current())
-                connections->readOwnEvents();
-        },
+        QCoreApplication::instance(), [&connections = connections_] { connections.readOwnEvents(); },
         Qt::QueuedConnection);
 }
 
@@ -115,7 +106,7 @@ void HostWindowWatch::read(const void* event)
     if (news.gone) {
         // One round trip tells a host that closed its window from a display
         // that went away.
-        xcb_connection_t* connection = XConnections::current()->own();
+        xcb_connection_t* connection = connections_.own();
         if (!xcb_connection_has_error(connection))
             std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
         news.displayGone = xcb_connection_has_error(connection) != 0;
