@@ -234,6 +234,42 @@ void passAllMessages(QtMsgType type, const QMessageLogContext&, const QString& m
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
+// What the toolkit is to be told. Whatever platform the environment named,
+// the toolkit makes no window inside a host's window on X11.
+ToolkitEnvironment toolkitEnvironment(const LaunchEnvironment& launch, const WindowSystem::Choice& display,
+                                      ModuleCopy copy, bool offDisplay, const XConnections& x11)
+{
+    ToolkitEnvironment told;
+    told.platform = offDisplay ? WindowSystem::inHost({display.kind, {}}).platform : display.platform;
+    if (offDisplay)
+        told.screenScale = scaleAsOnDisplay(launch, x11);
+    // Only the dialog's text viewer reads keys as text: the show takes none,
+    // a key ends it. So only the dialog loads an input method (the toolkit's
+    // compose plugin, or the desktop's own through its bus).
+    told.inputMethod = copy == ModuleCopy::Dialog;
+    told.sessionBus = sessionBusFound(launch);
+    return told;
+}
+
+// The launch environment with the platform that the start-up chose in it,
+// as the toolkit will be told it: a list of platforms is then one.
+LaunchEnvironment withPlatform(const LaunchEnvironment& launch, const std::string& platform)
+{
+    LaunchEnvironment chosen = launch;
+    if (!platform.empty())
+        chosen.platform = platform;
+    return chosen;
+}
+
+std::unique_ptr<DisplayWatch> watchDisplay(const ProgramIdentity& identity, const LaunchEnvironment& launch,
+                                           WindowSystem::Kind kind, const XConnections& x11)
+{
+    if (kind == WindowSystem::Kind::Other)
+        return nullptr;
+    return std::make_unique<DisplayWatch>(identity.moduleName, kind, launch.displayName(kind),
+                                          LaunchEnvironment::text(launch.runtimeDirectory), x11);
+}
+
 // The arguments that the QApplication keeps for as long as it runs: the
 // program's path alone, as the program's own switches are not the toolkit's.
 struct ToolkitArguments {
@@ -276,39 +312,20 @@ void StartUp::run(int argc, char** argv, const std::string& commandLine, const P
     const HostSelection host = chooseHost(identity, launch, argc, argv, display.kind);
     const ModuleCopy copy = copyKind(identity, commandLine, host);
 
-    ToolkitEnvironment toolkitEnvironment;
-    toolkitEnvironment.platform = display.platform;
-    // Only the dialog's text viewer reads keys as text: the show takes none,
-    // a key ends it. So only the dialog loads an input method (the toolkit's
-    // compose plugin, or the desktop's own through its bus).
-    toolkitEnvironment.inputMethod = copy == ModuleCopy::Dialog;
-    toolkitEnvironment.sessionBus = sessionBusFound(launch);
     // Inside a host's window on X11 the toolkit draws off the display, and
-    // the run time shows its picture through windows of its own: whatever
-    // platform the environment named, the toolkit makes no window inside the
-    // host, and the host's display stays the program's, through its own
-    // connection.
-    if (host.kind != HostSelection::Kind::OwnWindow && display.kind == WindowSystem::Kind::X11) {
-        toolkitEnvironment.platform = WindowSystem::inHost({display.kind, {}}).platform;
-        toolkitEnvironment.screenScale = scaleAsOnDisplay(launch, x11);
+    // the run time shows its picture through windows of its own: the host's
+    // display stays the program's, through its own connection.
+    const bool toolkitOffDisplay =
+        host.kind != HostSelection::Kind::OwnWindow && display.kind == WindowSystem::Kind::X11;
+    if (toolkitOffDisplay) {
         WindowSystem::setChosen(display.kind);
         x11.drawWithoutToolkit();
     }
-
-    // The copy counts on the display with the platform chosen for it, as the
-    // toolkit will open it.
-    LaunchEnvironment chosen = launch;
-    if (!display.platform.empty())
-        chosen.platform = display.platform;
-    registerCopy(identity, copy, chosen);
-
-    std::unique_ptr<DisplayWatch> watch;
-    if (display.kind != WindowSystem::Kind::Other)
-        watch = std::make_unique<DisplayWatch>(identity.moduleName, display.kind, launch.displayName(display.kind),
-                                               LaunchEnvironment::text(launch.runtimeDirectory), x11);
+    registerCopy(identity, copy, withPlatform(launch, display.platform));
+    const std::unique_ptr<DisplayWatch> watch = watchDisplay(identity, launch, display.kind, x11);
 
     qInstallMessageHandler(launch.verbose ? passAllMessages : keepSeriousMessages);
-    tellToolkit(toolkitEnvironment);
+    tellToolkit(toolkitEnvironment(launch, display, copy, toolkitOffDisplay, x11));
     ToolkitArguments arguments(argv[0]);
     QApplication toolkit(arguments.argc, arguments.argv);
     x11.attachToolkit();
