@@ -5,6 +5,9 @@
 
 namespace forms {
 
+// The forms' key code of Escape, the key that clicks a form's Cancel button.
+constexpr std::int16_t KeyEscape = 27;
+
 // A key press as the forms' key events take it.
 struct KeyStroke {
     std::int16_t keyCode = 0;

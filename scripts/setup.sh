@@ -36,5 +36,8 @@ else
   as_root=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -q
-"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# A fresh machine often runs its own package updates at boot: wait for their
+# lock instead of failing at once.
+apt_wait=(-o DPkg::Lock::Timeout=600)
+"${as_root[@]}" apt-get "${apt_wait[@]}" update -q
+"${as_root[@]}" apt-get "${apt_wait[@]}" install -y -q --no-install-recommends "${missing[@]}"

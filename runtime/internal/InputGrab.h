@@ -34,9 +34,6 @@ public:
     InputGrab(const InputGrab&) = delete;
     InputGrab& operator=(const InputGrab&) = delete;
 
-    bool holdsKeyboard() const { return keyboard_; }
-    bool holdsPointer() const { return pointer_; }
-
     static constexpr int RetryIntervalMs = 20;
     // After this many quick tries (two seconds) the grab is left to another
     // program for now, and standard error says so once.

@@ -3,11 +3,6 @@
 #include <utility>
 
 namespace forms {
-namespace {
-
-constexpr std::int16_t KeyEscape = 27;
-
-} // namespace
 
 bool KeyRouter::route(const KeyPress& press, FormKeys form)
 {

@@ -33,12 +33,14 @@ struct LaunchEnvironment {
 
     // A value as the C library would give it: null when the variable is not set.
     static const char* text(const Value& value) { return value ? value->c_str() : nullptr; }
+    // Whether the variable holds some text.
+    static bool isSet(const Value& value) { return value && !value->empty(); }
 
     // What the window system's choice reads of it.
     WindowSystem::Environment windowSystem() const { return {text(platform), text(display), text(waylandDisplay)}; }
     // Whether the toolkit is asked to draw everything itself, the X server
     // nothing: KAZAMI_TOOLKIT_DRAWING set to anything but "" or "0".
-    bool toolkitDrawsAll() const { return toolkitDrawing && !toolkitDrawing->empty() && *toolkitDrawing != "0"; }
+    bool toolkitDrawsAll() const { return isSet(toolkitDrawing) && *toolkitDrawing != "0"; }
     // The name of the display of that kind, as the user would recognise it;
     // empty when the variable is not set.
     std::string displayName(WindowSystem::Kind kind) const;

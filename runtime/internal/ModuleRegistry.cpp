@@ -1,5 +1,7 @@
 #include "internal/ModuleRegistry.h"
 
+#include "internal/Strings.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -37,8 +39,6 @@ constexpr int ShowClaimAttempts = 16;
 constexpr int DirectoryLockAttempts = 100;
 constexpr useconds_t DirectoryLockPauseUs = 1000;
 
-bool isSet(const char* value) { return value && *value; }
-
 bool isDigits(const std::string& text)
 {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -60,13 +60,6 @@ std::string fileNamePart(const std::string& text)
         }
     }
     return part;
-}
-
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 // Every entry of the directory is opened so that it can neither block (a

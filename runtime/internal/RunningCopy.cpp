@@ -2,11 +2,10 @@
 
 #include "internal/LaunchEnvironment.h"
 #include "internal/ModuleRegistry.h"
+#include "internal/Strings.h"
 #include "internal/WindowSystem.h"
 #include "internal/x11/DisplayElection.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <memory>
 
@@ -26,13 +25,6 @@ Module& module()
 {
     static Module m;
     return m;
-}
-
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 } // namespace

@@ -55,8 +55,6 @@ constexpr const char* SessionBusSocket = "/bus";
 // An address of no transport at all: the bus library fails at once.
 constexpr const char* NoSessionBus = "disabled:";
 
-bool isSet(const LaunchEnvironment::Value& value) { return value && !value->empty(); }
-
 // What the toolkit is told through its environment before it starts; an
 // empty value leaves that variable as the launch environment has it.
 struct ToolkitEnvironment {
@@ -93,9 +91,9 @@ void tellToolkit(const ToolkitEnvironment& told)
 // the toolkit is told there is none; a bus that is there stays its to use.
 bool sessionBusFound(const LaunchEnvironment& launch)
 {
-    if (isSet(launch.sessionBus))
+    if (LaunchEnvironment::isSet(launch.sessionBus))
         return true;
-    if (!isSet(launch.runtimeDirectory))
+    if (!LaunchEnvironment::isSet(launch.runtimeDirectory))
         return false;
     const std::string socket = *launch.runtimeDirectory + SessionBusSocket;
     struct stat info {};
@@ -292,7 +290,7 @@ std::unique_ptr<HostWindow> openHostWindow(const ProgramIdentity& identity, cons
 
 std::unique_ptr<ChangeLog> openChangeLog(const LaunchEnvironment& launch)
 {
-    if (!isSet(launch.changeLog))
+    if (!LaunchEnvironment::isSet(launch.changeLog))
         return nullptr;
     auto log = std::make_unique<ChangeLog>(*launch.changeLog);
     return log->isOpen() ? std::move(log) : nullptr;

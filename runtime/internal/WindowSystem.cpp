@@ -1,5 +1,7 @@
 #include "internal/WindowSystem.h"
 
+#include "internal/Strings.h"
+
 #include <QGuiApplication>
 
 #include <sys/socket.h>
@@ -17,8 +19,6 @@ namespace forms {
 namespace {
 
 constexpr char PlatformSeparator = ';';
-
-bool isSet(const char* value) { return value && *value; }
 
 std::optional<WindowSystem::Kind>& chosenKind()
 {

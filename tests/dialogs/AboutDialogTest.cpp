@@ -15,6 +15,8 @@
 namespace kazami::test {
 namespace {
 
+using testkit::TwipsPerPixel;
+
 using forms::Alignment;
 using forms::Color;
 using forms::Rect;

@@ -21,6 +21,8 @@
 namespace kazami::test {
 namespace {
 
+using testkit::TwipsPerPixel;
+
 const char* const Crlf = "\r\n";
 
 size_t countBreaks(const std::string& text)

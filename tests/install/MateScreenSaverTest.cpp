@@ -2,6 +2,7 @@
 #include "HostedSaver.h"
 #include "InstallLayout.h"
 #include "ProcessTable.h"
+#include "Stage.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,8 @@ namespace fs = std::filesystem;
 constexpr int StartTimeoutMs = 10000;
 constexpr int DrawTimeoutMs = 15000;
 constexpr int StopTimeoutMs = 5000;
-constexpr int StageWidth = 640;
-constexpr int StageHeight = 480;
+using testkit::StageHeight;
+using testkit::StageWidth;
 
 // mate-screensaver runs only programs in these folders of /usr, and lists
 // the themes of the second.

@@ -1,6 +1,7 @@
 #include "Command.h"
 #include "HostedSaver.h"
 #include "InstallLayout.h"
+#include "Stage.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,8 @@ const char* const PackagePrefix = "usr/";
 const char* const FontPackages[] = {"fonts-ipafont-mincho", "fonts-liberation2"};
 const char* const Recommended = "xscreensaver | xsecurelock, qt6-wayland";
 constexpr std::uint32_t HostColour = 0xFFFFFF;
-constexpr int StageWidth = 640;
-constexpr int StageHeight = 480;
+using testkit::StageHeight;
+using testkit::StageWidth;
 constexpr int DrawTimeoutMs = 20000;
 constexpr int EndTimeoutMs = 10000;
 

@@ -1,5 +1,6 @@
 #include "LineInk.h"
 #include "ScopedScreenMetrics.h"
+#include "Stage.h"
 #include "VirtualClock.h"
 
 #include "runtime/Application.h"
@@ -21,7 +22,7 @@ using forms::CaptionPainter;
 using kazami::test::inkPerBand;
 using kazami::test::LineInk;
 
-constexpr double TwipsPerPixel = 15;
+using kazami::testkit::TwipsPerPixel;
 // Glyph side bearings put a line's ink a pixel or two inside its box.
 constexpr int EdgeTolerancePx = 3;
 

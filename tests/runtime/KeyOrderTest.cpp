@@ -1,5 +1,6 @@
 #include "CaseName.h"
 #include "ScopedScreenMetrics.h"
+#include "Stage.h"
 #include "TestAccess.h"
 #include "VirtualClock.h"
 
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr double TwipsPerPixel = 15;
+using kazami::testkit::TwipsPerPixel;
 constexpr std::int16_t KeyTab = 9;
 constexpr std::int16_t KeyEscape = 27;
 constexpr std::int16_t KeyA = 65;

@@ -1,5 +1,6 @@
 #include "LineInk.h"
 #include "ScopedScreenMetrics.h"
+#include "Stage.h"
 #include "TestForm.h"
 #include "VirtualClock.h"
 
@@ -21,7 +22,7 @@ using kazami::test::inkPerBand;
 using kazami::test::LineInk;
 using kazami::test::TestForm;
 
-constexpr double TwipsPerPixel = 15;
+using kazami::testkit::TwipsPerPixel;
 // Glyph side bearings and rounding put a line's ink a pixel or two off the
 // exact middle of its box.
 constexpr int CentringTolerancePx = 2;

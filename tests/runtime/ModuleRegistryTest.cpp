@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -463,7 +465,6 @@ constexpr const char* NameNames[] = {"the show's lock", "a dialog's entry", "thi
 constexpr unsigned NullMajor = 1;
 constexpr unsigned NullMinor = 3;
 constexpr int CaseTimeoutMs = 5000;
-constexpr int PollMs = 5;
 
 std::string nameIn(const std::string& display, Name where, pid_t self)
 {
@@ -548,17 +549,19 @@ TEST_F(ModuleRegistryTest, NoPlantedEntryBlocksCountsOrIsFollowed)
                 _exit(EXIT_SUCCESS);
             }
             close(answers[1]);
-            int status = 0;
-            bool ended = false;
-            for (int waited = 0; waited < CaseTimeoutMs && !ended; waited += PollMs) {
-                ended = waitpid(child, &status, WNOHANG) == child;
-                if (!ended)
-                    usleep(PollMs * 1000);
-            }
-            if (!ended) {
+            // The copy ends at once after its answer, or without one when it
+            // could not plant the entry, closing the pipe either way; a copy
+            // that waits on the planted entry does neither.
+            pollfd answer{answers[0], POLLIN, 0};
+            int ready = 0;
+            do
+                ready = poll(&answer, 1, CaseTimeoutMs);
+            while (ready < 0 && errno == EINTR);
+            const bool ended = ready == 1;
+            if (!ended)
                 kill(child, SIGKILL);
-                waitpid(child, nullptr, 0);
-            }
+            int status = 0;
+            waitpid(child, &status, 0);
             char result[2] = {};
             const ssize_t got = read(answers[0], result, sizeof result);
             close(answers[0]);

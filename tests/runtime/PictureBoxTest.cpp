@@ -1,4 +1,5 @@
 #include "ScopedScreenMetrics.h"
+#include "Stage.h"
 #include "TestForm.h"
 #include "VirtualClock.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 using kazami::test::TestForm;
 
-constexpr double TwipsPerPixel = 15;
+using kazami::testkit::TwipsPerPixel;
 constexpr int FormWidthPx = 200;
 constexpr int FormHeightPx = 120;
 constexpr int BoxWidthPx = 40;

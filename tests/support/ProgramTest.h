@@ -2,6 +2,7 @@
 
 #include "ChangeRecorder.h"
 #include "ScopedScreenMetrics.h"
+#include "Stage.h"
 #include "VirtualClock.h"
 
 #include "runtime/Application.h"
@@ -17,7 +18,6 @@ class ProgramTest : public ::testing::Test {
 protected:
     static constexpr int ScreenWidth = 1024;
     static constexpr int ScreenHeight = 768;
-    static constexpr double TwipsPerPixel = 15;
 
     ProgramTest();
 

@@ -74,6 +74,22 @@ QPainterPath pathOf(const char* description)
     return path;
 }
 
+// A premultiplied pixel as straight alpha, rounded to the nearest level.
+// QImage::convertToFormat is not used for this step: its conversion from
+// Format_ARGB32_Premultiplied divides by alpha through the processor's
+// approximate reciprocal (RCPPS, refined once), whose low bits differ between
+// processor makers, so the same coverage came out one level apart in a few
+// edge pixels on one machine and another. Integer division is the same
+// everywhere, which keeps the committed files reproducible.
+QRgb straightAlpha(QRgb premultiplied)
+{
+    const int alpha = qAlpha(premultiplied);
+    if (alpha == 0)
+        return 0;
+    const auto level = [alpha](int channel) { return (channel * 255 + alpha / 2) / alpha; };
+    return qRgba(level(qRed(premultiplied)), level(qGreen(premultiplied)), level(qBlue(premultiplied)), alpha);
+}
+
 QString hexColour(QRgb colour) { return QStringLiteral("#%1").arg(colour & 0xFFFFFFu, 6, 16, QLatin1Char('0')); }
 
 } // namespace
@@ -95,7 +111,16 @@ QImage ThemeIcon::paint(int side)
     for (const Shape& shape : Shapes)
         painter.fillPath(pathOf(shape.path), QColor::fromRgba(shape.colour));
     painter.end();
-    return icon.convertToFormat(QImage::Format_ARGB32);
+    // The rasteriser's coverage is integer arithmetic and the same on every
+    // machine; only the conversion to straight alpha is done by hand.
+    QImage straight(side, side, QImage::Format_ARGB32);
+    for (int y = 0; y < side; ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(icon.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(straight.scanLine(y));
+        for (int x = 0; x < side; ++x)
+            to[x] = straightAlpha(from[x]);
+    }
+    return straight;
 }
 
 QString ThemeIcon::svg()

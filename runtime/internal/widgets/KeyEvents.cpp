@@ -18,7 +18,6 @@ constexpr std::int16_t KeyControl = 17;
 constexpr std::int16_t KeyMenu = 18;
 constexpr std::int16_t KeyPause = 19;
 constexpr std::int16_t KeyCapital = 20;
-constexpr std::int16_t KeyEscape = 27;
 constexpr std::int16_t KeySpace = 32;
 constexpr std::int16_t KeyPrior = 33;
 constexpr std::int16_t KeyNext = 34;

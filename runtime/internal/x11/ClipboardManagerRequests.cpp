@@ -2,11 +2,10 @@
 
 #include "internal/x11/Atoms.h"
 #include "internal/x11/XConnections.h"
+#include "internal/x11/XcbOwned.h"
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
 namespace forms {
@@ -53,8 +52,8 @@ bool ClipboardManagerRequests::ask(std::function<void()> onAnswer)
     const std::vector<std::uint32_t> atoms =
         Atoms::of(connection, {"CLIPBOARD_MANAGER", "SAVE_TARGETS", "KAZAMI_CLIPBOARD_SAVED"});
     const xcb_atom_t manager = atoms[0];
-    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, manager), nullptr), &std::free);
+    const XcbOwned<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, manager), nullptr));
     if (!owner || owner->owner == XCB_WINDOW_NONE)
         return false;
     onAnswer_ = std::move(onAnswer);

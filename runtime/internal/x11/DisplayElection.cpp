@@ -2,23 +2,17 @@
 
 #include "internal/x11/Atoms.h"
 #include "internal/x11/XConnections.h"
+#include "internal/x11/XcbOwned.h"
 
 #include <xcb/xcb.h>
 
 #include <cctype>
-#include <cstdlib>
 
 namespace forms {
 namespace {
 
 constexpr const char* SelectionPrefix = "_";
 constexpr const char* ShowSuffix = "_SHOW";
-
-template <typename Reply>
-struct Freed {
-    Reply* reply;
-    ~Freed() { std::free(reply); }
-};
 
 xcb_connection_t* ownConnection()
 {
@@ -28,9 +22,9 @@ xcb_connection_t* ownConnection()
 
 xcb_window_t ownerOf(xcb_connection_t* connection, xcb_atom_t selection)
 {
-    const Freed<xcb_get_selection_owner_reply_t> reply{
+    const XcbOwned<xcb_get_selection_owner_reply_t> reply{
         xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr)};
-    return reply.reply ? reply.reply->owner : xcb_window_t{XCB_WINDOW_NONE};
+    return reply ? reply->owner : xcb_window_t{XCB_WINDOW_NONE};
 }
 
 } // namespace

@@ -2,11 +2,11 @@
 
 #include "internal/x11/Atoms.h"
 #include "internal/x11/XConnections.h"
+#include "internal/x11/XcbOwned.h"
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 namespace forms {
@@ -19,14 +19,13 @@ constexpr std::uint32_t MaxSupportedAtoms = 4096;
 std::vector<std::uint32_t> property32(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name,
                                       xcb_atom_t type, std::uint32_t count)
 {
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, name, type, 0, count), nullptr);
+    const XcbOwned<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, name, type, 0, count), nullptr));
     std::vector<std::uint32_t> values;
     if (reply && reply->format == 32) {
-        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-        values.assign(data, data + xcb_get_property_value_length(reply) / sizeof(std::uint32_t));
+        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+        values.assign(data, data + xcb_get_property_value_length(reply.get()) / sizeof(std::uint32_t));
     }
-    std::free(reply);
     return values;
 }
 

@@ -1,11 +1,9 @@
 #include "internal/x11/GrabRequests.h"
 
 #include "internal/x11/XConnections.h"
+#include "internal/x11/XcbOwned.h"
 
 #include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <memory>
 
 namespace forms {
 namespace {
@@ -42,10 +40,8 @@ GrabRequests::Status GrabRequests::grabKeyboard(std::uint32_t window)
     xcb_connection_t* c = connection();
     if (!c)
         return Status::NoAnswer;
-    const std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> reply(
-        xcb_grab_keyboard_reply(
-            c, xcb_grab_keyboard(c, 0, window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr),
-        &std::free);
+    const XcbOwned<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
+        c, xcb_grab_keyboard(c, 0, window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr));
     return statusOf(reply ? &reply->status : nullptr);
 }
 
@@ -54,12 +50,11 @@ GrabRequests::Status GrabRequests::grabPointer(std::uint32_t window)
     xcb_connection_t* c = connection();
     if (!c)
         return Status::NoAnswer;
-    const std::unique_ptr<xcb_grab_pointer_reply_t, decltype(&std::free)> reply(
+    const XcbOwned<xcb_grab_pointer_reply_t> reply(
         xcb_grab_pointer_reply(c,
                                xcb_grab_pointer(c, 1, window, PointerEvents, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
                                                 XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-                               nullptr),
-        &std::free);
+                               nullptr));
     return statusOf(reply ? &reply->status : nullptr);
 }
 

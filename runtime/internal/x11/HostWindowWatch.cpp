@@ -1,6 +1,7 @@
 #include "internal/x11/HostWindowWatch.h"
 
 #include "internal/x11/XConnections.h"
+#include "internal/x11/XcbOwned.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -24,9 +25,6 @@ std::string hexId(std::uint32_t id)
     return text;
 }
 
-template <typename Reply>
-using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
-
 } // namespace
 
 std::unique_ptr<HostWindowWatch> HostWindowWatch::open(const HostSelection& selection, XConnections& connections,
@@ -46,10 +44,10 @@ std::unique_ptr<HostWindowWatch> HostWindowWatch::open(const HostSelection& sele
     const xcb_void_cookie_t watched = xcb_change_window_attributes_checked(connection, id, XCB_CW_EVENT_MASK, &mask);
     const xcb_get_geometry_cookie_t measured = xcb_get_geometry(connection, id);
     const xcb_get_window_attributes_cookie_t described = xcb_get_window_attributes(connection, id);
-    const Owned<xcb_generic_error_t> failure(xcb_request_check(connection, watched), &std::free);
-    const Owned<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, measured, nullptr), &std::free);
-    const Owned<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(connection, described, nullptr), &std::free);
+    const XcbOwned<xcb_generic_error_t> failure(xcb_request_check(connection, watched));
+    const XcbOwned<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, measured, nullptr));
+    const XcbOwned<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection, described, nullptr));
     if (failure || !geometry || !attributes) {
         const std::string& display = connections.displayName();
         error = "there is no window " + hexId(id) + " on the display" + (display.empty() ? "" : " " + display);
@@ -107,8 +105,10 @@ void HostWindowWatch::read(const void* event)
         // One round trip tells a host that closed its window from a display
         // that went away.
         xcb_connection_t* connection = connections_.own();
-        if (!xcb_connection_has_error(connection))
-            std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        if (!xcb_connection_has_error(connection)) {
+            const XcbOwned<xcb_get_input_focus_reply_t> answer(
+                xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        }
         news.displayGone = xcb_connection_has_error(connection) != 0;
     }
     if (onNews_)

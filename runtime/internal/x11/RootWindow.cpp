@@ -1,6 +1,7 @@
 #include "internal/x11/RootWindow.h"
 
 #include "internal/x11/XConnections.h"
+#include "internal/x11/XcbOwned.h"
 
 #include <xcb/xcb.h>
 
@@ -8,9 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
-#include <memory>
 
 namespace forms {
 namespace {
@@ -45,8 +44,8 @@ std::optional<Screen::PixelSize> RootWindow::size()
     const xcb_window_t root = on->root;
     // The setup gives the size the screen had when the connection opened;
     // RandR may have changed it since, so the server is asked.
-    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root), nullptr), &std::free);
+    const XcbOwned<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root), nullptr));
     if (!geometry || geometry->width == 0 || geometry->height == 0)
         return std::nullopt;
     return Screen::PixelSize{geometry->width, geometry->height};
@@ -61,12 +60,9 @@ std::optional<double> RootWindow::resourceDpi(const XConnections& connections)
     const xcb_window_t root = on->root;
     // The resources are one string property of the root, of any length.
     constexpr std::uint32_t WholeProperty = std::numeric_limits<std::uint32_t>::max() / 4;
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(
-            connection,
-            xcb_get_property(connection, 0, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, WholeProperty),
-            nullptr),
-        &std::free);
+    const XcbOwned<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, WholeProperty),
+        nullptr));
     if (!reply || reply->format != 8 || reply->type != XCB_ATOM_STRING)
         return std::nullopt;
     return dpiIn(std::string_view(static_cast<const char*>(xcb_get_property_value(reply.get())),

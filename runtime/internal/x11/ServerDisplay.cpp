@@ -1,5 +1,7 @@
 #include "internal/x11/ServerDisplay.h"
 
+#include "internal/x11/XcbOwned.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QCoreApplication>
@@ -123,10 +125,9 @@ std::optional<ServerDisplay::Format> ServerDisplay::pictureFormatOf(std::uint32_
 {
     const xcb_get_window_attributes_cookie_t attributesAsked = xcb_get_window_attributes(connection_, window);
     const xcb_get_geometry_cookie_t geometryAsked = xcb_get_geometry(connection_, window);
-    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-        xcb_get_window_attributes_reply(connection_, attributesAsked, nullptr), &std::free);
-    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
-        xcb_get_geometry_reply(connection_, geometryAsked, nullptr), &std::free);
+    const XcbOwned<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection_, attributesAsked, nullptr));
+    const XcbOwned<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection_, geometryAsked, nullptr));
     if (!attributes || !geometry)
         return std::nullopt;
     Format format{geometry->depth, attributes->visual};
@@ -331,8 +332,7 @@ std::optional<std::uint32_t> ServerDisplay::upload(const QImage& image, std::uin
     bool created = true;
     bool complete = true;
     for (std::size_t i = 0; i < checks.size(); ++i) {
-        if (xcb_generic_error_t* error = xcb_request_check(connection_, xcb_void_cookie_t{checks[i]})) {
-            std::free(error);
+        if (const XcbOwned<xcb_generic_error_t> error{xcb_request_check(connection_, xcb_void_cookie_t{checks[i]})}) {
             complete = false;
             created = created && i != 0;
         }

@@ -6,6 +6,7 @@
 #include "internal/RunTimeKeys.h"
 #include "internal/WindowSystem.h"
 #include "internal/x11/ServerDisplay.h"
+#include "internal/x11/XcbOwned.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -43,7 +44,7 @@ std::string XConnections::open(const LaunchEnvironment& launch)
 {
     const std::string display = launch.display.value_or(std::string());
     if (display.empty()) {
-        const bool wayland = launch.waylandDisplay && !launch.waylandDisplay->empty();
+        const bool wayland = LaunchEnvironment::isSet(launch.waylandDisplay);
         return std::string("cannot open the display: ")
             + (wayland ? "DISPLAY is not set" : "neither DISPLAY nor WAYLAND_DISPLAY is set");
     }
@@ -218,9 +219,9 @@ void XConnections::readQueuedOwnEvents()
 
 void XConnections::handOutEvents(bool queuedOnly)
 {
-    while (xcb_generic_event_t* event = queuedOnly ? xcb_poll_for_queued_event(own_) : xcb_poll_for_event(own_)) {
-        eachListener([event](const Listening& listening) { listening.listener(event); });
-        std::free(event);
+    while (const XcbOwned<xcb_generic_event_t> event{queuedOnly ? xcb_poll_for_queued_event(own_)
+                                                                : xcb_poll_for_event(own_)}) {
+        eachListener([&event](const Listening& listening) { listening.listener(event.get()); });
     }
 }
 

@@ -1,10 +1,9 @@
 #include "DesktopTest.h"
+#include "Polling.h"
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace kazami::e2e {
 namespace {
@@ -31,14 +30,15 @@ protected:
     // comes while the saver sits in one of the show's waits.
     bool showRunning(ChildProcess& saver)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(WindowTimeoutMs);
-        while (std::chrono::steady_clock::now() < until && saver.running()) {
-            const Snapshot screen = client->snapshot();
-            if (!screen.empty() && screen.litBounds({0, 0, screen.width(), screen.height()}))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));
-        }
-        return false;
+        bool lit = false;
+        pollUntil(
+            [&] {
+                const Snapshot screen = client->snapshot();
+                lit = !screen.empty() && screen.litBounds({0, 0, screen.width(), screen.height()});
+                return lit || !saver.running();
+            },
+            WindowTimeoutMs, PollMs);
+        return lit;
     }
 
     // The closed copy must not be counted any more: the next start is the

@@ -1,24 +1,24 @@
 #include "ChildProcess.h"
 #include "ClipboardManager.h"
+#include "Polling.h"
+#include "Stage.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
+using kazami::testkit::TwipsPerPixel;
 constexpr int WindowTimeoutSeconds = 20;
 constexpr int GoneTimeoutMs = 10000;
 constexpr int ExitTimeoutMs = 10000;
@@ -75,13 +75,8 @@ protected:
 
     bool goneWithin(const std::string& caption, int timeoutMs)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < until) {
-            if (xdotool("search --onlyvisible --name '^" + caption + "$'").empty())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));
-        }
-        return false;
+        return kazami::e2e::pollUntil(
+            [&] { return xdotool("search --onlyvisible --name '^" + caption + "$'").empty(); }, timeoutMs, PollMs);
     }
 
     // No window manager runs here, so the test gives the keyboard to a window itself.
@@ -100,25 +95,41 @@ protected:
             if (equals != std::string::npos)
                 geometry[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
         }
-        const int x = geometry["X"] + twips.x / TwipsPerPixel;
-        const int y = geometry["Y"] + twips.y / TwipsPerPixel;
+        const int x = geometry["X"] + static_cast<int>(twips.x / TwipsPerPixel);
+        const int y = geometry["Y"] + static_cast<int>(twips.y / TwipsPerPixel);
         xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
     }
 
+    // The running program with its dialog and the introduction opened from it.
+    struct OpenIntroduction {
+        std::unique_ptr<kazami::e2e::ChildProcess> saver;
+        std::string dialog;
+        std::string introduction;
+    };
+
     // Starts the dialog and opens the introduction from it by keys, as the
     // copying tests begin.
-    void openIntroduction(std::unique_ptr<kazami::e2e::ChildProcess>& saver, std::string& dialog,
-                          std::string& introduction)
+    void openIntroduction(OpenIntroduction& open)
     {
-        saver = std::make_unique<kazami::e2e::ChildProcess>(
+        open.saver = std::make_unique<kazami::e2e::ChildProcess>(
             kazami::e2e::saverPath(), std::vector<std::string>{"/c"},
             std::map<std::string, std::string>{
                 {"DISPLAY", server.display()}, {"QT_QPA_PLATFORM", ""}, {"XDG_RUNTIME_DIR", copies}});
-        dialog = windowNamed(DialogCaption);
-        ASSERT_FALSE(dialog.empty()) << saver->standardError();
-        pressKeys(dialog, "Tab Return");
-        introduction = windowNamed(IntroductionCaption);
-        ASSERT_FALSE(introduction.empty());
+        open.dialog = windowNamed(DialogCaption);
+        ASSERT_FALSE(open.dialog.empty()) << open.saver->standardError();
+        pressKeys(open.dialog, "Tab Return");
+        open.introduction = windowNamed(IntroductionCaption);
+        ASSERT_FALSE(open.introduction.empty());
+    }
+
+    // Closes the introduction by its key and leaves the dialog with OK, as
+    // the copying tests end: the program ends with status 0.
+    void closeIntroductionAndLeave(OpenIntroduction& open)
+    {
+        pressKeys(open.introduction, "Escape");
+        ASSERT_TRUE(goneWithin(IntroductionCaption, GoneTimeoutMs));
+        clickAt(open.dialog, OkButton);
+        EXPECT_EQ(open.saver->waitForExit(ExitTimeoutMs), 0) << open.saver->standardError();
     }
 
     // What the clipboard holds as text, as another program on the desktop reads it.
@@ -130,13 +141,7 @@ protected:
 
     bool clipboardBecomes(const std::string& expected)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ClipboardTimeoutMs);
-        while (std::chrono::steady_clock::now() < until) {
-            if (clipboard() == expected)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));
-        }
-        return false;
+        return kazami::e2e::pollUntil([&] { return clipboard() == expected; }, ClipboardTimeoutMs, PollMs);
     }
 
     std::string changes() const
@@ -215,15 +220,12 @@ std::string viewerText(const std::string& document)
 
 TEST_F(DialogDriveTest, SelectAllAndCopyInTheViewerGiveTheDocumentToOtherProgramsAndTypingChangesNothing)
 {
-    std::string dialog;
-    std::string introduction;
-    std::unique_ptr<kazami::e2e::ChildProcess> started;
-    ASSERT_NO_FATAL_FAILURE(openIntroduction(started, dialog, introduction));
-    kazami::e2e::ChildProcess& saver = *started;
+    OpenIntroduction open;
+    ASSERT_NO_FATAL_FAILURE(openIntroduction(open));
     const std::string expected = viewerText("introduction.txt");
     ASSERT_GT(expected.size(), 1000u);
 
-    pressKeys(introduction, "ctrl+a ctrl+c");
+    pressKeys(open.introduction, "ctrl+a ctrl+c");
     EXPECT_TRUE(clipboardBecomes(expected))
         << "the clipboard holds " << clipboard().size() << " bytes, the viewer " << expected.size();
 
@@ -233,14 +235,11 @@ TEST_F(DialogDriveTest, SelectAllAndCopyInTheViewerGiveTheDocumentToOtherProgram
     kazami::e2e::captureOutput("printf other | DISPLAY=" + server.display()
                                + " xclip -selection clipboard -i >/dev/null 2>&1");
     ASSERT_TRUE(clipboardBecomes("other"));
-    pressKeys(introduction, "x Delete BackSpace Return ctrl+v shift+Insert ctrl+x");
-    pressKeys(introduction, "ctrl+Home shift+ctrl+End ctrl+Insert");
+    pressKeys(open.introduction, "x Delete BackSpace Return ctrl+v shift+Insert ctrl+x");
+    pressKeys(open.introduction, "ctrl+Home shift+ctrl+End ctrl+Insert");
     EXPECT_TRUE(clipboardBecomes(expected)) << "the clipboard holds " << clipboard().size() << " bytes";
 
-    pressKeys(introduction, "Escape");
-    ASSERT_TRUE(goneWithin(IntroductionCaption, GoneTimeoutMs));
-    clickAt(dialog, OkButton);
-    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), 0) << saver.standardError();
+    ASSERT_NO_FATAL_FAILURE(closeIntroductionAndLeave(open));
 }
 
 // With a clipboard manager on the desktop, what was copied in the viewer
@@ -252,27 +251,22 @@ TEST_F(DialogDriveTest, ACopyInTheViewerIsHandedToTheClipboardManagerWhenTheProg
 {
     kazami::e2e::ClipboardManager manager(server.display());
     ASSERT_TRUE(manager.running());
-    std::string dialog;
-    std::string introduction;
-    std::unique_ptr<kazami::e2e::ChildProcess> started;
-    ASSERT_NO_FATAL_FAILURE(openIntroduction(started, dialog, introduction));
-    kazami::e2e::ChildProcess& saver = *started;
+    OpenIntroduction open;
+    ASSERT_NO_FATAL_FAILURE(openIntroduction(open));
     const std::string expected = viewerText("introduction.txt");
-    pressKeys(introduction, "ctrl+a ctrl+c");
+    pressKeys(open.introduction, "ctrl+a ctrl+c");
     ASSERT_TRUE(clipboardBecomes(expected));
     EXPECT_EQ(manager.saveRequests(), 0) << "the clipboard was handed over before the program ended";
 
-    pressKeys(introduction, "Escape");
-    ASSERT_TRUE(goneWithin(IntroductionCaption, GoneTimeoutMs));
-    clickAt(dialog, OkButton);
-    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), 0) << saver.standardError();
+    ASSERT_NO_FATAL_FAILURE(closeIntroductionAndLeave(open));
     EXPECT_EQ(manager.saveRequests(), 1);
     const std::vector<std::string> targets = manager.savedTargets();
     EXPECT_NE(std::find(targets.begin(), targets.end(), "UTF8_STRING"), targets.end());
     EXPECT_TRUE(manager.savedText() == expected)
         << "the manager saved " << manager.savedText().size() << " bytes of the viewer's " << expected.size();
-    EXPECT_LE(server.connectionsOpenedBy(saver.pid()), MostConnections);
-    EXPECT_GE(server.connectionsOpenedBy(saver.pid()), 1) << "the server kept no record of the program's connections";
+    EXPECT_LE(server.connectionsOpenedBy(open.saver->pid()), MostConnections);
+    EXPECT_GE(server.connectionsOpenedBy(open.saver->pid()), 1)
+        << "the server kept no record of the program's connections";
 }
 
 } // namespace

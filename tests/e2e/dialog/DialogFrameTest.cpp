@@ -1,11 +1,10 @@
 #include "DesktopTest.h"
+#include "Polling.h"
 
-#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <thread>
 
 namespace kazami::e2e {
 namespace {
@@ -23,11 +22,13 @@ protected:
     std::optional<PixelRect> outerPlace(std::uint32_t window)
     {
         std::optional<PixelRect> last;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(WindowTimeoutMs);
-        while (std::chrono::steady_clock::now() < until) {
-            std::optional<PixelRect> place = client->placeOf(window);
-            const auto extents = client->frameExtents(window);
-            if (place && managed() == extents.has_value()) {
+        std::optional<PixelRect> settled;
+        pollUntil(
+            [&] {
+                std::optional<PixelRect> place = client->placeOf(window);
+                const auto extents = client->frameExtents(window);
+                if (!place || managed() != extents.has_value())
+                    return false;
                 if (extents) {
                     const int left = int((*extents)[0]), right = int((*extents)[1]), top = int((*extents)[2]),
                               bottom = int((*extents)[3]);
@@ -37,12 +38,12 @@ protected:
                 }
                 if (last && last->x == place->x && last->y == place->y && last->width == place->width
                     && last->height == place->height)
-                    return place;
+                    settled = place;
                 last = place;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));
-        }
-        return std::nullopt;
+                return settled.has_value();
+            },
+            WindowTimeoutMs, PollMs);
+        return settled;
     }
 
     void expectCentred(std::uint32_t window)

@@ -1,3 +1,4 @@
+#include "Polling.h"
 #include "SaverStart.h"
 #include "TemporaryDirectory.h"
 #include "TestSeed.h"
@@ -186,14 +187,10 @@ TEST(Signals, ALineOnAStandardErrorNobodyReadsDoesNotEndTheProgram)
     }
     close(unread[1]);
     const auto status = [saver](int timeoutMs) -> std::optional<int> {
-        for (int waited = 0;; waited += PollMs) {
-            int raw = 0;
-            if (waitpid(saver, &raw, WNOHANG) == saver)
-                return WIFSIGNALED(raw) ? e2e::endedBy(WTERMSIG(raw)) : WEXITSTATUS(raw);
-            if (waited >= timeoutMs)
-                return std::nullopt;
-            std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));
-        }
+        int raw = 0;
+        if (!e2e::pollUntil([&] { return waitpid(saver, &raw, WNOHANG) == saver; }, timeoutMs, PollMs))
+            return std::nullopt;
+        return WIFSIGNALED(raw) ? e2e::endedBy(WTERMSIG(raw)) : WEXITSTATUS(raw);
     };
     const std::string command = "DISPLAY=" + x.display() + " timeout " + std::to_string(WindowTimeoutSeconds)
         + " xdotool search --sync --all --onlyvisible --pid " + std::to_string(saver) + " --name Form1 2>/dev/null";

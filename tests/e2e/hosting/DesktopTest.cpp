@@ -1,8 +1,8 @@
 #include "DesktopTest.h"
 
-#include <chrono>
+#include "Polling.h"
+
 #include <sstream>
-#include <thread>
 
 namespace kazami::e2e {
 
@@ -33,15 +33,14 @@ std::string DesktopTest::onDisplay(const std::string& command) const
 
 std::optional<std::uint32_t> DesktopTest::firstWindow(const std::string& search, ChildProcess& process)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(WindowTimeoutMs);
-    while (std::chrono::steady_clock::now() < until && process.running()) {
-        std::istringstream ids(onDisplay("xdotool search --onlyvisible " + search));
-        std::uint32_t id = 0;
-        if (ids >> id)
-            return id;
-        std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));
-    }
-    return std::nullopt;
+    std::uint32_t id = 0;
+    const bool found = pollUntil(
+        [&] {
+            std::istringstream ids(onDisplay("xdotool search --onlyvisible " + search));
+            return static_cast<bool>(ids >> id) || !process.running();
+        },
+        WindowTimeoutMs, PollMs);
+    return found && id != 0 ? std::optional<std::uint32_t>(id) : std::nullopt;
 }
 
 std::optional<std::uint32_t> DesktopTest::windowOf(ChildProcess& process)
@@ -56,21 +55,16 @@ std::optional<std::uint32_t> DesktopTest::windowNamed(const std::string& caption
 
 bool DesktopTest::goneWithin(const std::string& caption, int timeoutMs)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < until) {
-        if (onDisplay("xdotool search --onlyvisible --name '^" + caption + "$'").empty())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));
-    }
-    return false;
+    return pollUntil([&] { return onDisplay("xdotool search --onlyvisible --name '^" + caption + "$'").empty(); },
+                     timeoutMs, PollMs);
 }
 
 void DesktopTest::clickAt(std::uint32_t window, int xTwips, int yTwips)
 {
     const std::optional<PixelRect> place = client->placeOf(window);
     ASSERT_TRUE(place);
-    onDisplay("xdotool mousemove --sync " + std::to_string(place->x + xTwips / TwipsPerPixel) + " "
-              + std::to_string(place->y + yTwips / TwipsPerPixel) + " click 1");
+    onDisplay("xdotool mousemove --sync " + std::to_string(place->x + static_cast<int>(xTwips / testkit::TwipsPerPixel))
+              + " " + std::to_string(place->y + static_cast<int>(yTwips / testkit::TwipsPerPixel)) + " click 1");
 }
 
 } // namespace kazami::e2e

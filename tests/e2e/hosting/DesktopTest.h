@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChildProcess.h"
+#include "Stage.h"
 #include "TemporaryDirectory.h"
 #include "WindowManager.h"
 #include "XClient.h"
@@ -55,7 +56,6 @@ protected:
 
     static constexpr int WindowTimeoutMs = 20000;
     static constexpr int PollMs = 50;
-    static constexpr int TwipsPerPixel = 15;
 
     XvfbServer x{{"1024x768"}};
     testkit::TemporaryDirectory runtime;

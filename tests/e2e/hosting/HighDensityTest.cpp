@@ -1,4 +1,5 @@
 #include "HostedSaver.h"
+#include "Stage.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,9 @@ constexpr int ScreenHeight = 1080;
 constexpr int Ratio = 2;
 // The font resolution at which a desktop draws one device pixel per point of its layout.
 constexpr int UnscaledDpi = 96;
-constexpr int StageWidth = 640 * Ratio;
-constexpr int StageHeight = 480 * Ratio;
+// The stage in device pixels.
+constexpr int StageWidth = testkit::StageWidth * Ratio;
+constexpr int StageHeight = testkit::StageHeight * Ratio;
 constexpr int DrawTimeoutMs = 15000;
 constexpr int EndTimeoutMs = PromptExitMs;
 

@@ -1,5 +1,6 @@
 #include "CaseName.h"
 #include "HostedSaver.h"
+#include "Stage.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,8 @@ namespace kazami::e2e {
 namespace {
 
 constexpr std::uint32_t White = 0xFFFFFF;
-constexpr int StageWidth = 640;
-constexpr int StageHeight = 480;
+using testkit::StageHeight;
+using testkit::StageWidth;
 constexpr int HostLeft = 40;
 constexpr int HostTop = 30;
 constexpr int DrawTimeoutMs = 15000;

@@ -1,4 +1,5 @@
 #include "HostedSaver.h"
+#include "Stage.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,8 @@ namespace kazami::e2e {
 namespace {
 
 constexpr std::uint32_t White = 0xFFFFFF;
-constexpr int StageWidth = 640;
-constexpr int StageHeight = 480;
+using testkit::StageHeight;
+using testkit::StageWidth;
 constexpr int DrawTimeoutMs = 15000;
 constexpr int EndTimeoutMs = PromptExitMs;
 constexpr int BadIdStatus = 2;

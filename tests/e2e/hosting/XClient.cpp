@@ -62,7 +62,7 @@ std::uint32_t XClient::createWindow(const PixelRect& rect, std::uint32_t rgb)
                       XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
     xcb_map_window(connection_, window);
     // A round trip: the window exists and is mapped once this returns.
-    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    sync();
     return window;
 }
 
@@ -88,7 +88,7 @@ std::uint32_t XClient::createInputOnlyWindow(const PixelRect& rect)
 void XClient::destroyWindow(std::uint32_t window)
 {
     xcb_destroy_window(connection_, window);
-    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    sync();
 }
 
 void XClient::resizeWindow(std::uint32_t window, int width, int height)

@@ -1,5 +1,6 @@
 #include "HostedSaver.h"
 #include "ProcessTable.h"
+#include "Stage.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,8 @@ constexpr int DrawTimeoutMs = 15000;
 // a loaded machine; the saver's own exit on a signal or on its window's end is
 // held to the prompt limit by the tests of its own.
 constexpr int GoneTimeoutMs = 5 * PromptExitMs;
-constexpr int StageWidth = 640;
-constexpr int StageHeight = 480;
+using testkit::StageHeight;
+using testkit::StageWidth;
 constexpr int ScreenWidth = 1024;
 constexpr int ScreenHeight = 768;
 const char* const UnprivilegedUser = "nobody";

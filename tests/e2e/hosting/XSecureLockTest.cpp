@@ -1,4 +1,5 @@
 #include "HostedSaver.h"
+#include "Stage.h"
 #include "TemporaryDirectory.h"
 #include "XvfbServer.h"
 
@@ -18,8 +19,8 @@ namespace {
 constexpr const char* XSecureLockPath = "/usr/bin/xsecurelock";
 constexpr int ScreenWidth = 1024;
 constexpr int ScreenHeight = 768;
-constexpr int StageWidth = 640;
-constexpr int StageHeight = 480;
+using testkit::StageHeight;
+using testkit::StageWidth;
 constexpr int ShowTimeoutMs = 20000;
 constexpr int EndTimeoutMs = 10000;
 // Each lock starts the saver afresh, in a saver window of its own.

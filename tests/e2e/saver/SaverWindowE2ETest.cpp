@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "Polling.h"
 #include "ProcessTable.h"
 #include "RegisteredChild.h"
 #include "XvfbServer.h"
@@ -6,20 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 
 namespace {
 
 using kazami::e2e::captureOutput;
 using kazami::e2e::ChildProcess;
 using kazami::e2e::endedBy;
+using kazami::e2e::pollUntil;
 using kazami::e2e::readProcEntry;
 using kazami::e2e::saverPath;
 using kazami::e2e::SignalStatusBase;
@@ -60,16 +60,15 @@ protected:
     // The first window of a process that is mapped on the screen.
     std::optional<std::string> windowOf(ChildProcess& process, const std::string& display = {})
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(WindowTimeoutMs);
-        while (std::chrono::steady_clock::now() < until && process.running()) {
-            std::istringstream ids(
-                onDisplay("xdotool search --onlyvisible --pid " + std::to_string(process.pid()), display));
-            std::string id;
-            if (ids >> id)
-                return id;
-            std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));
-        }
-        return std::nullopt;
+        std::string id;
+        const bool found = pollUntil(
+            [&] {
+                std::istringstream ids(
+                    onDisplay("xdotool search --onlyvisible --pid " + std::to_string(process.pid()), display));
+                return static_cast<bool>(ids >> id) || !process.running();
+            },
+            WindowTimeoutMs, PollMs);
+        return found && !id.empty() ? std::optional<std::string>(id) : std::nullopt;
     }
 
     Geometry geometryOf(const std::string& window) const

@@ -2,6 +2,7 @@
 #include "ChildProcess.h"
 #include "Polling.h"
 #include "Snapshot.h"
+#include "Stage.h"
 #include "TemporaryDirectory.h"
 #include "WindowManager.h"
 #include "XClient.h"
@@ -22,8 +23,8 @@
 namespace kazami::e2e {
 namespace {
 
-constexpr int StageWidth = 640;
-constexpr int StageHeight = 480;
+using testkit::StageHeight;
+using testkit::StageWidth;
 // The title block is centred on the stage, so its middle is the screen's
 // middle; lettering that fades at its ends may shift it by a pixel or two.
 constexpr double TolerancePx = 3;

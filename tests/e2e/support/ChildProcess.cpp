@@ -1,6 +1,7 @@
 #include "ChildProcess.h"
 
-#include <chrono>
+#include "Polling.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +9,6 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace kazami::e2e {
@@ -81,12 +81,8 @@ void ChildProcess::signal(int signal)
 
 std::optional<int> ChildProcess::waitForExit(int timeoutMs)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (running()) {
-        if (std::chrono::steady_clock::now() >= until)
-            return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));
-    }
+    if (!pollUntil([this] { return !running(); }, timeoutMs, PollMs))
+        return std::nullopt;
     return status_;
 }
 

@@ -4,13 +4,8 @@
 #include <thread>
 
 namespace kazami::e2e {
-namespace {
 
-constexpr int PollIntervalMs = 20;
-
-} // namespace
-
-bool pollUntil(const std::function<bool()>& done, int timeoutMs)
+bool pollUntil(const std::function<bool()>& done, int timeoutMs, int intervalMs)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
@@ -18,7 +13,7 @@ bool pollUntil(const std::function<bool()>& done, int timeoutMs)
             return true;
         if (std::chrono::steady_clock::now() >= until)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(PollIntervalMs));
+        std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
     }
 }
 

@@ -1,8 +1,8 @@
 #include "WindowManager.h"
 
-#include <chrono>
+#include "Polling.h"
+
 #include <csignal>
-#include <thread>
 
 namespace kazami::e2e {
 namespace {
@@ -21,16 +21,14 @@ WindowManager::WindowManager(const std::string& display)
                                               std::map<std::string, std::string>{{"DISPLAY", display}});
     // A manager that runs has put the window of its check on the root
     // window, the sign every client reads.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(StartTimeoutMs);
-    while (std::chrono::steady_clock::now() < until && process_->running()) {
-        const std::string check =
-            captureOutput("DISPLAY=" + display_ + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null");
-        if (check.find("window id") != std::string::npos) {
-            managing_ = true;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));
-    }
+    pollUntil(
+        [this] {
+            const std::string check =
+                captureOutput("DISPLAY=" + display_ + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null");
+            managing_ = check.find("window id") != std::string::npos;
+            return managing_ || !process_->running();
+        },
+        StartTimeoutMs, PollMs);
 }
 
 WindowManager::~WindowManager()

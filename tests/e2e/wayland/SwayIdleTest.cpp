@@ -3,6 +3,7 @@
 #include "Polling.h"
 #include "ProcessTable.h"
 #include "Snapshot.h"
+#include "Stage.h"
 #include "SwayCompositor.h"
 #include "TemporaryDirectory.h"
 
@@ -20,8 +21,8 @@ namespace {
 // Bounds that only keep a broken build from hanging the suite.
 constexpr int IdleStartTimeoutMs = 15000;
 constexpr int ExitTimeoutMs = 10000;
-constexpr int StageWidth = 640;
-constexpr int StageHeight = 480;
+using testkit::StageHeight;
+using testkit::StageWidth;
 // The idle time, in seconds, after which swayidle starts the show.
 const char* const IdleSeconds = "1";
 // What swayidle says, in its debug output, when a command it waited for has

@@ -1,6 +1,7 @@
 #include "ChildProcess.h"
 #include "Polling.h"
 #include "Snapshot.h"
+#include "Stage.h"
 #include "SwayCompositor.h"
 #include "TemporaryDirectory.h"
 
@@ -20,8 +21,8 @@ namespace {
 // Bounds that only keep a broken build from hanging the suite.
 constexpr int DrawTimeoutMs = 15000;
 constexpr int ExitTimeoutMs = 10000;
-constexpr int StageWidth = 640;
-constexpr int StageHeight = 480;
+using testkit::StageHeight;
+using testkit::StageWidth;
 constexpr int NoHostWindowStatus = 2;
 // Where the pointer waits, well outside the stage, and a box that holds the
 // pointer's image drawn there.

@@ -47,27 +47,6 @@ constexpr QSize ImageSize(40, 30);
 constexpr QRect LabelInBox(100, 20, 40, 30);
 constexpr QSize FormSize(320, 240);
 
-// The screen as the X server holds it, read on a connection of the test's own.
-QImage grabScreen()
-{
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    xcb_get_image_reply_t* reply =
-        xcb_get_image_reply(connection,
-                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
-                                          screen->width_in_pixels, screen->height_in_pixels, ~0u),
-                            nullptr);
-    QImage image;
-    if (reply) {
-        image =
-            QImage(xcb_get_image_data(reply), screen->width_in_pixels, screen->height_in_pixels, QImage::Format_RGB32)
-                .copy();
-        std::free(reply);
-    }
-    xcb_disconnect(connection);
-    return image;
-}
-
 // Lets the toolkit handle what is pending and waits until the server has
 // done everything asked of it so far.
 void settle(QWidget& window)
@@ -143,7 +122,8 @@ struct Seen {
 Seen look(StageForm& form)
 {
     settle(*form.nativeWidget());
-    return Seen{grabScreen(), form.box.nativeWidget()->mapToGlobal(QPoint(0, 0)), drawnByServer(form)};
+    return Seen{kazami::testkit::grabScreens(), form.box.nativeWidget()->mapToGlobal(QPoint(0, 0)),
+                drawnByServer(form)};
 }
 
 class ServerStageMove : public ::testing::TestWithParam<MoveCase> {};
@@ -253,12 +233,8 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     kazami::e2e::XvfbServer server({"1024x768"}, false);
-    if (!server.running()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
+    if (!kazami::testkit::pointToolkitAt(server))
         return 1;
-    }
-    setenv("DISPLAY", server.display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
     unsetenv("QT_SCALE_FACTOR");
     return kazami::testkit::runTestsOnToolkit(argc, argv);
 }

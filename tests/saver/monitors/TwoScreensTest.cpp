@@ -1,3 +1,4 @@
+#include "Stage.h"
 #include "TemporaryDirectory.h"
 #include "VirtualClock.h"
 
@@ -22,9 +23,9 @@ using namespace kazami;
 // The layout of two-screens.json: the primary screen and one to its right.
 const QRect PrimaryScreen(0, 0, 800, 600);
 const QRect SecondScreen(800, 0, 640, 480);
-constexpr double TwipsPerPixel = 15;
-constexpr double StageWidth = 640 * TwipsPerPixel;
-constexpr double StageHeight = 480 * TwipsPerPixel;
+using testkit::TwipsPerPixel;
+constexpr double StageWidth = testkit::StageWidthTwips;
+constexpr double StageHeight = testkit::StageHeightTwips;
 constexpr double LookAtMs = 1000;
 constexpr double GiveUpMs = 2000;
 

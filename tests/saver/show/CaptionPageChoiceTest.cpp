@@ -1,3 +1,4 @@
+#include "Stage.h"
 #include "saver/Form1.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,7 @@ namespace {
 
 // Photograph 1 on the 640-pixel stage at 15 twips to the pixel: the slide
 // covers W + w = 14280 twips, so every quarter of it is a whole position.
-constexpr double StageWidth = 9600;
+constexpr double StageWidth = kazami::testkit::StageWidthTwips;
 constexpr double PhotoWidth = 4680;
 constexpr double Step = 15;
 

@@ -1,4 +1,5 @@
 #include "ShowRecording.h"
+#include "Stage.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,9 @@ using kazami::testkit::ShowRecording;
 using kazami::testkit::Tick;
 
 // The worked figures hold on the standard display: a 9600 x 7200-twip stage.
-constexpr double StandardTwips = 15;
-constexpr double StageWidth = 9600;
-constexpr double StageHeight = 7200;
+constexpr double StandardTwips = kazami::testkit::TwipsPerPixel;
+constexpr double StageWidth = kazami::testkit::StageWidthTwips;
+constexpr double StageHeight = kazami::testkit::StageHeightTwips;
 constexpr Micros Millis = forms::MicrosPerMilli;
 constexpr Micros ClockInterval = 100 * Millis;
 

@@ -1,4 +1,5 @@
 #include "ShowRecording.h"
+#include "Stage.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +8,9 @@ namespace {
 using forms::Property;
 using kazami::testkit::SceneSpan;
 using kazami::testkit::ShowRecording;
+using kazami::testkit::StageHeight;
+using kazami::testkit::StageWidth;
 
-constexpr int StagePixelWidth = 640;
-constexpr int StagePixelHeight = 480;
 constexpr int PoemRowsLeftInView = 280;
 
 struct PictureSize {
@@ -41,8 +42,8 @@ protected:
 
 TEST_P(SceneGeometry, PicturesKeepTheirPixelSizesOnAStageOf640By480Pixels)
 {
-    EXPECT_EQ(W, StagePixelWidth * tpp);
-    EXPECT_EQ(H, StagePixelHeight * tpp);
+    EXPECT_EQ(W, StageWidth * tpp);
+    EXPECT_EQ(H, StageHeight * tpp);
     ASSERT_EQ(r.scenes.size(), static_cast<std::size_t>(ShowRecording::SceneCount));
     for (const PictureSize& p : ScenePictures) {
         const SceneSpan& scene = r.scenes[p.scene];

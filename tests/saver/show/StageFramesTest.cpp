@@ -1,4 +1,5 @@
 #include "ShowRecording.h"
+#include "Stage.h"
 
 #include <QPainter>
 
@@ -11,9 +12,9 @@ namespace {
 
 using kazami::testkit::Frame;
 using kazami::testkit::ShowRecording;
+using kazami::testkit::StageHeight;
+using kazami::testkit::StageWidth;
 
-constexpr int StagePixelWidth = 640;
-constexpr int StagePixelHeight = 480;
 // Whole pixels of lettering a caption shows at the least.
 constexpr int MinimumInk = 200;
 // A channel above this is lit; a caption's other channels stay below it.
@@ -77,7 +78,7 @@ Ink inkIn(const QImage& frame, const QRect& area)
 
 void expectCentredAcross(const QRect& area)
 {
-    EXPECT_LE(std::abs(2 * area.left() + area.width() - StagePixelWidth), 1) << area.left() << " " << area.width();
+    EXPECT_LE(std::abs(2 * area.left() + area.width() - StageWidth), 1) << area.left() << " " << area.width();
 }
 
 class StageFrames : public ::testing::TestWithParam<double> {
@@ -89,10 +90,10 @@ protected:
         const auto found = r.frames.find(name);
         if (found == r.frames.end()) {
             ADD_FAILURE() << "no frame " << name;
-            static const Frame none{QImage(StagePixelWidth, StagePixelHeight, QImage::Format_RGB32), {}, {}};
+            static const Frame none{QImage(StageWidth, StageHeight, QImage::Format_RGB32), {}, {}};
             return none;
         }
-        EXPECT_EQ(found->second.image.size(), QSize(StagePixelWidth, StagePixelHeight)) << name;
+        EXPECT_EQ(found->second.image.size(), QSize(StageWidth, StageHeight)) << name;
         return found->second;
     }
 };
@@ -109,7 +110,7 @@ TEST_P(StageFrames, TitleBlockStandsInTheMiddleOfTheStage)
 {
     // Title 512 x 41 and subtitle 343 x 58: a block of 99 rows from row 190.5,
     // drawn from 191; the half columns and rows go right and down.
-    QImage expected(StagePixelWidth, StagePixelHeight, QImage::Format_RGB32);
+    QImage expected(StageWidth, StageHeight, QImage::Format_RGB32);
     expected.fill(Qt::black);
     QPainter painter(&expected);
     painter.drawImage(QPoint(64, 191), picture("title"));
@@ -129,7 +130,7 @@ TEST_P(StageFrames, SlideShowsAGreenCaptionBeneathThePhotograph)
     const QImage photo1 = picture("photo1");
     EXPECT_EQ(middle.photo, QRect(QPoint(164, middle.photo.top()), photo1.size()));
     EXPECT_EQ(middle.caption.top(), middle.photo.bottom() + 1);
-    EXPECT_LE(std::abs(2 * middle.photo.top() + middle.photo.height() + middle.caption.height() - StagePixelHeight), 1);
+    EXPECT_LE(std::abs(2 * middle.photo.top() + middle.photo.height() + middle.caption.height() - StageHeight), 1);
     expectCentredAcross(middle.caption);
     EXPECT_EQ(differences(middle.image, middle.photo, photo1), 0);
     const Ink ink = inkIn(middle.image, middle.caption);
@@ -142,8 +143,8 @@ TEST_P(StageFrames, ShotRestsOnTheCentreLineAboveARedCaption)
 {
     const Frame& shot = frame(ShowRecording::ShotFrame);
     const QImage shot1 = picture("shot1");
-    EXPECT_EQ(shot.photo, QRect(QPoint(160, StagePixelHeight / 2 - shot1.height()), shot1.size()));
-    EXPECT_EQ(shot.caption.top(), StagePixelHeight / 2);
+    EXPECT_EQ(shot.photo, QRect(QPoint(160, StageHeight / 2 - shot1.height()), shot1.size()));
+    EXPECT_EQ(shot.caption.top(), StageHeight / 2);
     expectCentredAcross(shot.caption);
     EXPECT_EQ(differences(shot.image, shot.photo, shot1), 0);
     const Ink ink = inkIn(shot.image, shot.caption);

@@ -91,34 +91,29 @@ public:
 
     bool grabKeyboard()
     {
-        xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
+        const forms::XcbOwned<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
             connection_,
             xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-            nullptr);
-        const bool grabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-        std::free(reply);
-        return grabbed;
+            nullptr));
+        return reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
     }
     bool grabPointer()
     {
-        xcb_grab_pointer_reply_t* reply =
+        const forms::XcbOwned<xcb_grab_pointer_reply_t> reply(
             xcb_grab_pointer_reply(connection_,
                                    xcb_grab_pointer(connection_, 0, root_, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
                                                     XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-                                   nullptr);
-        const bool grabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-        std::free(reply);
-        return grabbed;
+                                   nullptr));
+        return reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
     }
     // Takes the part of a window manager that never maps the windows it
     // is asked to: a manager that hangs, say.
     bool redirectMaps()
     {
         const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
-        xcb_generic_error_t* error = xcb_request_check(
-            connection_, xcb_change_window_attributes_checked(connection_, root_, XCB_CW_EVENT_MASK, &mask));
-        std::free(error);
-        return error == nullptr;
+        const forms::XcbOwned<xcb_generic_error_t> error(xcb_request_check(
+            connection_, xcb_change_window_attributes_checked(connection_, root_, XCB_CW_EVENT_MASK, &mask)));
+        return !error;
     }
     void release()
     {
@@ -145,8 +140,7 @@ public:
         xcb_warp_pointer(connection_, XCB_NONE, root_, 0, 0, 0, 0, static_cast<std::int16_t>(x),
                          static_cast<std::int16_t>(y));
         sync();
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        std::free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
+        kazami::testkit::roundTrip(kazami::testkit::toolkitConnection());
         QElapsedTimer waited;
         waited.start();
         do
@@ -156,7 +150,7 @@ public:
     }
 
 private:
-    void sync() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
+    void sync() { kazami::testkit::roundTrip(connection_); }
 
     xcb_connection_t* connection_;
     xcb_window_t root_;
@@ -272,12 +266,8 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     kazami::e2e::XvfbServer server({ScreenSize});
-    if (!server.running()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
+    if (!kazami::testkit::pointToolkitAt(server))
         return 1;
-    }
-    setenv("DISPLAY", server.display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
     // The server lists its monitors only once a client has asked for its resources.
     if (std::system("xrandr >/dev/null") != 0 || std::system((std::string("xrandr ") + PrimaryMonitor).c_str()) != 0) {
         std::fprintf(stderr, "xrandr could not set up the monitors\n");

@@ -46,42 +46,6 @@ constexpr int RefuseForever = 1000000;
 // The poem stops with its last 280 pixel rows in view.
 constexpr int PoemRowsLeftInView = 280;
 
-// Every screen as the X server holds it, side by side, read on a connection
-// of the test's own.
-QImage grabScreens()
-{
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    std::vector<QImage> roots;
-    int width = 0;
-    int height = 0;
-    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem; xcb_screen_next(&it)) {
-        const xcb_screen_t* screen = it.data;
-        xcb_get_image_reply_t* reply =
-            xcb_get_image_reply(connection,
-                                xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
-                                              screen->width_in_pixels, screen->height_in_pixels, ~0u),
-                                nullptr);
-        if (!reply)
-            continue;
-        roots.push_back(
-            QImage(xcb_get_image_data(reply), screen->width_in_pixels, screen->height_in_pixels, QImage::Format_RGB32)
-                .copy());
-        std::free(reply);
-        width += roots.back().width();
-        height = std::max(height, roots.back().height());
-    }
-    xcb_disconnect(connection);
-    QImage all(width, height, QImage::Format_RGB32);
-    all.fill(Qt::white);
-    QPainter painter(&all);
-    int left = 0;
-    for (const QImage& root : roots) {
-        painter.drawImage(left, 0, root);
-        left += root.width();
-    }
-    return all;
-}
-
 constexpr std::uint32_t White = 0xFFFFFF;
 // Larger than any screen of the tests.
 constexpr QSize CoverSize(8192, 8192);
@@ -100,13 +64,13 @@ public:
                           static_cast<std::uint16_t>(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                           screen->root_visual, XCB_CW_BACK_PIXEL, &White);
         xcb_map_window(connection_, id_);
-        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        kazami::testkit::roundTrip(connection_);
     }
     ~WhiteWindow()
     {
         // Gone, and what it covered exposed, before the next request of anyone else.
         xcb_destroy_window(connection_, id_);
-        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        kazami::testkit::roundTrip(connection_);
         xcb_disconnect(connection_);
     }
 
@@ -186,7 +150,7 @@ ShowFrames playShow(bool serverDrawing, const WhiteWindow* preview = nullptr, bo
                 // over in its own time, so the test waits, bounded, until the
                 // screen is what it was; a part that nobody paints again never is.
                 settle(*form->nativeWidget());
-                const QImage before = grabScreens();
+                const QImage before = kazami::testkit::grabScreens();
                 {
                     const WhiteWindow cover(QRect(QPoint(0, 0), CoverSize));
                 }
@@ -195,12 +159,12 @@ ShowFrames playShow(bool serverDrawing, const WhiteWindow* preview = nullptr, bo
                 static_cast<void>(QTest::qWaitFor(
                     [&] {
                         settle(*form->nativeWidget());
-                        return grabScreens() == before;
+                        return kazami::testkit::grabScreens() == before;
                     },
                     ExposeTimeoutMs));
             }
             settle(*form->nativeWidget());
-            result.frames[name] = grabScreens();
+            result.frames[name] = kazami::testkit::grabScreens();
             result.onServer = static_cast<forms::ContainerWidget*>(form->Fbase.nativeWidget())->childrenOnServer();
             if (name == "title" && refuseAfterTitle)
                 forms::XConnections::serverDisplay()->refuseUploads(RefuseForever);
@@ -473,7 +437,7 @@ TEST(ServerDrawingTest, ABlackCoverHidesTheDesktopOnBothPaths)
             forms::ServerDrawing::fillBlack(cover);
             cover.showFullScreen();
             settle(cover);
-            const QImage shot = grabScreens();
+            const QImage shot = kazami::testkit::grabScreens();
             EXPECT_EQ(litPixels(shot), 0);
         }
         forms::ServerDisplay::setEnabled(true);
@@ -494,11 +458,7 @@ int main(int argc, char** argv)
     for (std::string size; std::getline(list, size, ',');)
         screens.push_back(size);
     kazami::e2e::XvfbServer server(screens, screens.size() > 1);
-    if (!server.running()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
+    if (!kazami::testkit::pointToolkitAt(server))
         return 1;
-    }
-    setenv("DISPLAY", server.display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
     return kazami::testkit::runTestsOnToolkit(argc, argv);
 }
