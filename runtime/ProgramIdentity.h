@@ -8,8 +8,9 @@ namespace forms {
 // from the launcher so that the start-up's own steps can hold it without
 // reaching back up to the launcher that runs them.
 struct ProgramIdentity {
-    // The module name: the running copies' registry, the toolkit's
-    // application name and the prefix of every line on standard error.
+    // The module name: the running copies' registry and the toolkit's
+    // application name. The lines on standard error begin with the name
+    // the program was run by instead.
     std::string moduleName;
     // The whole command line that opens the settings dialog.
     std::string configureSwitch;

@@ -4,7 +4,9 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 ensure_setup
-build_tree "$root/build" >/dev/null
+# The tree the test command builds, configured as it configures it: starting
+# the show after a test run builds nothing.
+build_main_tree >/dev/null
 if [ "$#" -eq 0 ]; then
   set -- /s
 fi

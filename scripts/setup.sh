@@ -14,8 +14,8 @@ packages=(
   mate-screensaver dbus-daemon dbus-bin libglib2.0-bin
   openbox
   qt6-wayland sway swayidle grim wtype libwayland-dev
-  lintian desktop-file-utils dpkg-dev fakeroot man-db libxml2-utils
-  python3 strace xtrace
+  lintian desktop-file-utils appstream dpkg-dev fakeroot man-db libxml2-utils
+  python3 strace xtrace util-linux passwd
 )
 
 missing=()

@@ -8,9 +8,9 @@ ensure_setup
 "$root/scripts/check-format.sh"
 # No X request outside the X wing, which holds every connection.
 "$root/scripts/check-x-wing.sh"
-# The first tree is built as a release is: the optimiser's own warnings
-# (-Wrestrict, say) show only there, and any warning fails the run.
-build_tree "$root/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+# The first tree is built as a release is, any warning failing the run; the
+# run command starts the same build.
+build_main_tree
 cd "$root/build"
 ctest --output-on-failure -j"$(nproc)" --timeout 600
 

@@ -3,6 +3,7 @@
 #include "startup/Identity.h"
 #include "startup/XScreenSaverListing.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +11,8 @@ namespace kazami {
 namespace {
 
 constexpr int SuccessStatus = 0;
+// As for a host's window that cannot be used: the command line is wrong.
+constexpr int UnknownOptionStatus = 2;
 // The width that the usage keeps to.
 constexpr std::size_t TerminalColumns = 79;
 constexpr std::size_t SwitchMeaningColumn = 30;
@@ -28,6 +31,14 @@ constexpr Spelling Spellings[] = {
     {"--add-to-xscreensaver", TerminalOptions::Option::AddToXScreenSaver},
     {"--remove-from-xscreensaver", TerminalOptions::Option::RemoveFromXScreenSaver},
 };
+
+// What begins a long option, and the hosts' own long switches, which the
+// run time reads (the first takes the window id as the next word or after
+// "="). Every other word so begun is a typing slip.
+constexpr const char* LongOptionMark = "--";
+constexpr const char* HostWindowIdSwitch = "--window-id";
+constexpr const char* HostWindowIdSwitches[] = {"-window-id", HostWindowIdSwitch};
+constexpr const char* HostLongSwitches[] = {"--root", HostWindowIdSwitch};
 
 struct UsageRow {
     const char* switches;
@@ -50,7 +61,9 @@ constexpr UsageRow Switches[] = {
 constexpr UsageRow ExitStatuses[] = {
     {"0", "the show or the dialog ended as it should, or an option above was answered"},
     {"1", "the display could not be opened or went away, or ~/.xscreensaver could not be changed"},
-    {"2", "the host's window (-window-id, -root, XSCREENSAVER_WINDOW) could not be used"},
+    {"2",
+     "the host's window (-window-id, -root, XSCREENSAVER_WINDOW) could not be used, or an option "
+     "beginning with -- is not one of those above"},
     {"TERM, INT, HUP", "not a status: the program cleans up and dies of the signal it was sent"},
 };
 
@@ -58,6 +71,44 @@ std::string baseName(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool beginsLongOption(const std::string& word) { return word.rfind(LongOptionMark, 0) == 0; }
+
+bool isKnownLongWord(const std::string& word)
+{
+    for (const Spelling& spelling : Spellings) {
+        if (word == spelling.text)
+            return true;
+    }
+    for (const char* hostSwitch : HostLongSwitches) {
+        if (word == hostSwitch)
+            return true;
+    }
+    return word.rfind(std::string(HostWindowIdSwitch) + "=", 0) == 0;
+}
+
+// The first word that begins with "--" and is no option or switch of the
+// program's; the window id after -window-id is that switch's, whatever it
+// looks like.
+const char* unknownLongWord(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (std::find(std::begin(HostWindowIdSwitches), std::end(HostWindowIdSwitches), word)
+            != std::end(HostWindowIdSwitches)) {
+            ++i;
+            continue;
+        }
+        if (beginsLongOption(word) && !isKnownLongWord(word))
+            return argv[i];
+    }
+    return nullptr;
+}
+
+std::string commandName(const std::string& programName)
+{
+    return programName.empty() ? Identity::HackName : baseName(programName);
 }
 
 // The rows as two columns, the meanings starting at `meaningColumn`.
@@ -95,6 +146,8 @@ std::string rows(const UsageRow* begin, const UsageRow* end, std::size_t meaning
 
 TerminalOptions::Option TerminalOptions::recognise(int argc, const char* const* argv)
 {
+    if (unknownLongWord(argc, argv))
+        return Option::Unknown;
     if (argc != 2)
         return Option::None;
     for (const Spelling& spelling : Spellings) {
@@ -106,7 +159,7 @@ TerminalOptions::Option TerminalOptions::recognise(int argc, const char* const* 
 
 std::string TerminalOptions::usage(const std::string& programName)
 {
-    const std::string name = programName.empty() ? Identity::HackName : baseName(programName);
+    const std::string name = commandName(programName);
     return "Usage: " + name + " [/s | /c | -root | -window-id ID]\n" + "       " + name
         + " --add-to-xscreensaver | --remove-from-xscreensaver\n" + "       " + name + " --help | --version\n\n"
         + "A memorial screen saver: a show of a district ruined by an earthquake on a\n"
@@ -117,17 +170,28 @@ std::string TerminalOptions::usage(const std::string& programName)
         + Identity::HackName + "\n";
 }
 
+std::string TerminalOptions::unknownOption(const std::string& programName, const std::string& word)
+{
+    const std::string name = commandName(programName);
+    return name + ": unknown option " + word + "; usage: " + name + " [/s | /c | -root | -window-id ID], or " + name
+        + " --help\n";
+}
+
 std::string TerminalOptions::version() { return std::string(Identity::HackName) + " " + Identity::Version + "\n"; }
 
 std::optional<int> TerminalOptions::answer(int argc, const char* const* argv)
 {
     switch (recognise(argc, argv)) {
     case Option::None: return std::nullopt;
+    case Option::Unknown:
+        std::fputs(unknownOption(argc > 0 ? argv[0] : "", unknownLongWord(argc, argv)).c_str(), stderr);
+        return UnknownOptionStatus;
     case Option::Help: std::fputs(usage(argc > 0 ? argv[0] : "").c_str(), stdout); return SuccessStatus;
     case Option::Version: std::fputs(version().c_str(), stdout); return SuccessStatus;
     case Option::AddToXScreenSaver:
     case Option::RemoveFromXScreenSaver: {
-        const XScreenSaverListing::Places places = XScreenSaverListing::ofThisProcess();
+        XScreenSaverListing::Places places = XScreenSaverListing::ofThisProcess();
+        places.commandName = commandName(argc > 0 ? argv[0] : "");
         const XScreenSaverListing::Outcome outcome = recognise(argc, argv) == Option::AddToXScreenSaver
             ? XScreenSaverListing::add(places)
             : XScreenSaverListing::remove(places);

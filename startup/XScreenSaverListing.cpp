@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kazami {
@@ -55,15 +56,25 @@ std::string ownPath()
     return resolved(beside) == resolved(self) ? beside : self;
 }
 
-std::string prefixed(const std::string& message) { return std::string(Identity::HackName) + ": " + message + "\n"; }
+std::string prefixed(const XScreenSaverListing::Places& places, const std::string& message)
+{
+    return (places.commandName.empty() ? std::string(Identity::HackName) : places.commandName) + ": " + message + "\n";
+}
 
-XScreenSaverListing::Outcome failure(const std::string& problem) { return {FailureStatus, prefixed(problem)}; }
+XScreenSaverListing::Outcome failure(const XScreenSaverListing::Places& places, const std::string& problem)
+{
+    return {FailureStatus, prefixed(places, problem)};
+}
 
 const char* const PickedUp = "xscreensaver reads the file again by itself the next time it blanks the screen.";
 
-// Writes the backup of the file as it was, then the new text.
+// Writes the backup of the file as it was, then the new text. A file that
+// its owner made read-only is left alone: the new text would take its place
+// all the same, since the folder can be written to.
 std::string change(const std::string& settings, const SettingsFile::Contents& old, const std::string& text)
 {
+    if (old.text && (old.mode & S_IWUSR) == 0)
+        return settings + " is read-only; nothing was changed";
     if (old.text) {
         if (std::string problem = SettingsFile::replace(XScreenSaverListing::backupOf(settings), *old.text, old.mode);
             !problem.empty())
@@ -90,15 +101,16 @@ std::string XScreenSaverListing::backupOf(const std::string& settings) { return 
 XScreenSaverListing::Outcome XScreenSaverListing::add(const Places& places)
 {
     if (places.settings.empty())
-        return failure("cannot find the home folder (HOME is not set)");
+        return failure(places, "cannot find the home folder (HOME is not set)");
     const std::optional<std::string> entry =
         XScreenSaverSettings::entryFor(Identity::DisplayName, places.program, HackArgument);
     if (!entry)
-        return failure("cannot name the program in a list of programs: its path \"" + places.program
-                       + "\" is unknown or holds a character the list cannot hold");
+        return failure(places,
+                       "cannot name the program in a list of programs: its path \"" + places.program
+                           + "\" is unknown or holds a character the list cannot hold");
     const SettingsFile::Contents old = SettingsFile::read(places.settings);
     if (!old.problem.empty())
-        return failure(old.problem + "; nothing was changed");
+        return failure(places, old.problem + "; nothing was changed");
     std::string system;
     std::string systemPath;
     for (const std::string& path : places.appDefaults) {
@@ -111,44 +123,48 @@ XScreenSaverListing::Outcome XScreenSaverListing::add(const Places& places)
     }
     if (systemPath.empty()
         && !(old.text && XScreenSaverSettings::programs(*old.text, XScreenSaverSettings::Source::UserFile)))
-        return failure("xscreensaver's list of programs is not installed (" + places.appDefaults.front()
-                       + "); is xscreensaver installed?");
+        return failure(places,
+                       "xscreensaver's list of programs is not installed (" + places.appDefaults.front()
+                           + "); is xscreensaver installed?");
     const XScreenSaverSettings::Change result = XScreenSaverSettings::withShow(old.text, system, *entry);
     if (!result.problem.empty())
-        return failure(result.problem + " (" + systemPath + ")");
+        return failure(places, result.problem + " (" + systemPath + ")");
     const std::string number = std::to_string(result.number);
     if (!result.changed)
         return {SuccessStatus,
-                prefixed("the show is already number " + number + " in the list of programs in " + places.settings
-                         + "; nothing was changed.")};
+                prefixed(places,
+                         "the show is already number " + number + " in the list of programs in " + places.settings
+                             + "; nothing was changed.")};
     if (const std::string problem = change(places.settings, old, result.text); !problem.empty())
-        return failure(problem);
+        return failure(places, problem);
     std::string message = old.text ? "put the show in the list of programs in " + places.settings + " as number "
             + number + "; the file as it was is kept in " + backupOf(places.settings) + "."
                                    : "wrote " + places.settings + " with the system's list of programs and the show "
             + "at its end, as number " + number + ".";
     message += "\n" + std::string(PickedUp) + " To see the show now: xscreensaver-command -select " + number;
-    return {SuccessStatus, prefixed(message)};
+    return {SuccessStatus, prefixed(places, message)};
 }
 
 XScreenSaverListing::Outcome XScreenSaverListing::remove(const Places& places)
 {
     if (places.settings.empty())
-        return failure("cannot find the home folder (HOME is not set)");
+        return failure(places, "cannot find the home folder (HOME is not set)");
     const SettingsFile::Contents old = SettingsFile::read(places.settings);
     if (!old.problem.empty())
-        return failure(old.problem + "; nothing was changed");
+        return failure(places, old.problem + "; nothing was changed");
     if (!old.text)
-        return {SuccessStatus, prefixed("there is no " + places.settings + "; nothing was changed.")};
+        return {SuccessStatus, prefixed(places, "there is no " + places.settings + "; nothing was changed.")};
     const XScreenSaverSettings::Change result = XScreenSaverSettings::withoutShow(*old.text);
     if (!result.changed)
         return {SuccessStatus,
-                prefixed("the show is not in the list of programs in " + places.settings + "; nothing was changed.")};
+                prefixed(places,
+                         "the show is not in the list of programs in " + places.settings + "; nothing was changed.")};
     if (const std::string problem = change(places.settings, old, result.text); !problem.empty())
-        return failure(problem);
+        return failure(places, problem);
     return {SuccessStatus,
-            prefixed("took the show out of the list of programs in " + places.settings
-                     + "; the file as it was is kept in " + backupOf(places.settings) + ".\n" + PickedUp)};
+            prefixed(places,
+                     "took the show out of the list of programs in " + places.settings
+                         + "; the file as it was is kept in " + backupOf(places.settings) + ".\n" + PickedUp)};
 }
 
 } // namespace kazami

@@ -18,6 +18,9 @@ public:
         std::vector<std::string> appDefaults;
         // The program as the entry runs it.
         std::string program;
+        // The name that the lines to the user begin with, the program's as it
+        // was run; empty for the hack's name.
+        std::string commandName = {};
     };
 
     // The places for this process: the settings in the home folder, the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 
 namespace kazami {
 namespace {
@@ -52,7 +53,11 @@ std::vector<Character> characters(const std::string& text, Span value)
     std::vector<Character> result;
     std::size_t i = value.begin;
     while (i < value.end) {
-        if (text[i] == '\\' && i + 1 < value.end) {
+        // A backslash that ends a file cut off after it goes on to nothing:
+        // xscreensaver reads no character there.
+        if (text[i] == '\\' && i + 1 == value.end)
+            break;
+        if (text[i] == '\\') {
             const char next = text[i + 1];
             if (next != '\n') {
                 const char c = next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
@@ -125,24 +130,47 @@ std::optional<Span> resourceValue(const std::string& text, const std::string& na
     return found;
 }
 
-// The first word of a shell command, its quotes taken off.
+// The first word of a shell command as the shell reads it: quotes and
+// backslashes taken off. A quote left open, which the shell refuses, is
+// taken to end at the next blank, so that an entry written with its quotes
+// awry is still known by its program.
 std::string firstWord(const std::string& command)
 {
     std::string word;
     char quote = 0;
-    for (const char c : command) {
-        if (quote) {
+    std::size_t opened = 0;
+    std::size_t wordBeforeQuote = 0;
+    for (std::size_t i = 0; i < command.size(); ++i) {
+        const char c = command[i];
+        if (quote == '\'') {
             if (c == quote)
                 quote = 0;
             else
                 word += c;
+        } else if (quote == '"') {
+            if (c == '\\' && i + 1 < command.size() && std::strchr("\\\"$`", command[i + 1]))
+                word += command[++i];
+            else if (c == quote)
+                quote = 0;
+            else
+                word += c;
+        } else if (c == '\\') {
+            if (i + 1 < command.size())
+                word += command[++i];
         } else if (c == '\'' || c == '"') {
             quote = c;
+            opened = i;
+            wordBeforeQuote = word.size();
         } else if (isBlank(c)) {
             break;
         } else {
             word += c;
         }
+    }
+    if (quote) {
+        word.resize(wordBeforeQuote);
+        for (std::size_t i = opened + 1; i < command.size() && !isBlank(command[i]); ++i)
+            word += command[i];
     }
     return word;
 }
@@ -163,6 +191,36 @@ std::string shellQuoted(const std::string& word)
     for (const char c : word)
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
+}
+
+// A value as it is written into a resource file, so that xscreensaver's
+// reader, which takes a backslash as the mark of the character after it,
+// reads back `value` itself.
+std::string asWritten(const std::string& value)
+{
+    std::string written;
+    for (const char c : value)
+        written += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return written;
+}
+
+// A value written into a resource file as xscreensaver's reader reads it.
+std::string asRead(const std::string& written)
+{
+    std::string value;
+    for (const Character& c : characters(written, {0, written.size()}))
+        value += c.c;
+    return value;
+}
+
+// Whether the value of a resource ends in a backslash that escapes nothing:
+// a file cut off after the mark that its line goes on.
+bool endsInOpenContinuation(const std::string& text, Span value)
+{
+    std::size_t backslashes = 0;
+    while (backslashes < value.end - value.begin && text[value.end - 1 - backslashes] == '\\')
+        ++backslashes;
+    return backslashes % 2 == 1;
 }
 
 bool sameCommand(const std::string& a, const std::string& b)
@@ -323,7 +381,9 @@ std::optional<std::string> XScreenSaverSettings::entryFor(const std::string& lab
     if (programPath.empty() || std::any_of(programPath.begin(), programPath.end(), unwritable)
         || std::any_of(label.begin(), label.end(), unwritable))
         return std::nullopt;
-    return "\"" + label + "\"  " + shellQuoted(programPath) + " " + argument;
+    // The shell's quoting of a single quote holds a backslash, which the
+    // file must double for xscreensaver to read it as it is.
+    return asWritten("\"" + label + "\"  " + shellQuoted(programPath) + " " + argument);
 }
 
 XScreenSaverSettings::Change XScreenSaverSettings::withShow(const std::optional<std::string>& userText,
@@ -350,7 +410,7 @@ XScreenSaverSettings::Change XScreenSaverSettings::withShow(const std::optional<
     }
     const std::vector<Entry> listed = entries(text, *value);
     for (std::size_t i = 0; i < listed.size(); ++i) {
-        if (sameCommand(command(listed[i].text), command(entry)) && namesTheShow(listed[i].text)) {
+        if (sameCommand(command(listed[i].text), command(asRead(entry))) && namesTheShow(listed[i].text)) {
             change.text = text;
             change.changed = !userText || text != *userText;
             change.number = static_cast<int>(i) + 1;
@@ -368,7 +428,8 @@ XScreenSaverSettings::Change XScreenSaverSettings::withShow(const std::optional<
     }
     const std::string line = std::string(EntryIndent) + entry;
     if (listed.empty()) {
-        text.insert(value->end, std::string(Continuation) + line);
+        // A list cut off after its first continuation goes on with the show.
+        text.insert(value->end, endsInOpenContinuation(text, *value) ? "\n" + line : std::string(Continuation) + line);
     } else if (const Entry& last = listed.back(); last.separator) {
         text.insert(last.separator->end, std::string(Continuation) + line + Separator);
     } else {

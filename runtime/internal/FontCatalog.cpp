@@ -1,8 +1,8 @@
 #include "internal/FontCatalog.h"
 
 #include "Screen.h"
+#include "internal/ProgramName.h"
 
-#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QSet>
@@ -33,10 +33,8 @@ void warnOnce(const QString& family, const QString& designFace, const QString& u
     if (warned.contains(family))
         return;
     warned.insert(family);
-    // The launcher names the toolkit's application after the program.
-    std::fprintf(stderr, "%s: font \"%s\" (for \"%s\") is not installed; using \"%s\"\n",
-                 QCoreApplication::applicationName().toUtf8().constData(), family.toUtf8().constData(),
-                 designFace.toUtf8().constData(), used.toUtf8().constData());
+    std::fprintf(stderr, "%s: font \"%s\" (for \"%s\") is not installed; using \"%s\"\n", ProgramName::get().c_str(),
+                 family.toUtf8().constData(), designFace.toUtf8().constData(), used.toUtf8().constData());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "internal/WindowSystem.h"
 #include "internal/widgets/FormWindow.h"
 #include "internal/widgets/PointerEvents.h"
+#include "internal/x11/WindowEndWatch.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -187,6 +188,7 @@ void FormSurface::show(const std::vector<Control*>& focusOrder)
     placeFocus(focusOrder);
     readFrame();
     announcePointer();
+    watchWindowEnd();
     // Making the window put its icon, at every size the window system
     // takes, into the toolkit's pixmap cache, whose clean-up timer would
     // then go off once, half a minute later, in the middle of the show:
@@ -194,6 +196,23 @@ void FormSurface::show(const std::vector<Control*>& focusOrder)
     // The window system holds the icon now; nothing asks for those copies
     // again, so they go at once.
     QPixmapCache::clear();
+}
+
+void FormSurface::watchWindowEnd()
+{
+    // Inside a host's window the host's own watch hears of its end.
+    if (!WindowSystem::isX11() || HostWindow::current())
+        return;
+    const auto id = static_cast<std::uint32_t>(window_->internalWinId());
+    if (id == 0 || (endWatch_ && endWatch_->window() == id))
+        return;
+    endWatch_ = std::make_unique<WindowEndWatch>(id, [this, id, window = QPointer<FormWindow>(window_)] {
+        // The toolkit makes a form a new window at times (new flags while it
+        // is hidden) and destroys the old one itself; only the loss of the
+        // window the form has now counts.
+        if (window && window->internalWinId() == id && onCloseRequested)
+            onCloseRequested();
+    });
 }
 
 void FormSurface::hide()

@@ -19,6 +19,7 @@ class Control;
 class ControlOwner;
 class DesktopCover;
 class FormWindow;
+class WindowEndWatch;
 
 // The frame that the window manager puts around a window, in pixels.
 struct FrameMargins {
@@ -45,7 +46,9 @@ struct FramePlacement {
 // window's flags are given before the window system has a window for it; a
 // window inside a host's window never gets a top-level window's flags. What
 // the window system says comes back through callbacks: the pointer moving,
-// a key on a screen without controls, a request to close, the frame.
+// a key on a screen without controls, a request to close, the frame. A
+// window that another client destroys is the same as a request to close it:
+// the form cannot be seen any more.
 class FormSurface {
 public:
     FormSurface(ControlOwner& owner, const std::string& name);
@@ -90,6 +93,7 @@ private:
     void placeFocus(const std::vector<Control*>& focusOrder);
     void readFrame();
     void announcePointer();
+    void watchWindowEnd();
 
     FormWindow* window_ = nullptr;
     std::unique_ptr<DesktopCover> cover_;
@@ -102,6 +106,8 @@ private:
     int appliedFlags_ = -1;
     struct Modal;
     std::unique_ptr<Modal> modal_;
+    // Hears that another client destroyed the window the form is shown in.
+    std::unique_ptr<WindowEndWatch> endWatch_;
 };
 
 } // namespace forms

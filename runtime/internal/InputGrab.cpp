@@ -1,9 +1,9 @@
 #include "internal/InputGrab.h"
 
 #include "Timer.h"
+#include "internal/ProgramName.h"
 #include "internal/x11/GrabRequests.h"
 
-#include <QCoreApplication>
 #include <QWidget>
 
 #include <cstdio>
@@ -77,8 +77,7 @@ void InputGrab::tryGrab()
         // Without the grab, keys typed while another window has the focus
         // do not reach the show; the pointer still ends it wherever it moves
         // over the show's windows.
-        std::fprintf(stderr, "%s: %s; the show runs without the grab and keeps trying\n",
-                     QCoreApplication::applicationName().toUtf8().constData(),
+        std::fprintf(stderr, "%s: %s; the show runs without the grab and keeps trying\n", ProgramName::get().c_str(),
                      refusalText(keyboard_ ? std::nullopt : std::optional(keyboardRefusal_),
                                  pointer_ ? std::nullopt : std::optional(pointerRefusal_))
                          .c_str());

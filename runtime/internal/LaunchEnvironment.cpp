@@ -25,6 +25,7 @@ LaunchEnvironment LaunchEnvironment::fromProcess()
     launch.display = variable("DISPLAY");
     launch.waylandDisplay = variable("WAYLAND_DISPLAY");
     launch.runtimeDirectory = variable("XDG_RUNTIME_DIR");
+    launch.temporaryFolder = variable("TMPDIR");
     launch.hostWindow = variable(HostSelection::WindowVariable);
     launch.sessionBus = variable("DBUS_SESSION_BUS_ADDRESS");
     launch.screenScale = variable("QT_SCREEN_SCALE_FACTORS");

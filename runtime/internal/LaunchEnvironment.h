@@ -21,6 +21,7 @@ struct LaunchEnvironment {
     Value display; // DISPLAY
     Value waylandDisplay; // WAYLAND_DISPLAY
     Value runtimeDirectory; // XDG_RUNTIME_DIR
+    Value temporaryFolder; // TMPDIR
     Value hostWindow; // XSCREENSAVER_WINDOW
     Value sessionBus; // DBUS_SESSION_BUS_ADDRESS
     Value screenScale; // QT_SCREEN_SCALE_FACTORS

@@ -3,6 +3,7 @@
 #include "internal/ClipboardHandOver.h"
 #include "internal/RunningCopy.h"
 #include "internal/TerminationWatch.h"
+#include "internal/ToolkitRuntimeDirectory.h"
 
 #include <unistd.h>
 
@@ -38,6 +39,7 @@ void ProgramExit::leave(Cause cause, int status, const std::string& line)
     if (cause == Cause::Ended)
         ClipboardHandOver::beforeLeaving();
     RunningCopy::leave();
+    ToolkitRuntimeDirectory::remove();
     std::fflush(nullptr);
 #if KAZAMI_SANITIZED
     if (cause == Cause::Ended)

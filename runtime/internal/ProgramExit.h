@@ -11,7 +11,8 @@ namespace forms {
 // has been sent by then, tearing down would only make the user wait, and the
 // Wayland platform's teardown can wait forever for its event thread. Every
 // way out first removes the running copy's registration, so the copy stops
-// counting, and writes out what standard output and standard error hold.
+// counting, and the toolkit's runtime directory when the program made it,
+// and writes out what standard output and standard error hold.
 class ProgramExit {
 public:
     enum class Cause {

@@ -91,6 +91,17 @@ void ServerDrawing::start()
         stop();
         return;
     }
+    // Another client may destroy the stage's window under it; the toolkit
+    // then draws the box at once, in the form's window, which is still there.
+    stage_->onWindowLost = [this] {
+        // A form the toolkit gave a new window took the stage's with the old
+        // one: the next show starts a stage in the new window.
+        if (!HostWindow::current() && box_.window()->internalWinId() != stage_->placement().parent) {
+            stage_.reset();
+            return;
+        }
+        stop();
+    };
     box_.setChildrenOnServer(true);
     place();
     followFormBackground();

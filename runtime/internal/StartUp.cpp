@@ -10,10 +10,12 @@
 #include "internal/HostWindow.h"
 #include "internal/LaunchEnvironment.h"
 #include "internal/ProgramExit.h"
+#include "internal/ProgramName.h"
 #include "internal/RunTimeKeys.h"
 #include "internal/RunningCopy.h"
 #include "internal/SteadyClock.h"
 #include "internal/TerminationWatch.h"
+#include "internal/ToolkitRuntimeDirectory.h"
 #include "internal/WindowSystem.h"
 #include "internal/x11/RootWindow.h"
 #include "internal/x11/ServerDisplay.h"
@@ -48,6 +50,12 @@ constexpr const char* ScreenScaleVariable = "QT_SCREEN_SCALE_FACTORS";
 constexpr const char* ScalingOff = "0";
 // The resolution at which the toolkit draws one device pixel per logical one.
 constexpr double UnscaledDpi = 96;
+// The user's runtime directory, which the toolkit looks into as it starts.
+constexpr const char* RuntimeDirectoryVariable = "XDG_RUNTIME_DIR";
+// How the toolkit's warning begins that it could not make a thread of its
+// own (QThread::start): the only word it gives of that.
+constexpr const char* ThreadFailureMark = "QThread::start:";
+constexpr int NoThreadStatus = 1;
 constexpr const char* SessionBusVariable = "DBUS_SESSION_BUS_ADDRESS";
 // Where the session's bus listens when the address does not say, inside
 // XDG_RUNTIME_DIR, as the bus library itself looks for it.
@@ -60,6 +68,7 @@ constexpr const char* NoSessionBus = "disabled:";
 struct ToolkitEnvironment {
     std::string platform;
     std::string screenScale;
+    std::string runtimeDirectory;
     bool inputMethod = false;
     bool sessionBus = true;
 };
@@ -72,6 +81,8 @@ void tellToolkit(const ToolkitEnvironment& told)
         setenv(PlatformVariable, told.platform.c_str(), 1);
     if (!told.screenScale.empty())
         setenv(ScreenScaleVariable, told.screenScale.c_str(), 1);
+    if (!told.runtimeDirectory.empty())
+        setenv(RuntimeDirectoryVariable, told.runtimeDirectory.c_str(), 1);
     // The toolkit's plain event loop: its GLib one does a round of GLib's
     // sources on every wake-up, which the program has none of, at about a
     // fifth of a slide step's cost. A choice made in the environment stands.
@@ -118,9 +129,9 @@ std::string scaleAsOnDisplay(const LaunchEnvironment& launch, const XConnections
     return factor;
 }
 
-[[noreturn]] void fail(const ProgramIdentity& identity, int status, const std::string& problem)
+[[noreturn]] void fail(int status, const std::string& problem)
 {
-    ProgramExit::leave(ProgramExit::Cause::NotStarted, status, identity.moduleName + ": " + problem);
+    ProgramExit::leave(ProgramExit::Cause::NotStarted, status, ProgramName::get() + ": " + problem);
 }
 
 // Empty when the Wayland display answers, else what is wrong: its socket
@@ -139,7 +150,7 @@ std::string openWayland(const LaunchEnvironment& launch)
 // Finds the display that the launch environment names and opens the
 // program's own connection to it on X11. Ends the process when there is none
 // the program can draw on.
-WindowSystem::Choice reachDisplay(const ProgramIdentity& identity, const LaunchEnvironment& launch, XConnections& x11)
+WindowSystem::Choice reachDisplay(const LaunchEnvironment& launch, XConnections& x11)
 {
     const auto problemWith = [&launch, &x11](WindowSystem::Kind kind) {
         return kind == WindowSystem::Kind::Wayland ? openWayland(launch) : x11.open(launch);
@@ -148,14 +159,14 @@ WindowSystem::Choice reachDisplay(const ProgramIdentity& identity, const LaunchE
         launch.windowSystem(), [&problemWith](WindowSystem::Kind kind) { return problemWith(kind).empty(); });
     if (choice.kind != WindowSystem::Kind::Other) {
         if (const std::string problem = problemWith(choice.kind); !problem.empty())
-            fail(identity, StartUp::NoDisplayStatus, problem);
+            fail(StartUp::NoDisplayStatus, problem);
     }
     // A window that the toolkit cannot paint would show the desktop through
     // it, or garbage, with the show running unseen: better one line and the
     // host's own blanking.
     if (choice.kind == WindowSystem::Kind::X11) {
         if (const std::string problem = x11.colourProblem(); !problem.empty())
-            fail(identity, StartUp::NoDisplayStatus, problem);
+            fail(StartUp::NoDisplayStatus, problem);
     }
     return choice;
 }
@@ -167,9 +178,9 @@ HostSelection chooseHost(const ProgramIdentity& identity, const LaunchEnvironmen
         HostSelection::choose(std::vector<std::string>(argv + std::min(argc, 1), argv + argc),
                               LaunchEnvironment::text(launch.hostWindow), identity.configureSwitch);
     if (host.kind == HostSelection::Kind::Invalid)
-        fail(identity, StartUp::NoHostWindowStatus, host.error);
+        fail(StartUp::NoHostWindowStatus, host.error);
     if (host.kind != HostSelection::Kind::OwnWindow && windowSystem == WindowSystem::Kind::Wayland)
-        fail(identity, StartUp::NoHostWindowStatus,
+        fail(StartUp::NoHostWindowStatus,
              std::string("-window-id, -root and ") + HostSelection::WindowVariable
                  + " name X11 windows, and this is a Wayland display");
     return host;
@@ -188,7 +199,7 @@ void registerCopy(const ProgramIdentity& identity, ModuleCopy copy, LaunchEnviro
 {
     // A guard that cannot count must not stop the show, nor fail unseen.
     if (std::string problem; !RunningCopy::enter(identity.moduleName, {}, &problem, copy, display))
-        std::fprintf(stderr, "%s: cannot count the running copies (%s); running anyway\n", identity.moduleName.c_str(),
+        std::fprintf(stderr, "%s: cannot count the running copies (%s); running anyway\n", ProgramName::get().c_str(),
                      problem.c_str());
 }
 
@@ -203,20 +214,41 @@ void noticeDisplayLoss(const QString& message)
         display->endIfLostAfterToolkitMessage(message.toStdString());
 }
 
+// A thread that the toolkit cannot make (the user at their limit of
+// processes, too little address space left for its stack) never does its
+// work, and the toolkit waits for it: its connection to the session bus, asked
+// for as a window first appears, waits for ever, with no window shown and the
+// display's show held all the while. The toolkit says so only in a warning;
+// the program ends there. Should the warning read otherwise one day, the
+// probe of threads at the start and the bound on a signal's clean-up still
+// hold.
+void endIfNoThread(const QString& message)
+{
+    if (message.startsWith(QLatin1String(ThreadFailureMark)))
+        ProgramExit::leave(ProgramExit::Cause::NotStarted, NoThreadStatus,
+                           ProgramName::get() + ": cannot go on without a thread of the toolkit: "
+                               + message.toLocal8Bit().toStdString());
+}
+
 // The toolkit gives up (the display went away while it connected, say) by
-// aborting; the user gets its line and a plain failure instead of a core
-// dump, and the copy stops counting.
+// aborting; the user gets the first line of what it says, under the
+// program's name, and a plain failure instead of a core dump, and the copy
+// stops counting.
 [[noreturn]] void giveUp(const QString& message)
 {
-    ProgramExit::leave(ProgramExit::Cause::DisplayGone, StartUp::NoDisplayStatus, message.toLocal8Bit().toStdString());
+    ProgramExit::leave(ProgramExit::Cause::DisplayGone, StartUp::NoDisplayStatus,
+                       ProgramName::get() + ": "
+                           + message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit().toStdString());
 }
 
 // A screen saver's standard error ends up in the desktop session's log; the
 // toolkit's debugging chatter stays out of it unless asked for.
 void keepSeriousMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
-    if (type != QtDebugMsg && type != QtInfoMsg)
+    if (type != QtDebugMsg && type != QtInfoMsg) {
         noticeDisplayLoss(message);
+        endIfNoThread(message);
+    }
     if (type == QtFatalMsg)
         giveUp(message);
     if (type == QtCriticalMsg)
@@ -225,8 +257,10 @@ void keepSeriousMessages(QtMsgType type, const QMessageLogContext&, const QStrin
 
 void passAllMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
-    if (type != QtDebugMsg && type != QtInfoMsg)
+    if (type != QtDebugMsg && type != QtInfoMsg) {
         noticeDisplayLoss(message);
+        endIfNoThread(message);
+    }
     if (type == QtFatalMsg)
         giveUp(message);
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
@@ -259,12 +293,12 @@ LaunchEnvironment withPlatform(const LaunchEnvironment& launch, const std::strin
     return chosen;
 }
 
-std::unique_ptr<DisplayWatch> watchDisplay(const ProgramIdentity& identity, const LaunchEnvironment& launch,
-                                           WindowSystem::Kind kind, const XConnections& x11)
+std::unique_ptr<DisplayWatch> watchDisplay(const LaunchEnvironment& launch, WindowSystem::Kind kind,
+                                           const XConnections& x11)
 {
     if (kind == WindowSystem::Kind::Other)
         return nullptr;
-    return std::make_unique<DisplayWatch>(identity.moduleName, kind, launch.displayName(kind),
+    return std::make_unique<DisplayWatch>(ProgramName::get(), kind, launch.displayName(kind),
                                           LaunchEnvironment::text(launch.runtimeDirectory), x11);
 }
 
@@ -276,15 +310,14 @@ struct ToolkitArguments {
     char* argv[2] = {nullptr, nullptr};
 };
 
-std::unique_ptr<HostWindow> openHostWindow(const ProgramIdentity& identity, const HostSelection& host,
-                                           XConnections& x11, const DisplayWatch* watch)
+std::unique_ptr<HostWindow> openHostWindow(const HostSelection& host, XConnections& x11, const DisplayWatch* watch)
 {
     if (host.kind == HostSelection::Kind::OwnWindow)
         return nullptr;
     std::string error;
     std::unique_ptr<HostWindow> window = HostWindow::open(host, x11, watch, error);
     if (!window)
-        fail(identity, StartUp::NoHostWindowStatus, error);
+        fail(StartUp::NoHostWindowStatus, error);
     return window;
 }
 
@@ -306,7 +339,7 @@ void StartUp::run(int argc, char** argv, const std::string& commandLine, const P
     // looked for.
     XConnections x11;
     ServerDisplay::setEnabled(!launch.toolkitDrawsAll());
-    const WindowSystem::Choice display = reachDisplay(identity, launch, x11);
+    const WindowSystem::Choice display = reachDisplay(launch, x11);
     const HostSelection host = chooseHost(identity, launch, argc, argv, display.kind);
     const ModuleCopy copy = copyKind(identity, commandLine, host);
 
@@ -320,10 +353,15 @@ void StartUp::run(int argc, char** argv, const std::string& commandLine, const P
         x11.drawWithoutToolkit();
     }
     registerCopy(identity, copy, withPlatform(launch, display.platform));
-    const std::unique_ptr<DisplayWatch> watch = watchDisplay(identity, launch, display.kind, x11);
+    const std::unique_ptr<DisplayWatch> watch = watchDisplay(launch, display.kind, x11);
 
     qInstallMessageHandler(launch.verbose ? passAllMessages : keepSeriousMessages);
-    tellToolkit(toolkitEnvironment(launch, display, copy, toolkitOffDisplay, x11));
+    ToolkitEnvironment told = toolkitEnvironment(launch, display, copy, toolkitOffDisplay, x11);
+    // The steps before have read XDG_RUNTIME_DIR already, as they found it.
+    if (!LaunchEnvironment::isSet(launch.runtimeDirectory))
+        told.runtimeDirectory =
+            ToolkitRuntimeDirectory::make(identity.moduleName, LaunchEnvironment::text(launch.temporaryFolder));
+    tellToolkit(told);
     ToolkitArguments arguments(argv[0]);
     QApplication toolkit(arguments.argc, arguments.argv);
     x11.attachToolkit();
@@ -332,7 +370,7 @@ void StartUp::run(int argc, char** argv, const std::string& commandLine, const P
     QApplication::setQuitOnLastWindowClosed(false);
 
     // The host outlives the run time: the forms' windows inside it go first.
-    const std::unique_ptr<HostWindow> hostWindow = openHostWindow(identity, host, x11, watch.get());
+    const std::unique_ptr<HostWindow> hostWindow = openHostWindow(host, x11, watch.get());
     if (hostWindow)
         Screen::setMetrics(hostWindow->screenMetrics());
 

@@ -17,9 +17,17 @@ constexpr int WatchedSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // the signal's default action somehow let the process live on.
 constexpr int SignalStatusBase = 128;
 
+// How long the clean-up after a signal may take. It asks the display for
+// things (the pointer shown again, the windows out of the topmost band), and
+// a display that does not answer (its server stopped, a stalled remote link)
+// would keep the process waiting for its reply as long as it stays silent.
+constexpr unsigned CleanUpBoundSeconds = 2;
+
 int signalPipe[2] = {-1, -1};
 // Set once a watch reads the pipe; before that a signal ends the process.
 volatile sig_atomic_t watched = 0;
+// The first signal that asked the program to end, for the bound on its clean-up.
+volatile sig_atomic_t firstSignal = 0;
 int ending = 0;
 
 void restoreDefault(int signal)
@@ -30,8 +38,31 @@ void restoreDefault(int signal)
     sigaction(signal, &action, nullptr);
 }
 
+// The clean-up has taken too long: the process dies of the signal that
+// asked for its end, as it would have once cleaned up. Only calls that are
+// safe in a signal handler are made.
+void onCleanUpOverdue(int)
+{
+    const int signal = firstSignal;
+    restoreDefault(signal);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    _exit(SignalStatusBase + signal);
+}
+
 void onSignalArrived(int signal)
 {
+    if (!firstSignal) {
+        firstSignal = signal;
+        struct sigaction action {};
+        action.sa_handler = onCleanUpOverdue;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGALRM, &action, nullptr);
+        alarm(CleanUpBoundSeconds);
+    }
     if (!watched) {
         // The signal is blocked while its handler runs: raised again with
         // the default action, it ends the process as the handler returns.

@@ -19,6 +19,9 @@ namespace forms {
 // needs restoring, so a signal then ends it at once, of that signal. Once the
 // program has cleaned up after a signal, it dies of that same signal with its
 // default action, so that the host that sent it sees how its child ended.
+// The clean-up has a bound: should it not be done within two seconds (a
+// display that has stopped answering holds it up), the process dies of the
+// signal all the same.
 class TerminationWatch : public QObject {
     Q_OBJECT
 public:

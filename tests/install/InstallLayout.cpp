@@ -13,6 +13,7 @@ const std::vector<InstalledEntry>& installedEntries()
         {"libexec/xscreensaver/kazami", "kazami.scr", false},
         {"games/kazami", "../libexec/xscreensaver/kazami.scr", false},
         {"share/xscreensaver/config/kazami.xml", "", false},
+        {"share/metainfo/example.c_seed_28e929a6.kazami.metainfo.xml", "", false},
         {"share/applications/kazami.desktop", "", false},
         {"share/applications/kazami-about.desktop", "", false},
         {"share/applications/screensavers/kazami.desktop", "", false},

@@ -17,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const PackagePrefix = "usr/";
+const char* const MetainfoPath = "share/metainfo/example.c_seed_28e929a6.kazami.metainfo.xml";
 const char* const FontPackages[] = {"fonts-ipafont-mincho", "fonts-liberation2"};
 const char* const Recommended = "xscreensaver | xsecurelock, qt6-wayland";
 constexpr std::uint32_t HostColour = 0xFFFFFF;
@@ -144,14 +145,69 @@ TEST_F(PackageTest, DependsOnThePackagesOfTheLinkedLibrariesAndTheFonts)
     EXPECT_GT(libraries, 0u) << dynamic.output;
 }
 
-TEST_F(PackageTest, LintianFindsNoErrorOrWarning)
+// Lintian's remarks are shown too: the ones on hardening, only remarks to
+// lintian, say that the program was built without the protections Debian
+// builds its packages with.
+TEST_F(PackageTest, LintianFindsNoErrorOrWarningAndTheProgramIsHardened)
 {
-    const CommandResult lintian = runCommand("lintian --fail-on error,warning " + shellQuoted(deb) + " 2>&1");
+    const CommandResult lintian = runCommand("lintian --fail-on error,warning -I " + shellQuoted(deb) + " 2>&1");
     EXPECT_EQ(lintian.status, 0) << lintian.output;
     for (const std::string mark : {"E: ", "W: "}) {
         EXPECT_EQ(lintian.output.find("\n" + mark), std::string::npos) << lintian.output;
         EXPECT_NE(lintian.output.rfind(mark, 0), 0u) << lintian.output;
     }
+    std::string hardening = lintian.output;
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitized build leaves the checked functions to the sanitizer's own.
+    const std::string sanitizers = " hardening-no-fortify-functions ";
+    if (const size_t at = hardening.find(sanitizers); at != std::string::npos)
+        hardening.erase(at, sanitizers.size());
+#endif
+    EXPECT_EQ(hardening.find(" hardening-"), std::string::npos) << lintian.output;
+}
+
+// Software centres read the AppStream metadata together with the menu entry it
+// names: the validator, looking at the unpacked tree as a software centre
+// looks at the system, finds no fault in either (the component's id under
+// the reserved domain "example" is worth only a remark), the entry it
+// launches plays the show, and the licence is the one the copyright file
+// gives.
+TEST_F(PackageTest, TheAppStreamMetadataIsValidAndLaunchesTheShowsMenuEntry)
+{
+    testkit::TemporaryDirectory unpacked;
+    ASSERT_EQ(runCommand("dpkg-deb -x " + shellQuoted(deb) + " " + shellQuoted(unpacked.path())).status, 0);
+    const CommandResult validation =
+        runCommand("appstreamcli validate-tree --no-net " + shellQuoted(unpacked.path()) + " 2>&1");
+    EXPECT_EQ(validation.status, 0) << validation.output;
+    for (const std::string mark : {"E: ", "W: "})
+        EXPECT_EQ(validation.output.find(mark), std::string::npos) << validation.output;
+
+    const std::string root = unpacked.path() + "/" + PackagePrefix;
+    const std::string metainfo = root + MetainfoPath;
+    const auto text = [&metainfo](const std::string& path) {
+        std::string value =
+            runCommand("xmllint --xpath " + shellQuoted("string(" + path + ")") + " " + shellQuoted(metainfo) + " 2>&1")
+                .output;
+        while (!value.empty() && value.back() == '\n')
+            value.pop_back();
+        return value;
+    };
+    const std::string launched = text("/component/launchable[@type='desktop-id']");
+    ASSERT_FALSE(launched.empty()) << readFile(metainfo);
+    EXPECT_NE(
+        readFile(root + "share/applications/" + launched).find("\nExec=/usr/libexec/xscreensaver/kazami.scr /s\n"),
+        std::string::npos)
+        << launched;
+    EXPECT_FALSE(text("/component/summary").empty());
+    EXPECT_FALSE(text("/component/description").empty());
+    EXPECT_FALSE(text("/component/metadata_license").empty());
+    const std::string copyright = readFile(root + "share/doc/kazami/copyright");
+    const std::string licenceField = "\nLicense: ";
+    const size_t licence = copyright.find(licenceField);
+    ASSERT_NE(licence, std::string::npos) << copyright;
+    const size_t nameStart = licence + licenceField.size();
+    EXPECT_EQ(text("/component/project_license"),
+              "LicenseRef-" + copyright.substr(nameStart, copyright.find('\n', nameStart) - nameStart));
 }
 
 // The hack as xscreensaver runs it, by its name without a dot, from a copy of

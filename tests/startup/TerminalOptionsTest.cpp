@@ -16,7 +16,10 @@ struct OptionCase {
 };
 
 // Only a whole command line is an option, as only a whole "/c" opens the
-// dialog; every other one is a host's and goes on to the start-up procedure.
+// dialog; every other one is a host's and goes on to the start-up procedure,
+// but for one with a word beginning with "--" that nothing spells: a typing
+// slip, wherever it stands. The hosts' long switches are not slips, nor is
+// the window id after -window-id, nor a word with one dash.
 const OptionCase OptionCases[] = {
     {{"--help"}, Option::Help},
     {{"-h"}, Option::Help},
@@ -30,12 +33,24 @@ const OptionCase OptionCases[] = {
     {{"/c"}, Option::None},
     {{"--help", "/s"}, Option::None},
     {{"/s", "--help"}, Option::None},
-    {{"--help "}, Option::None},
-    {{"--HELP"}, Option::None},
+    {{"--help "}, Option::Unknown},
+    {{"--HELP"}, Option::Unknown},
+    {{"--hlep"}, Option::Unknown},
+    {{"--"}, Option::Unknown},
+    {{"/s", "--hlep"}, Option::Unknown},
+    {{"--help", "--hlep"}, Option::Unknown},
     {{"-help"}, Option::None},
-    {{"--version=1"}, Option::None},
+    {{"-hlep"}, Option::None},
+    {{"/s--hlep"}, Option::None},
+    {{"--version=1"}, Option::Unknown},
     {{"-root"}, Option::None},
+    {{"--root"}, Option::None},
     {{"-window-id", "0x42"}, Option::None},
+    {{"--window-id", "0x42"}, Option::None},
+    {{"--window-id=0x42"}, Option::None},
+    {{"-window-id", "--hlep"}, Option::None},
+    {{"--window-id", "0x42", "--hlep"}, Option::Unknown},
+    {{"--root", "--window-id"}, Option::None},
 };
 
 TEST(TerminalOptions, OnlyAWholeCommandLineIsAnOption)
@@ -72,6 +87,21 @@ TEST(TerminalOptions, TheUsageNamesEverySwitchTheExitStatusesAndTheManual)
         start = end + 1;
     }
     EXPECT_EQ(TerminalOptions::version(), std::string("kazami ") + KAZAMI_PROJECT_VERSION + "\n");
+}
+
+// The answer to a slip is one line that names the word and the program as it
+// was run, with the short usage.
+TEST(TerminalOptions, AnUnknownLongOptionIsAnsweredInOneLineUnderTheNameItWasRunBy)
+{
+    for (const char* program : {"/usr/games/kazami", "/usr/libexec/xscreensaver/kazami.scr", ""}) {
+        SCOPED_TRACE(program);
+        const std::string name = *program ? std::string(program).substr(std::string(program).rfind('/') + 1) : "kazami";
+        const std::string line = TerminalOptions::unknownOption(program, "--hlep");
+        EXPECT_EQ(
+            line.rfind(name + ": unknown option --hlep; usage: " + name + " [/s | /c | -root | -window-id ID]", 0), 0u)
+            << line;
+        EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -131,6 +132,35 @@ TEST_F(XScreenSaverListingTest, NeverWritesThroughALinkAndRefusesWhatIsNotARegul
     const auto fifo = XScreenSaverListing::add(places);
     EXPECT_EQ(fifo.status, 1);
     EXPECT_NE(fifo.message.find("not a regular file"), std::string::npos) << fifo.message;
+}
+
+// A file that its owner made read-only is kept as it is, by both options,
+// with one line and a failure; nothing is written beside it either.
+TEST_F(XScreenSaverListingTest, LeavesAFileTheUserMadeReadOnlyAsItIs)
+{
+    const std::string without = "programs: \\\n  maze -root\n";
+    const std::string with = std::string("programs: \\\n  maze -root \\n\\\n  ") + Program + " --root\n";
+    const struct {
+        const char* name;
+        std::string text;
+        XScreenSaverListing::Outcome (*option)(const XScreenSaverListing::Places&);
+    } cases[] = {
+        {"adding", without, &XScreenSaverListing::add},
+        {"removing", with, &XScreenSaverListing::remove},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(settings(), c.text, 0444);
+        const auto outcome = c.option(places);
+        EXPECT_EQ(outcome.status, 1) << outcome.message;
+        EXPECT_NE(outcome.message.find(settings() + " is read-only"), std::string::npos) << outcome.message;
+        EXPECT_EQ(std::count(outcome.message.begin(), outcome.message.end(), '\n'), 1) << outcome.message;
+        EXPECT_EQ(contentsOf(settings()), c.text);
+        EXPECT_EQ(modeOf(settings()), 0444u);
+        EXPECT_FALSE(fs::exists(backup()));
+        EXPECT_EQ(std::distance(fs::directory_iterator(home()), fs::directory_iterator()), 1);
+        fs::remove(settings());
+    }
 }
 
 TEST_F(XScreenSaverListingTest, SaysWhatIsMissingAndChangesNothing)

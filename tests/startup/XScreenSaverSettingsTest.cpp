@@ -120,6 +120,7 @@ TEST(XScreenSaverSettings, AddingTwiceChangesNothingAndTheRemovalGivesBackTheFil
         {"an empty list", "programs:\ntimeout: 1\n", 1},
         {"an empty list at the end of the file", "programs:", 1},
         {"a list ending the file without a newline", "lock: False\nprograms: \\\n  maze -root", 2},
+        {"a file cut off after an entry's continuation", "programs: \\\n  maze -root \\", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,6 +142,23 @@ TEST(XScreenSaverSettings, AddingTwiceChangesNothingAndTheRemovalGivesBackTheFil
         EXPECT_EQ(removed.text, c.text);
         EXPECT_FALSE(XScreenSaverSettings::withoutShow(c.text).changed);
     }
+}
+
+// A file cut off right after the mark that the list goes on: there is no
+// entry yet, and the show is the first; taken out again, the list is empty.
+TEST(XScreenSaverSettings, AFileCutOffAfterTheListsFirstContinuationGetsTheShowAsItsFirst)
+{
+    const std::string text = "mode: one\nprograms: \\";
+    EXPECT_TRUE(listed(text).empty());
+    const auto added = XScreenSaverSettings::withShow(text, AppDefaults, Entry);
+    EXPECT_EQ(added.number, 1);
+    EXPECT_EQ(listed(added.text), std::vector<std::string>{Entry}) << added.text;
+    EXPECT_EQ(added.text.rfind("mode: one\n", 0), 0u) << added.text;
+    EXPECT_FALSE(XScreenSaverSettings::withShow(added.text, AppDefaults, Entry).changed);
+    const auto removed = XScreenSaverSettings::withoutShow(added.text);
+    EXPECT_TRUE(removed.changed);
+    EXPECT_TRUE(listed(removed.text).empty()) << removed.text;
+    EXPECT_EQ(removed.text.rfind("mode: one\nprograms:", 0), 0u) << removed.text;
 }
 
 TEST(XScreenSaverSettings, AnEntryOfTheShowFromElsewhereIsReplacedInPlaceAndEveryOneIsRemoved)
@@ -171,12 +189,55 @@ TEST(XScreenSaverSettings, ThePathIsQuotedForTheShellAndRefusedWhereTheFileCanno
 {
     EXPECT_EQ(XScreenSaverSettings::entryFor("風見", "/usr/libexec/xscreensaver/kazami", "--root"),
               "\"風見\"  /usr/libexec/xscreensaver/kazami --root");
+    // The shell's quoting of a single quote has a backslash, which the file
+    // doubles so that xscreensaver reads it back.
     EXPECT_EQ(XScreenSaverSettings::entryFor("K", "/home/o'hara/my apps/kazami", "--root"),
-              "\"K\"  '/home/o'\\''hara/my apps/kazami' --root");
+              "\"K\"  '/home/o'\\\\''hara/my apps/kazami' --root");
     for (const char* path : {"", "/a\nb/kazami", "/a\\b/kazami", "/a\"b/kazami", "/a\tb"})
         EXPECT_FALSE(XScreenSaverSettings::entryFor("K", path, "--root").has_value()) << path;
     // A quoted path is still the show's.
     EXPECT_TRUE(XScreenSaverSettings::namesTheShow(*XScreenSaverSettings::entryFor("K", "/my apps/kazami", "-root")));
+}
+
+// Whatever the quoting of its path, an entry of the show is known as the
+// show's: added again it is found, not added twice, and the removal takes it.
+TEST(XScreenSaverSettings, TheShowsEntryIsKnownWhateverTheQuotingOfItsPath)
+{
+    const struct {
+        const char* name;
+        const char* entry;
+    } read[] = {
+        {"quoted by the shell's rule for a single quote", "'/home/o'\\''brien/kazami.scr' --root"},
+        {"in double quotes after its label", "\"K\" \"/home/o'brien/kazami\" --root"},
+        {"with backslashes", "/home/o\\'brien/my\\ games/kazami --root"},
+        {"in pieces", "/home/'o'\"'\"brien/kaz'ami' --root"},
+        // As an earlier version wrote it: the shell refuses it, the removal takes it.
+        {"with its quote left open", "'/home/o'''brien/kazami.scr' --root"},
+    };
+    for (const auto& c : read) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(XScreenSaverSettings::namesTheShow(c.entry));
+        // In the file, each backslash is written twice.
+        std::string written;
+        for (const char* at = c.entry; *at; ++at)
+            written += *at == '\\' ? std::string(2, '\\') : std::string(1, *at);
+        const std::string text = "programs: maze -root \\n " + written + "\n";
+        EXPECT_EQ(XScreenSaverSettings::withoutShow(text).text, "programs: maze -root\n");
+    }
+    EXPECT_FALSE(XScreenSaverSettings::namesTheShow("'/home/kazami x' --root"));
+    EXPECT_FALSE(XScreenSaverSettings::namesTheShow("/home/kazami\\ x --root"));
+
+    for (const char* path : {"/home/o'brien/kazami.scr", "/it's/a'b'/kazami"}) {
+        SCOPED_TRACE(path);
+        const std::string entry = *XScreenSaverSettings::entryFor("K", path, "--root");
+        const std::string text = "programs: maze -root\n";
+        const auto added = XScreenSaverSettings::withShow(text, AppDefaults, entry);
+        EXPECT_EQ(added.number, 2);
+        const auto again = XScreenSaverSettings::withShow(added.text, AppDefaults, entry);
+        EXPECT_FALSE(again.changed) << again.text;
+        EXPECT_EQ(again.number, 2);
+        EXPECT_EQ(XScreenSaverSettings::withoutShow(added.text).text, text);
+    }
 }
 
 } // namespace

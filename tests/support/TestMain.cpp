@@ -1,3 +1,5 @@
+#include "SessionRuntimeDirectory.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const kazami::testkit::SessionRuntimeDirectory runtimeDirectory;
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

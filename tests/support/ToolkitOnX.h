@@ -6,6 +6,7 @@
 
 #include "XvfbServer.h"
 
+#include "SessionRuntimeDirectory.h"
 #include "internal/LaunchEnvironment.h"
 #include "internal/x11/XConnections.h"
 #include "internal/x11/XcbOwned.h"
@@ -49,6 +50,7 @@ inline int runTestsOnToolkit(int argc, char** argv)
         std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;
     }
+    const SessionRuntimeDirectory runtimeDirectory;
     QApplication toolkit(argc, argv);
     x11.attachToolkit();
     return RUN_ALL_TESTS();

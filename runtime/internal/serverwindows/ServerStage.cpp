@@ -1,8 +1,9 @@
 #include "internal/serverwindows/ServerStage.h"
 
 #include "internal/CaptionPainter.h"
+#include "internal/ProgramName.h"
+#include "internal/x11/WindowEndWatch.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -31,7 +32,7 @@ void sayRefused()
         return;
     said = true;
     std::fprintf(stderr, "%s: the X server could not hold a picture; the stage is drawn by the toolkit instead\n",
-                 QCoreApplication::applicationName().toUtf8().constData());
+                 ProgramName::get().c_str());
 }
 
 // A place is rounded the same way on either side of the origin, half a pixel
@@ -84,6 +85,11 @@ std::unique_ptr<ServerStage> ServerStage::start(ServerDisplay& display, const st
     stage->copier_ = display.createCopier(stage->window_);
     ServerStage* const self = stage.get();
     display.watchExposures(stage->window_, [self](const QRect& exposed) { self->repaint(exposed, false); });
+    stage->endWatch_ = std::make_unique<WindowEndWatch>(stage->window_, [self] {
+        // The handler may end the stage, and with it itself.
+        if (const std::function<void()> lost = self->onWindowLost)
+            lost();
+    });
     // The children in the order they were made, each above the one before,
     // as the toolkit stacks them.
     for (const ChildState& child : children) {

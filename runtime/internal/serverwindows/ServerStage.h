@@ -11,12 +11,15 @@
 #include <QSize>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace forms {
+
+class WindowEndWatch;
 
 // A picture box whose images and labels the X server shows. The box is a
 // window with its back colour as background. The pictures are put on the
@@ -72,6 +75,10 @@ public:
     // or the server could not take its picture.
     bool follow(const ChildState& child);
     void forget(const void* key);
+
+    // Hears that another client destroyed the box's window: nothing the
+    // stage holds shows any more.
+    std::function<void()> onWindowLost;
 
 private:
     struct Sprite {
@@ -134,6 +141,7 @@ private:
     // is looked for among these few (one, in a slide), not among every child.
     std::vector<const Sprite*> shownPainted_;
     std::vector<CachedPicture> pictures_;
+    std::unique_ptr<WindowEndWatch> endWatch_;
 };
 
 } // namespace forms

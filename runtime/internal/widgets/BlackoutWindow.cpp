@@ -1,6 +1,7 @@
 #include "internal/widgets/BlackoutWindow.h"
 
 #include "internal/widgets/KeyEvents.h"
+#include "internal/widgets/WindowTitleWriter.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@ namespace forms {
 
 BlackoutWindow::BlackoutWindow(QScreen* screen, const QString& title)
 {
+    WindowTitleWriter::follow(*this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAutoFillBackground(true);

@@ -2,6 +2,7 @@
 
 #include "internal/ColorConversion.h"
 #include "internal/widgets/KeyEvents.h"
+#include "internal/widgets/WindowTitleWriter.h"
 
 #include <QCloseEvent>
 #include <QIcon>
@@ -12,6 +13,7 @@ namespace forms {
 
 FormWindow::FormWindow()
 {
+    WindowTitleWriter::follow(*this);
     setMouseTracking(true);
     setAutoFillBackground(true);
 }

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -54,7 +56,8 @@ protected:
     void TearDown() override
     {
         std::remove(changeLog.c_str());
-        std::system(("rm -rf '" + copies + "'").c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(copies, ignored);
     }
 
     std::string xdotool(const std::string& arguments)
@@ -71,6 +74,25 @@ protected:
         std::string id;
         found >> id;
         return id;
+    }
+
+    // The one visible window of a process, waiting for it to appear.
+    std::string visibleWindowOf(pid_t pid)
+    {
+        std::istringstream found(kazami::e2e::captureOutput(
+            "DISPLAY=" + server.display() + " timeout " + std::to_string(WindowTimeoutSeconds)
+            + " xdotool search --sync --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null"));
+        std::string id;
+        found >> id;
+        return id;
+    }
+
+    // The window's two title properties as a window manager finds them on the
+    // server, decoded by xprop in a UTF-8 locale.
+    std::string titleProperties(const std::string& window)
+    {
+        return kazami::e2e::captureOutput("DISPLAY=" + server.display() + " LC_ALL=C.UTF-8 xprop -id " + window
+                                          + " WM_NAME _NET_WM_NAME 2>&1");
     }
 
     bool goneWithin(const std::string& caption, int timeoutMs)
@@ -156,6 +178,38 @@ protected:
     std::string copies;
     std::string changeLog;
 };
+
+// A window manager that reads WM_NAME shows the titles as they are, whatever
+// locale the program was started in: the C locale, as hosts and session
+// managers often start their programs, or a UTF-8 one. Japanese titles are
+// compound text there, as the ICCCM has it (the toolkit alone wrote UTF-8
+// bytes as a Latin-1 STRING in the C locale), and UTF-8 in _NET_WM_NAME.
+TEST_F(DialogDriveTest, TheTitlesReadTheSameFromTheServerInTheCLocaleAsInAUtf8One)
+{
+    const auto expected = [](const std::string& caption) {
+        return "WM_NAME(COMPOUND_TEXT) = \"" + caption + "\"\n_NET_WM_NAME(UTF8_STRING) = \"" + caption + "\"\n";
+    };
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        kazami::e2e::ChildProcess saver(kazami::e2e::saverPath(), {"/c"},
+                                        {{"DISPLAY", server.display()},
+                                         {"QT_QPA_PLATFORM", ""},
+                                         {"XDG_RUNTIME_DIR", copies},
+                                         {"LANG", locale},
+                                         {"LC_ALL", ""},
+                                         {"LC_CTYPE", ""}});
+        const std::string dialog = visibleWindowOf(saver.pid());
+        ASSERT_FALSE(dialog.empty()) << saver.standardError();
+        EXPECT_EQ(titleProperties(dialog), expected(DialogCaption));
+
+        pressKeys(dialog, "Tab Return");
+        const std::string introduction = windowNamed(IntroductionCaption);
+        ASSERT_FALSE(introduction.empty());
+        EXPECT_EQ(titleProperties(introduction), expected(IntroductionCaption));
+        saver.signal(SIGTERM);
+        EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), kazami::e2e::endedBy(SIGTERM)) << saver.standardError();
+    }
+}
 
 TEST_F(DialogDriveTest, ReadBothDocumentsByKeysAndPointerThenLeaveWithOk)
 {

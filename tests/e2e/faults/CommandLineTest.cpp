@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace kazami;
@@ -27,6 +29,12 @@ constexpr int CommandLines = 200;
 constexpr int Batch = 10;
 constexpr int WindowTimeoutSeconds = 20;
 constexpr int ExitTimeoutMs = 5000;
+// How long a command that needs no window may run before the shell stops
+// it: a program that blanked the screen instead would never end by itself.
+constexpr const char* AnswerTimeout = "timeout 30 ";
+// The status of a command line with an unknown option, as of a host's window
+// that cannot be used.
+constexpr int UnknownOptionStatus = 2;
 // One argument may be at most 128 KiB long on Linux.
 constexpr size_t LongestArgument = 100000;
 constexpr size_t ManyArguments = 2000;
@@ -99,8 +107,22 @@ const std::function<Args(Random&)> Kinds[] = {
 
 // The start-up rule: the text after the program's name, its arguments
 // joined by single spaces, opens the about dialog when it is exactly "/c".
+// A word beginning with "--" that the program does not know opens no window
+// at all (null): it is answered in the terminal. The hosts' switches and the
+// terminal's options are the words it knows.
 const char* expectedCaption(const Args& args)
 {
+    const std::string known[] = {"--help", "--version",  "--add-to-xscreensaver", "--remove-from-xscreensaver",
+                                 "--root", "--window-id"};
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-window-id" || args[i] == "--window-id") {
+            ++i;
+            continue;
+        }
+        if (args[i].rfind("--", 0) == 0 && args[i].rfind("--window-id=", 0) != 0
+            && std::find(std::begin(known), std::end(known), args[i]) == std::end(known))
+            return nullptr;
+    }
     std::string text;
     for (size_t i = 0; i < args.size(); ++i)
         text += (i ? " " : "") + args[i];
@@ -189,6 +211,11 @@ TEST(CommandLines, NeverCrashAndOpenTheWindowTheRuleGives)
         }
         for (Start& start : starts) {
             const char* caption = expectedCaption(*start.args);
+            if (!caption) {
+                const std::optional<int> status = start.saver->process().waitForExit(ExitTimeoutMs);
+                EXPECT_EQ(status, std::optional<int>(UnknownOptionStatus)) << describe(*start.args);
+                continue;
+            }
             EXPECT_TRUE(start.saver->showsWindow(caption, WindowTimeoutSeconds))
                 << describe(*start.args) << ": no window \"" << caption << "\"; "
                 << start.saver->process().standardError();
@@ -199,4 +226,53 @@ TEST(CommandLines, NeverCrashAndOpenTheWindowTheRuleGives)
                 << describe(*start.args) << ": not ended by its SIGTERM; " << start.saver->process().standardError();
         }
     }
+}
+
+// At a terminal the program speaks under the name it was run by: the command
+// on the PATH is "kazami", the hack's file "kazami.scr". A word beginning
+// with "--" that it does not know is a typing slip: one line, status 2, and
+// no window, even where a display answers; with one dash it is a host's
+// command line and starts the show, as every other does.
+TEST(CommandLines, TheProgramSpeaksUnderTheNameItWasRunByAndAnswersAnUnknownLongOptionWithoutAWindow)
+{
+    e2e::XvfbServer server;
+    ASSERT_TRUE(server.running());
+    kazami::testkit::TemporaryDirectory place;
+    const std::string command = place.path() + "/kazami";
+    ASSERT_EQ(symlink(e2e::saverPath().c_str(), command.c_str()), 0);
+
+    const struct {
+        std::string program;
+        const char* name;
+    } programs[] = {{command, "kazami"}, {e2e::saverPath(), "kazami.scr"}};
+    for (const auto& p : programs) {
+        SCOPED_TRACE(p.program);
+        const std::string noDisplay = e2e::captureOutput(AnswerTimeout + std::string("env -i PATH=/usr/bin:/bin ")
+                                                         + p.program + " /s 2>&1; echo \"status=$?\"");
+        EXPECT_EQ(noDisplay.rfind(std::string(p.name) + ": cannot open the display", 0), 0u) << noDisplay;
+        EXPECT_NE(noDisplay.find("\nstatus=1\n"), std::string::npos) << noDisplay;
+
+        const std::string typed =
+            e2e::captureOutput(AnswerTimeout + std::string("env -i PATH=/usr/bin:/bin DISPLAY=") + server.display()
+                               + " " + p.program + " --hlep 2>&1 >/dev/null; echo \"status=$?\"");
+        EXPECT_EQ(typed.rfind(std::string(p.name) + ": unknown option --hlep; usage: " + p.name + " [/s | /c", 0), 0u)
+            << typed;
+        EXPECT_NE(typed.find("\nstatus=2\n"), std::string::npos) << typed;
+
+        const std::string listed =
+            e2e::captureOutput(AnswerTimeout + std::string("env -i PATH=/usr/bin:/bin HOME=") + place.path() + " "
+                               + p.program + " --remove-from-xscreensaver 2>&1");
+        EXPECT_EQ(listed.rfind(std::string(p.name) + ": there is no ", 0), 0u) << listed;
+    }
+
+    kazami::testkit::TemporaryDirectory copies;
+    SaverStart slip(server.display(), copies.path(), {"--hlep"});
+    const std::optional<int> status = slip.process().waitForExit(ExitTimeoutMs);
+    ASSERT_EQ(status, std::optional<int>(UnknownOptionStatus)) << slip.process().standardError();
+    EXPECT_FALSE(slip.hasWindow());
+    const std::string said = slip.process().standardError();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+    SaverStart oneDash(server.display(), copies.path(), {"-hlep"});
+    EXPECT_TRUE(oneDash.showsWindow(SaverCaption, WindowTimeoutSeconds)) << oneDash.process().standardError();
 }

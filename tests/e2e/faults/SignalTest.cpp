@@ -203,3 +203,26 @@ TEST(Signals, ALineOnAStandardErrorNobodyReadsDoesNotEndTheProgram)
     EXPECT_EQ(ended, std::optional<int>(e2e::endedBy(SIGTERM)));
     waitpid(saver, nullptr, 0);
 }
+
+// A display that stops answering during the show (a hung compositor, a
+// stalled remote link; here the X server's process stopped): the clean-up
+// after a signal asks the server for things and would wait for its answer,
+// but the program is gone within three seconds all the same, of the signal.
+TEST(Signals, EndTheShowWithinThreeSecondsWhileTheXServerDoesNotAnswer)
+{
+    constexpr int BoundMs = 3000;
+    for (const SignalCase& signal : EndingSignals) {
+        SCOPED_TRACE(signal.name);
+        e2e::XvfbServer x;
+        ASSERT_TRUE(x.running());
+        kazami::testkit::TemporaryDirectory copies;
+        SaverStart saver(x.display(), copies.path(), {"/s"});
+        ASSERT_TRUE(saver.showsWindow("Form1", WindowTimeoutSeconds)) << saver.process().standardError();
+        x.freeze();
+        saver.process().signal(signal.signal);
+        const std::optional<int> status = saver.process().waitForExit(BoundMs);
+        x.thaw();
+        ASSERT_TRUE(status.has_value()) << "still running " << BoundMs << " ms after the signal";
+        EXPECT_EQ(*status, e2e::endedBy(signal.signal)) << saver.process().standardError();
+    }
+}

@@ -59,6 +59,28 @@ TEST_F(HostedModeTest, DrawsTheStageCentredInTheHostWindowAndEndsAtOnceOnSigterm
     EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), endedBy(SIGTERM));
 }
 
+// MATE's screen saver starts its themes with no XDG_RUNTIME_DIR. The toolkit
+// then made a runtime directory of its own in the temporary folder, said so,
+// and left it there after every start; now the temporary folder is as it
+// was once the saver has gone.
+TEST_F(HostedModeTest, WithNoRuntimeDirectoryTheTemporaryFolderIsLeftAsItWas)
+{
+    const PixelRect host{100, 50, 800, 600};
+    const std::uint32_t window = client.createWindow(host, White);
+    testkit::TemporaryDirectory temporary;
+    {
+        HostedSaver saver(
+            server.display(), {"--root"},
+            {{"XSCREENSAVER_WINDOW", hexWindowId(window)}, {"XDG_RUNTIME_DIR", ""}, {"TMPDIR", temporary.path()}});
+        ASSERT_EQ(waitForDrawing(client, host, White, DrawTimeoutMs).countOf(host, White), 0)
+            << saver.process().standardError();
+        saver.process().signal(SIGTERM);
+        EXPECT_EQ(saver.process().waitForExit(EndTimeoutMs), endedBy(SIGTERM));
+        EXPECT_EQ(saver.process().standardError(), "");
+    }
+    EXPECT_EQ(temporary.entries(), std::vector<std::string>{});
+}
+
 // On a screen of 16 bits a pixel, whose pixels the X server's stage does not
 // take, the toolkit's picture of the stage goes into the host's window in
 // the screen's own layout: the host is covered and the title lit in the

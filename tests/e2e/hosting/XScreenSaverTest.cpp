@@ -46,9 +46,12 @@ std::vector<std::string> asOrdinaryUser(std::vector<std::string> command, const 
     if (!user)
         return command;
     std::filesystem::path root(ownedDirectory);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-        lchown(entry.path().c_str(), user->pw_uid, user->pw_gid);
-    lchown(root.c_str(), user->pw_uid, user->pw_gid);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (lchown(entry.path().c_str(), user->pw_uid, user->pw_gid) != 0)
+            ADD_FAILURE() << "cannot give " << entry.path() << " to " << UnprivilegedUser;
+    }
+    if (lchown(root.c_str(), user->pw_uid, user->pw_gid) != 0)
+        ADD_FAILURE() << "cannot give " << root << " to " << UnprivilegedUser;
     std::vector<std::string> wrapped = {"--reuid=" + std::to_string(user->pw_uid),
                                         "--regid=" + std::to_string(user->pw_gid), "--clear-groups"};
     wrapped.insert(wrapped.end(), command.begin(), command.end());
@@ -59,6 +62,15 @@ std::string readText(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A word for the shell, in single quotes whatever it holds.
+std::string quotedForShell(const std::string& word)
+{
+    std::string quoted = "'";
+    for (const char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
 }
 
 bool processGone(pid_t pid)
@@ -132,8 +144,10 @@ protected:
         std::string line = "env -i HOME='" + home() + "' PATH=/usr/bin:/bin";
         if (geteuid() == 0)
             line += " /usr/bin/setpriv";
-        for (const std::string& word : command)
-            line += " '" + word + "'";
+        for (const std::string& word : command) {
+            line += ' ';
+            line += quotedForShell(word);
+        }
         return captureOutput(line + " 2>&1; echo \"status=$?\"");
     }
 
@@ -337,6 +351,76 @@ TEST_F(XScreenSaverDaemon, TheShowAddedByItsOptionIsRunByItsNumberAndTakenOutAga
     deactivateAndWaitUntilGone(hack);
     ASSERT_NE(runAsTheUser("--remove-from-xscreensaver").find("status=0"), std::string::npos);
     EXPECT_EQ(readText(settings()), own);
+}
+
+// The program installed in folders whose names the shell and the daemon's
+// reader of its file would take apart if they were written as they are: the
+// entry that the option writes is run by the daemon, the option finds it
+// again, and the removal takes it out.
+TEST_F(XScreenSaverDaemon, TheShowInstalledInAFolderWithAnOddNameIsRunAndFoundAgain)
+{
+    const struct {
+        const char* name;
+        const char* folder;
+    } folders[] = {
+        {"a single quote", "o'brien"},
+        {"words in single quotes", "it's 'our' games"},
+        {"the shell's special characters", "my $HOME `id` ;#*%&!"},
+        {"a Latin-1 byte and a quote", "caf\xE9 d'ici"},
+    };
+    startDaemon();
+    std::string tree = destination();
+    for (const auto& c : folders) {
+        SCOPED_TRACE(c.name);
+        const std::string moved = scratch.path() + "/" + c.folder;
+        std::filesystem::rename(tree, moved);
+        hackDir = moved + hackDir.substr(tree.size());
+        tree = moved;
+        // The command as the daemon reads it from the file and hands it to the shell.
+        const std::string hackCommand = quotedForShell(hackDir + "/kazami") + " --root";
+
+        const std::string added = runAsTheUser("--add-to-xscreensaver");
+        ASSERT_NE(added.find("status=0"), std::string::npos) << added;
+        const int number = numberSaid(added);
+        ASSERT_GT(number, 0) << added;
+        const std::string written = readText(settings());
+        command_("-select " + std::to_string(number));
+        const pid_t hack = waitForFork(hackCommand);
+        ASSERT_NE(hack, 0) << written << daemon->standardError();
+        EXPECT_TRUE(stageDrawn());
+        EXPECT_FALSE(processGone(hack)) << daemon->standardError();
+        deactivateAndWaitUntilGone(hack, true);
+
+        const std::string again = runAsTheUser("--add-to-xscreensaver");
+        EXPECT_NE(again.find("already number " + std::to_string(number)), std::string::npos) << again;
+        EXPECT_EQ(readText(settings()), written) << "the second add changed the file";
+        const std::string removed = runAsTheUser("--remove-from-xscreensaver");
+        ASSERT_NE(removed.find("status=0"), std::string::npos) << removed;
+        const std::string left = readText(settings());
+        EXPECT_EQ(left.find("/kazami"), std::string::npos) << left;
+    }
+    EXPECT_EQ(daemon->standardError().find("exited abnormally"), std::string::npos) << daemon->standardError();
+}
+
+// A file cut off right after the mark that the list goes on, with no entry
+// and no newline after it: the number that the option gives is the one by
+// which the daemon runs the show.
+TEST_F(XScreenSaverDaemon, TheNumberGivenForAListCutOffAfterItsContinuationIsTheDaemons)
+{
+    {
+        std::ofstream(settings()) << "mode: one\nselected: 0\ntimeout: 1:00:00\nlock: False\nfade: False\n"
+                                     "unfade: False\nsplash: False\nprograms: \\";
+    }
+    startDaemon();
+    const std::string added = runAsTheUser("--add-to-xscreensaver");
+    ASSERT_NE(added.find("status=0"), std::string::npos) << added;
+    const int number = numberSaid(added);
+    EXPECT_EQ(number, 1) << added;
+    command_("-select " + std::to_string(number));
+    const pid_t hack = waitForFork(hackDir + "/kazami --root");
+    ASSERT_NE(hack, 0) << readText(settings()) << daemon->standardError();
+    EXPECT_TRUE(stageDrawn());
+    deactivateAndWaitUntilGone(hack);
 }
 
 } // namespace

@@ -116,7 +116,10 @@ SwayCompositor::SwayCompositor(std::vector<std::string> outputs)
         file << "output * bg " << hexColour(BackgroundRgb) << " solid_color\n"
              << "output HEADLESS-1 resolution " << first.width << "x" << first.height << " position 0 0\n";
     }
-    giveToDesktopUser(home_.path());
+    // A home the desktop's user cannot have leaves the compositor unable to
+    // start, which running() reports.
+    if (!giveToDesktopUser(home_.path()))
+        return;
     // An output that shows one full-screen surface is handed that surface's
     // buffer directly, and its screenshots come back stale: the compositor
     // composes every frame instead.
@@ -258,14 +261,15 @@ std::unique_ptr<ChildProcess> SwayCompositor::startClient(const std::vector<std:
     return start(command, environment);
 }
 
-void SwayCompositor::giveToDesktopUser(const std::string& folder) const
+bool SwayCompositor::giveToDesktopUser(const std::string& folder) const
 {
     const passwd* user = ordinaryUser();
     if (!user)
-        return;
+        return true;
+    bool given = true;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        lchown(entry.path().c_str(), user->pw_uid, user->pw_gid);
-    lchown(folder.c_str(), user->pw_uid, user->pw_gid);
+        given = lchown(entry.path().c_str(), user->pw_uid, user->pw_gid) == 0 && given;
+    return lchown(folder.c_str(), user->pw_uid, user->pw_gid) == 0 && given;
 }
 
 bool SwayCompositor::focusOutput(size_t index) const

@@ -57,8 +57,9 @@ public:
     std::unique_ptr<ChildProcess> startClient(const std::vector<std::string>& command,
                                               std::map<std::string, std::string> environment) const;
     // Gives a folder and everything in it to the desktop's user, so that a
-    // program it starts can make it its run directory.
-    void giveToDesktopUser(const std::string& folder) const;
+    // program it starts can make it its run directory. False when some of it
+    // could not be given.
+    bool giveToDesktopUser(const std::string& folder) const;
     // Moves the keyboard focus to the output at `index`.
     bool focusOutput(size_t index) const;
     // Types the key named as xkb names it ("a", "Escape").

@@ -107,9 +107,23 @@ void XvfbServer::stop()
     if (pid_ <= 0)
         return;
     kill(pid_, SIGTERM);
+    // A frozen server takes its signal once it runs again.
+    kill(pid_, SIGCONT);
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;
+}
+
+void XvfbServer::freeze()
+{
+    if (pid_ > 0)
+        kill(pid_, SIGSTOP);
+}
+
+void XvfbServer::thaw()
+{
+    if (pid_ > 0)
+        kill(pid_, SIGCONT);
 }
 
 } // namespace kazami::e2e

@@ -27,6 +27,10 @@ public:
     // Ends the server now, as a session's end or a crash takes a display
     // away from its clients.
     void stop();
+    // Stops the server's process and lets it go on again, as a hung
+    // display stops answering its clients and comes back.
+    void freeze();
+    void thaw();
 
     // How many connections the process `pid` has opened to the server so
     // far, by the server's record; -1 when the connections are not recorded.

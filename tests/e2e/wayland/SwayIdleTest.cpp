@@ -62,7 +62,7 @@ TEST(SwayIdle, StartsTheShowAfterASecondOfIdleAKeyEndsItAndTheNextIdleSecondStar
     SwayCompositor sway;
     ASSERT_TRUE(sway.running()) << sway.diagnostics();
     testkit::TemporaryDirectory runtime;
-    sway.giveToDesktopUser(runtime.path());
+    ASSERT_TRUE(sway.giveToDesktopUser(runtime.path()));
     const std::map<std::string, std::string> environment = sway.saverEnvironment(runtime.path());
     const std::unique_ptr<ChildProcess> swayidle =
         sway.startClient({"/usr/bin/swayidle", "-d", "-w", "timeout", IdleSeconds, saverPath() + " /s"}, environment);

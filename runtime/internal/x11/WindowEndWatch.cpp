@@ -1,0 +1,63 @@
+#include "internal/x11/WindowEndWatch.h"
+
+#include "internal/x11/XConnections.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace forms {
+namespace {
+
+// Events arrive with the "sent by another client" bit set in their type.
+constexpr std::uint8_t EventTypeMask = 0x7F;
+
+} // namespace
+
+WindowEndWatch::WindowEndWatch(std::uint32_t window, std::function<void()> onDestroyed)
+    : window_(window)
+    , onDestroyed_(std::move(onDestroyed))
+{
+    XConnections* connections = XConnections::current();
+    xcb_connection_t* connection = connections ? connections->own() : nullptr;
+    if (!connection || xcb_connection_has_error(connection))
+        return;
+    // A window just made on the toolkit's connection exists on the server
+    // only once that connection has sent what it queued; the two
+    // connections' requests keep no order between them.
+    if (xcb_connection_t* toolkit = connections->toolkit())
+        xcb_flush(toolkit);
+    connections->listen(this, [this](const void* event) { read(event); });
+    // Each client chooses its own events on a window: this choice leaves
+    // the toolkit's as it was.
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, window_, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+}
+
+WindowEndWatch::~WindowEndWatch()
+{
+    if (XConnections* connections = XConnections::current())
+        connections->stopListening(this);
+}
+
+void WindowEndWatch::read(const void* event)
+{
+    const std::uint8_t type = static_cast<const xcb_generic_event_t*>(event)->response_type & EventTypeMask;
+    if (type != XCB_DESTROY_NOTIFY || static_cast<const xcb_destroy_notify_event_t*>(event)->window != window_
+        || !onDestroyed_)
+        return;
+    // One round trip tells a window destroyed by a client from a display
+    // that went away, destroying its windows first.
+    xcb_connection_t* connection = XConnections::current()->own();
+    if (!xcb_connection_has_error(connection))
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    if (xcb_connection_has_error(connection))
+        return;
+    // The handler may end the watch.
+    const std::function<void()> destroyed = std::move(onDestroyed_);
+    onDestroyed_ = nullptr;
+    destroyed();
+}
+
+} // namespace forms
