@@ -57,6 +57,9 @@ RSS_TARGET_KB = 28 * 1024
 # The saver's share in the slides, and its X server's, against the floor's
 # beside it in the same minute.
 FLOOR_RATIO_TARGET = 1.2
+# The saver on Wayland, its pictures moved by the compositor, against the
+# same saver on the X path in the same minutes.
+WAYLAND_RATIO_TARGET = 1.5
 # The picture of the first slide, which the floor slides.
 FIRST_SLIDE_PICTURE = "assets/pictures/photo1.bmp"
 
@@ -367,6 +370,20 @@ def report(result, scenes_ideal, exits, syscalls, side_by_side, precise, environ
         rows.append((f"{what}, side by side with the floor", f"{times_text} ({percent(mine) if mine else '–'} "
                      f"against {percent(least) if least else '–'})", f"≤ {FLOOR_RATIO_TARGET:.1f} times",
                      verdict(ok)))
+    x_row, wayland_row, toolkit_row = sidebyside.wayland_rows(side_by_side)
+    mine, base = wayland_row[3] if wayland_row else None, x_row[3] if x_row else None
+    wayland_ok = mine is not None and bool(base) and mine <= WAYLAND_RATIO_TARGET * base
+    rows.append(("processor time of the saver in the slides on Wayland (sway, its own surfaces), against the X "
+                 "path, side by side",
+                 f"{mine / base:.2f} times ({percent(mine)} against {percent(base)})" if mine is not None and base
+                 else "–", f"≤ {WAYLAND_RATIO_TARGET:.1f} times", verdict(wayland_ok)))
+    mine, base = wayland_row[4] if wayland_row else None, toolkit_row[4] if toolkit_row else None
+    compositor_ok = mine is not None and bool(base) and mine <= base
+    rows.append(("processor time of sway in the slides with the saver's own surfaces, against the toolkit's "
+                 "Wayland client, side by side",
+                 f"{mine / base:.2f} times ({percent(mine)} against {percent(base)})" if mine is not None and base
+                 else "–", "≤ 1.0 times", verdict(compositor_ok)))
+    floor_ok = floor_ok and wayland_ok and compositor_ok
     peer_ok = True
     for what, index in (("title", 1), ("slides", 3)):
         mine = saver_row[index]

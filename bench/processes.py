@@ -9,7 +9,9 @@ share.
 import os
 import select
 import signal
+import shutil
 import subprocess
+import tempfile
 import time
 
 MICROS = 1_000_000
@@ -166,7 +168,13 @@ class Saver:
         # other copy on the machine (a test run, say) counts as a second one.
         os.mkdir(runtime_dir, 0o700)
         env = dict(os.environ)
-        env.update(DISPLAY=display, XDG_RUNTIME_DIR=runtime_dir)
+        env.update(XDG_RUNTIME_DIR=runtime_dir)
+        # No display at all: the saver is a client of the Wayland
+        # compositor that extra_env names.
+        if display is None:
+            env.pop("DISPLAY", None)
+        else:
+            env.update(DISPLAY=display)
         # The record is the benchmark's own and costs the saver time; a
         # start that is only timed from outside goes without it.
         if record:
@@ -246,3 +254,58 @@ class Saver:
         if os.WIFSIGNALED(self.status):
             return f"signal {os.WTERMSIG(self.status)}"
         return f"status {os.WEXITSTATUS(self.status)}"
+
+
+class Sway:
+    """A headless sway of the same size as the Xvfb, with the pixman
+    renderer, for the saver as a client of a Wayland compositor alone. sway
+    refuses to run as root: as root it runs as the ordinary user `nobody`,
+    in a runtime directory given to that user."""
+
+    USER = "nobody"
+    # Options to sway, such as "-D noscanout", which has it compose every
+    # frame even where one full-screen buffer could be shown as it is.
+    OPTIONS = []
+    # The wallpaper, drawn by swaybg as a desktop has one.
+    BACKGROUND = " bg #000000 solid_color"
+
+    def __init__(self, work_dir, tag):
+        width, height = SCREEN.split("x")[:2]
+        # A home of its own in the system's temporary folder, which the user
+        # it runs as can reach, where the benchmark's work folder is root's.
+        home = tempfile.mkdtemp(prefix=f"kazami-bench-{tag}-")
+        self.home = home
+        self.runtime_dir = os.path.join(home, "run")
+        os.makedirs(self.runtime_dir, 0o700)
+        config = os.path.join(home, "config")
+        with open(config, "w") as f:
+            f.write("xwayland disable\n"
+                    f"output HEADLESS-1 resolution {width}x{height} position 0 0{self.BACKGROUND}\n")
+        command = ["sway", *self.OPTIONS, "--config", config]
+        if os.geteuid() == 0:
+            import pwd
+            user = pwd.getpwnam(self.USER)
+            for path in (home, self.runtime_dir, config):
+                os.chown(path, user.pw_uid, user.pw_gid)
+            command = ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"] + command
+        env = {"HOME": home, "XDG_RUNTIME_DIR": self.runtime_dir, "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+               "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1"}
+        self.process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        until = time.monotonic() + START_TIMEOUT_S
+        self.socket = None
+        while time.monotonic() < until and self.process.poll() is None:
+            names = [n for n in os.listdir(self.runtime_dir) if n.startswith("wayland-") and not n.endswith(".lock")]
+            if names:
+                self.socket = os.path.join(self.runtime_dir, names[0])
+                break
+            time.sleep(LOG_POLL_S)
+        if not self.socket:
+            self.close()
+            raise RuntimeError("sway did not start")
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+        self.process.wait()
+        shutil.rmtree(self.home, ignore_errors=True)

@@ -36,6 +36,13 @@ FLOOR = "floor"
 # that a step finds cold, the currency of what a larger program's step costs.
 COLD_LINES = 400
 COLD_FLOOR = "floor-cold"
+# The saver again, each as a client of a headless sway of its own (pixman
+# renderer): once with the compositor moving the pictures on surfaces of the
+# saver's own, once through the toolkit's own Wayland client, which draws
+# every frame itself (KAZAMI_TOOLKIT_DRAWING=1). Their server column is sway's.
+WAYLAND = "saver-wayland"
+WAYLAND_TOOLKIT = "saver-wayland-toolkit"
+WAYLAND_NAMES = [WAYLAND, WAYLAND_TOOLKIT]
 STEPS_PER_SECOND = 1000.0 / 30.0
 NANOS_PER_SECOND = 1e9
 
@@ -104,14 +111,20 @@ def measure(program, floor, picture, work_dir, first_slide_s):
     first slide comes first_slide_s after its exec (as measured in the
     cycle's run)."""
     hacks = available_hacks()
-    names = ["saver", FLOOR] + hacks + [COLD_FLOOR]
+    names = ["saver", FLOOR] + hacks + [COLD_FLOOR] + WAYLAND_NAMES
     precise = processes.task_clock_works()
-    servers = {name: processes.Xvfb() for name in names}
+    servers = {name: processes.Xvfb() for name in names if name not in WAYLAND_NAMES}
     programs = {}
     try:
+        for name in WAYLAND_NAMES:
+            servers[name] = processes.Sway(work_dir, name)
         saver = processes.Saver(program, servers["saver"].display, work_dir, "side-by-side", record=False)
         programs["saver"] = saver
         exec_s = saver.exec_us / processes.MICROS
+        for name, extra in ((WAYLAND, {}), (WAYLAND_TOOLKIT, {"KAZAMI_TOOLKIT_DRAWING": "1"})):
+            programs[name] = processes.Saver(program, None, work_dir, f"side-by-side-{name}",
+                                             extra_env=dict(extra, WAYLAND_DISPLAY=servers[name].socket),
+                                             record=False)
         programs[FLOOR] = Hack(FLOOR, [floor, picture], servers[FLOOR].display, work_dir)
         programs[COLD_FLOOR] = Hack(COLD_FLOOR, [floor, picture, str(COLD_LINES)], servers[COLD_FLOOR].display,
                                     work_dir)
@@ -163,12 +176,16 @@ def table(rows, precise):
              "|---|---|---|---|---|---|---|---|"]
     for name, title_cpu, title_x, cpu, x_cpu, rss in rows:
         label = {"saver": "kazami.scr", FLOOR: "the floor (Floor.c)",
-                 COLD_FLOOR: f"the floor and {COLD_LINES} cold cache lines a step"}.get(name, name)
+                 COLD_FLOOR: f"the floor and {COLD_LINES} cold cache lines a step",
+                 WAYLAND: "kazami.scr on sway, the compositor moving its surfaces (server column: sway)",
+                 WAYLAND_TOOLKIT: "kazami.scr on sway, the toolkit's Wayland client (server column: sway)"}.get(
+                     name, name)
         rss_text = f"{rss / 1024:.1f} MB" if rss is not None else "–"
         lines.append(f"| {label} | {share_text(title_cpu)} | {share_text(title_x, '–')} | {share_text(cpu)} | "
                      f"{share_text(x_cpu, '–')} | {ratio(cpu, floor[3])} | {ratio(x_cpu, floor[4])} | {rss_text} |")
     lines.append("")
-    lines.append(f"Each program on its own Xvfb {processes.SCREEN}, all started together; the title from "
+    lines.append(f"Each program on its own Xvfb {processes.SCREEN} (the two Wayland rows on a headless sway of "
+                 f"that size with the pixman renderer), all started together; the title from "
                  f"{TITLE_SETTLE_S:.0f} s after exec to {SCENE_MARGIN_S:.1f} s before the first slide, the slides "
                  f"over the {WINDOW_S:.0f} s from {SCENE_MARGIN_S:.1f} s after it; the saver without its record of "
                  f"changes, its scenes placed by the times the cycle's run measured. The hacks draw on the root window (-root); the floor only slides the "
@@ -183,7 +200,14 @@ def table(rows, precise):
 
 def peers(rows):
     """The hacks' rows (neither the saver nor a floor)."""
-    return [row for row in rows[2:] if row[0] != COLD_FLOOR]
+    return [row for row in rows[2:] if row[0] != COLD_FLOOR and row[0] not in WAYLAND_NAMES]
+
+
+def wayland_rows(rows):
+    """The X saver's row, the Wayland saver's on its own surfaces and the
+    one through the toolkit's client, or None for one missing."""
+    by_name = {row[0]: row for row in rows}
+    return by_name.get("saver"), by_name.get(WAYLAND), by_name.get(WAYLAND_TOOLKIT)
 
 
 def cold_line_price(rows):

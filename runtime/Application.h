@@ -5,7 +5,6 @@
 #include "PassKey.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,7 +13,6 @@
 namespace forms {
 
 class Control;
-class EventWaiter;
 class Scheduled;
 class Timer;
 
@@ -23,6 +21,11 @@ class Timer;
 // clock, and End as an unwinding of the program's own frames. It knows
 // nothing of forms: what runs above it (the forms' registry) is its client,
 // which it asks whether the program still runs.
+//
+// What one call of the loop serves and when it waits is one rule, written
+// down with the loop's workings among the run time's internals; so are the
+// definitions of this class (internal/ApplicationLoop.cpp), which stand on
+// those workings.
 class Application {
 public:
     // What runs above the loop and decides how long it runs.
@@ -77,7 +80,7 @@ public:
     // a single call after a change of the stage returns at once.
     void doEvents();
     // Marks a change of the program's state that the next doEvents must not sleep through.
-    void noteActivity(ChangeKey) { ++activity_; }
+    void noteActivity(ChangeKey);
     [[noreturn]] void end(int status = 0);
     bool ending() const { return ending_; }
 
@@ -94,7 +97,7 @@ public:
     void setClient(std::unique_ptr<Client> client, RunTimeKey);
 
     // Every control change is reported to the observer, if one is attached.
-    void setObserver(ControlObserver* observer, RunTimeKey) { observer_ = observer; }
+    void setObserver(ControlObserver* observer, RunTimeKey);
     ControlObserver* observer(ChangeKey) const { return observer_; }
 
     // Runs `hook` wherever the window system gets its turn, for the rest of
@@ -104,7 +107,7 @@ public:
     static void addHandOver(void (*hook)(), RunTimeKey);
 
     // Every round of events first makes sure the display is still there.
-    void watchDisplay(const DisplayCheck* display, RunTimeKey) { display_ = display; }
+    void watchDisplay(const DisplayCheck* display, RunTimeKey);
     // Inside a host's window the pointer is the host's.
     void leavePointerToHost(RunTimeKey) { pointerIsHosts_ = true; }
 
@@ -114,29 +117,14 @@ public:
     int pointerDisplayCount() const { return pointerCount_; }
 
 private:
-    bool dispatchPosted();
-    bool fireDueTimers();
-    Micros nextDeadline() const;
-    void pumpWindowSystem();
-    void beforeWaiting();
-    void handOver();
-    // Whether a wait that its timer ended has just returned.
-    bool justWoken() const;
-    void finishWindowSystem();
-
     Clock& clock_;
     std::string command_;
-    std::deque<std::function<void()>> posted_;
-    std::vector<Scheduled*> timers_;
+    // The loop's workings, which live among the run time's internals.
+    class Loop;
+    std::unique_ptr<Loop> loop_;
     std::unique_ptr<Client> client_;
     ControlObserver* observer_ = nullptr;
-    const DisplayCheck* display_ = nullptr;
-    std::unique_ptr<EventWaiter> waiter_;
     int pointerCount_ = 0;
-    unsigned long activity_ = 0;
-    unsigned long seenActivity_ = 0;
-    // When the last wait that its timer ended returned, or Clock::NoDeadline.
-    Micros woken_ = Clock::NoDeadline;
     bool ending_ = false;
     bool cursorHidden_ = false;
     bool pointerIsHosts_ = false;

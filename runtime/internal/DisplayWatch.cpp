@@ -1,6 +1,7 @@
 #include "internal/DisplayWatch.h"
 
 #include "internal/ProgramExit.h"
+#include "internal/wayland/WaylandConnection.h"
 #include "internal/x11/XConnections.h"
 
 #include <cerrno>
@@ -43,7 +44,14 @@ DisplayWatch::~DisplayWatch()
 
 DisplayWatch* DisplayWatch::current() { return currentWatch; }
 
-bool DisplayWatch::knownLost() const { return kind_ == WindowSystem::Kind::X11 && connections_.broken(); }
+bool DisplayWatch::knownLost() const
+{
+    if (kind_ == WindowSystem::Kind::Wayland) {
+        const WaylandConnection* connection = WaylandConnection::current();
+        return connection && connection->broken();
+    }
+    return kind_ == WindowSystem::Kind::X11 && connections_.broken();
+}
 
 void DisplayWatch::endIfLost() const
 {

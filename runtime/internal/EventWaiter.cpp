@@ -6,117 +6,30 @@
 #include <QGuiApplication>
 #include <QSocketNotifier>
 
-#include <dirent.h>
+#include <glib.h>
+#include <poll.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 namespace forms {
 namespace {
 
-// A probe that another wake-up or a busy descriptor confused is made again.
-constexpr int ProbeAttempts = 4;
-// The toolkit's platforms whose events reach the loop through its wake-up:
-// the X reader thread's hand-over, and a platform without events of its own.
-constexpr std::string_view PlatformsWokenByHandOver[] = {"xcb", "offscreen"};
-constexpr int DecimalBase = 10;
-
-std::vector<int>& watchedDescriptors()
-{
-    static std::vector<int> fds;
-    return fds;
-}
-
-std::vector<const QTimer*>& timersOnTime()
-{
-    static std::vector<const QTimer*> timers;
-    return timers;
-}
-
-// Counts the changes of the watched descriptors, so a waiter knows when to
-// make its poll list again.
-unsigned& descriptorsChanged()
-{
-    static unsigned changes = 1;
-    return changes;
-}
-
-std::vector<int> openDescriptors()
-{
-    std::vector<int> fds;
-    DIR* dir = opendir("/proc/self/fd");
-    if (!dir)
-        return fds;
-    const int own = dirfd(dir);
-    while (const dirent* entry = readdir(dir)) {
-        char* end = nullptr;
-        const long fd = std::strtol(entry->d_name, &end, DecimalBase);
-        if (end != entry->d_name && *end == '\0' && fd != own)
-            fds.push_back(static_cast<int>(fd));
-    }
-    closedir(dir);
-    return fds;
-}
-
-// The descriptors of `fds` that are readable now (or, with `ready` false,
-// those that are open and not readable).
-std::vector<int> withReadiness(const std::vector<int>& fds, bool ready)
-{
-    std::vector<pollfd> polls;
-    for (int fd : fds)
-        polls.push_back(pollfd{fd, POLLIN, 0});
-    std::vector<int> out;
-    if (poll(polls.data(), polls.size(), 0) < 0)
-        return out;
-    for (const pollfd& p : polls) {
-        if ((p.revents & POLLNVAL) == 0 && ((p.revents & POLLIN) != 0) == ready)
-            out.push_back(p.fd);
-    }
-    return out;
-}
-
-// The descriptor that wakes the toolkit's loop on this thread: the one that
-// waking the loop makes readable and a round of its events makes quiet
-// again. The toolkit does not name it; this finds it among the process's
-// descriptors. -1 where none stands out.
-int probeWakeDescriptor(QAbstractEventDispatcher& dispatcher)
-{
-    QCoreApplication::processEvents();
-    const std::vector<int> quiet = withReadiness(openDescriptors(), false);
-    dispatcher.wakeUp();
-    const std::vector<int> woken = withReadiness(quiet, true);
-    QCoreApplication::processEvents();
-    if (woken.size() != 1 || withReadiness(woken, false).size() != 1)
-        return -1;
-    return woken.front();
-}
-
-int findWakeDescriptor()
-{
-    const auto* gui = qobject_cast<const QGuiApplication*>(QCoreApplication::instance());
-    if (!gui)
-        return -1;
-    const QByteArray platform = QGuiApplication::platformName().toUtf8();
-    if (std::none_of(std::begin(PlatformsWokenByHandOver), std::end(PlatformsWokenByHandOver),
-                     [&](std::string_view name) { return name == platform.constData(); }))
-        return -1;
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    if (!dispatcher)
-        return -1;
-    // Two probes that agree: a descriptor that became readable by chance
-    // between the two polls of one probe does not pass twice.
-    for (int attempt = 0; attempt < ProbeAttempts; ++attempt) {
-        const int first = probeWakeDescriptor(*dispatcher);
-        if (first >= 0 && probeWakeDescriptor(*dispatcher) == first)
-            return first;
-    }
-    return -1;
-}
+// A check that a busy context left undecided is made again.
+constexpr int CheckAttempts = 4;
+// Qt's platforms whose loop needs nothing done before it blocks: the X11
+// platform sends its requests in its round, and the headless one has none.
+// Wayland's requests go out when the loop announces that it is about to
+// block (QAbstractEventDispatcher::aboutToBlock), which this wait does not.
+constexpr std::string_view PlatformsThatNeedNoAnnouncement[] = {"xcb", "offscreen"};
+// Room for the descriptors of Qt's sources: its wake-up, the X reader's
+// hand-over, a few notifiers. A context with more grows the list once.
+constexpr std::size_t UsualSourceDescriptors = 8;
 
 timespec toTimespec(Micros span)
 {
@@ -131,7 +44,125 @@ itimerspec relative(Micros wait)
     return spec;
 }
 
+bool platformNeedsNoAnnouncement()
+{
+    if (!qobject_cast<const QGuiApplication*>(QCoreApplication::instance()))
+        return false;
+    const QByteArray platform = QGuiApplication::platformName().toUtf8();
+    return std::any_of(std::begin(PlatformsThatNeedNoAnnouncement), std::end(PlatformsThatNeedNoAnnouncement),
+                       [&](std::string_view name) { return name == platform.constData(); });
+}
+
 } // namespace
+
+// The GLib context that Qt's loop runs on this thread, waited on from the
+// outside as GLib documents it: prepare the sources, query what they poll
+// and for how long, poll, and check. Nothing is dispatched here: a source
+// that is ready is left to Qt's round, which prepares the context again.
+class ToolkitSources {
+public:
+    enum class Outcome {
+        // One of Qt's sources is ready: its round must run.
+        Ready,
+        // The waiter's own bound came first and nothing came in.
+        Bound,
+        // The wait ended otherwise with nothing for Qt (a signal cut it
+        // short, a timeout of Qt's a moment too early): the caller waits again.
+        Nothing,
+        // Another thread holds the context: Qt's round must wait instead.
+        Held,
+    };
+
+    explicit ToolkitSources(GMainContext* context)
+        : context_(context)
+        , fds_(UsualSourceDescriptors)
+    {
+    }
+
+    // The sources of Qt's loop, where the loop runs on GLib's default
+    // context (its main thread's, QEventDispatcherGlib); null elsewhere.
+    static std::unique_ptr<ToolkitSources> find();
+
+    // Waits for at most maxWait (negative: no bound of the waiter's).
+    Outcome wait(Micros maxWait);
+
+private:
+    int query(gint priority, gint* timeoutMs);
+
+    GMainContext* context_;
+    std::vector<GPollFD> fds_;
+    std::vector<pollfd> polls_;
+};
+
+std::unique_ptr<ToolkitSources> ToolkitSources::find()
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher || !platformNeedsNoAnnouncement())
+        return nullptr;
+    auto sources = std::make_unique<ToolkitSources>(g_main_context_default());
+    // Qt's loop runs on this context when waking Qt's loop makes it ready,
+    // having been quiet just before; a context that is busy (a timer of
+    // Qt's due at that moment) is asked again.
+    for (int attempt = 0; attempt < CheckAttempts; ++attempt) {
+        QCoreApplication::processEvents();
+        if (sources->wait(0) != Outcome::Bound)
+            continue;
+        dispatcher->wakeUp();
+        const bool seen = sources->wait(0) == Outcome::Ready;
+        QCoreApplication::processEvents();
+        return seen ? std::move(sources) : nullptr;
+    }
+    return nullptr;
+}
+
+int ToolkitSources::query(gint priority, gint* timeoutMs)
+{
+    int count = g_main_context_query(context_, priority, timeoutMs, fds_.data(), static_cast<gint>(fds_.size()));
+    if (count > static_cast<int>(fds_.size())) {
+        fds_.resize(static_cast<std::size_t>(count));
+        count = g_main_context_query(context_, priority, timeoutMs, fds_.data(), count);
+    }
+    return count;
+}
+
+ToolkitSources::Outcome ToolkitSources::wait(Micros maxWait)
+{
+    if (!g_main_context_acquire(context_))
+        return Outcome::Held;
+    gint priority = 0;
+    Outcome outcome = Outcome::Ready;
+    if (!g_main_context_prepare(context_, &priority)) {
+        gint timeoutMs = -1;
+        const int count = query(priority, &timeoutMs);
+        // Qt's next timer, as its own loop would wait for it, where it
+        // comes before the waiter's bound.
+        Micros bound = maxWait;
+        const bool ownBound = timeoutMs < 0 || (maxWait >= 0 && maxWait <= timeoutMs * MicrosPerMilli);
+        if (!ownBound)
+            bound = timeoutMs * MicrosPerMilli;
+        polls_.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            polls_[i] = pollfd{fds_[i].fd, static_cast<short>(fds_[i].events), 0};
+        const timespec timeout = toTimespec(std::max<Micros>(bound, 0));
+        const int ready = ppoll(polls_.data(), polls_.size(), bound < 0 ? nullptr : &timeout, nullptr);
+        if (ready == 0 && timeoutMs < 0) {
+            // No descriptor ready and no timeout of the context's: GLib's own
+            // loop would still be blocked in its poll, so no source can be
+            // ready. This is how a step of the show ends, and the check
+            // would cost as much again as the prepare.
+            outcome = Outcome::Bound;
+        } else {
+            for (int i = 0; i < count; ++i)
+                fds_[i].revents = ready > 0 ? static_cast<gushort>(polls_[i].revents) : 0;
+            if (g_main_context_check(context_, priority, fds_.data(), count))
+                outcome = Outcome::Ready;
+            else
+                outcome = ready == 0 && ownBound ? Outcome::Bound : Outcome::Nothing;
+        }
+    }
+    g_main_context_release(context_);
+    return outcome;
+}
 
 int EventWaiter::kernelTimer() { return timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC); }
 
@@ -171,61 +202,36 @@ void EventWaiter::quiet()
     armed_ = false;
 }
 
-void EventWaiter::watchDescriptor(int fd)
-{
-    watchedDescriptors().push_back(fd);
-    ++descriptorsChanged();
-}
-
-void EventWaiter::forgetDescriptor(int fd)
-{
-    std::vector<int>& fds = watchedDescriptors();
-    fds.erase(std::remove(fds.begin(), fds.end(), fd), fds.end());
-    ++descriptorsChanged();
-}
-
-void EventWaiter::keepOnTime(const QTimer* timer) { timersOnTime().push_back(timer); }
-
-void EventWaiter::forgetTimer(const QTimer* timer)
-{
-    std::vector<const QTimer*>& timers = timersOnTime();
-    timers.erase(std::remove(timers.begin(), timers.end(), timer), timers.end());
-}
-
-bool EventWaiter::toolkitTimersMatter() const
-{
-    const std::vector<const QTimer*>& timers = timersOnTime();
-    return std::any_of(timers.begin(), timers.end(), [](const QTimer* timer) { return timer->isActive(); });
-}
-
 bool EventWaiter::waitsItself()
 {
-    if (!probed_) {
-        probed_ = true;
-        wakeFd_ = findWakeDescriptor();
+    if (!checked_) {
+        checked_ = true;
+        sources_ = ToolkitSources::find();
     }
-    return wakeFd_ >= 0 && !toolkitTimersMatter();
+    return sources_ != nullptr;
 }
 
-bool EventWaiter::waitItself(Micros maxWait)
+bool EventWaiter::waitFor(Micros maxWait)
 {
-    if (pollsMadeAt_ != descriptorsChanged()) {
-        pollsMadeAt_ = descriptorsChanged();
-        polls_.assign(1, pollfd{wakeFd_, POLLIN, 0});
-        for (int fd : watchedDescriptors())
-            polls_.push_back(pollfd{fd, POLLIN, 0});
-    }
-    const timespec timeout = toTimespec(maxWait);
-    if (ppoll(polls_.data(), polls_.size(), &timeout, nullptr) == 0) {
-        endedOnTimer_ = true;
-        waitedSinceRound_ += maxWait;
+    endedOnTimer_ = false;
+    if (maxWait == 0)
+        return false;
+    if (maxWait > 0 && !checked_) {
+        waitsItself();
+        // The check's rounds of events stand for this wait: what they
+        // delivered (a signal's word, posted to the run time) is dispatched
+        // before any wait, not after one.
         return true;
     }
-    // Something came in (or a signal cut the wait short): the toolkit's
-    // round takes it, reading the wake-up and delivering what was handed over.
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    waitedSinceRound_ = 0;
-    return true;
+    if (sources_) {
+        switch (sources_->wait(maxWait)) {
+        case ToolkitSources::Outcome::Ready: QCoreApplication::processEvents(QEventLoop::AllEvents); return true;
+        case ToolkitSources::Outcome::Bound: endedOnTimer_ = true; return true;
+        case ToolkitSources::Outcome::Nothing: return true;
+        case ToolkitSources::Outcome::Held: break;
+        }
+    }
+    return waitInToolkit(maxWait);
 }
 
 bool EventWaiter::waitOnToolkitTimer(Micros maxWait)
@@ -236,26 +242,11 @@ bool EventWaiter::waitOnToolkitTimer(Micros maxWait)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     endedOnTimer_ = !fallback_.isActive();
     fallback_.stop();
-    waitedSinceRound_ = 0;
     return true;
 }
 
-bool EventWaiter::waitFor(Micros maxWait)
+bool EventWaiter::waitInToolkit(Micros maxWait)
 {
-    endedOnTimer_ = false;
-    if (maxWait == 0)
-        return false;
-    if (maxWait > 0 && timerFd_ >= 0 && !probed_) {
-        waitsItself();
-        // The probe's rounds of events stand for this wait: what they
-        // delivered (a signal's word, posted to the run time) is dispatched
-        // before any wait, not after one.
-        return true;
-    }
-    // A wait that comes before the toolkit's next round goes without the
-    // round where nothing comes in.
-    if (maxWait > 0 && timerFd_ >= 0 && waitsItself())
-        return waitedSinceRound_ + maxWait < FullRoundMicros ? waitItself(maxWait) : waitOnToolkitTimer(maxWait);
     if (maxWait > 0 && timerFd_ < 0)
         return waitOnToolkitTimer(maxWait);
     const bool bounded = maxWait > 0;
@@ -271,7 +262,6 @@ bool EventWaiter::waitFor(Micros maxWait)
     waiting_ = true;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     waiting_ = false;
-    waitedSinceRound_ = 0;
     // A timer that did not go off stays set: the next wait sets it again,
     // which also clears an expiry that came in between, and one that goes
     // off outside a wait stops itself (expire). Stopping it here would be a

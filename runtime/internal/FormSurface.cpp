@@ -3,10 +3,12 @@
 #include "Control.h"
 #include "Screen.h"
 #include "internal/DesktopCover.h"
+#include "internal/DisplayWatch.h"
 #include "internal/FrameExtents.h"
 #include "internal/HostWindow.h"
 #include "internal/PostIfAlive.h"
 #include "internal/WindowSystem.h"
+#include "internal/wayland/WaylandCover.h"
 #include "internal/widgets/FormWindow.h"
 #include "internal/widgets/PointerEvents.h"
 #include "internal/x11/WindowEndWatch.h"
@@ -14,16 +16,25 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmapCache>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
 #include <optional>
 
 namespace forms {
+namespace {
+
+// The pace of the form's pictures while the toolkit draws any of it, as in
+// a host's window.
+constexpr int FrameIntervalMs = 40;
+
+} // namespace
 
 struct FormSurface::Modal {
     QPointer<QWidget> previous;
@@ -55,8 +66,12 @@ FormSurface::FormSurface(ControlOwner& owner, const std::string& name)
     applyFlags();
 }
 
-// The form's control takes the window with it; the cover goes first.
-FormSurface::~FormSurface() { cover_.reset(); }
+// The form's control takes the window with it; the covers go first.
+FormSurface::~FormSurface()
+{
+    wayland_.reset();
+    cover_.reset();
+}
 
 QWidget* FormSurface::widget() const { return window_; }
 
@@ -175,6 +190,10 @@ void FormSurface::show(const std::vector<Control*>& focusOrder)
 {
     applyFlags();
     applyPlacement();
+    if (coversScreen() && !hosted() && coverOnWayland()) {
+        placeFocus(focusOrder);
+        return;
+    }
     if (coversScreen()) {
         cover_->cover(look_.topmost);
     } else {
@@ -189,12 +208,10 @@ void FormSurface::show(const std::vector<Control*>& focusOrder)
     readFrame();
     announcePointer();
     watchWindowEnd();
-    // Making the window put its icon, at every size the window system
-    // takes, into the toolkit's pixmap cache, whose clean-up timer would
-    // then go off once, half a minute later, in the middle of the show:
-    // a round of events of its own, and so a system call more at a step.
-    // The window system holds the icon now; nothing asks for those copies
-    // again, so they go at once.
+    // Making the window put copies of its icon, at every size the window
+    // system takes, into Qt's pixmap cache (QPixmapCache). The window system
+    // holds the icon now and nothing asks for those copies again: they go at
+    // once, with their memory, instead of at the cache's clean-up.
     QPixmapCache::clear();
 }
 
@@ -217,6 +234,9 @@ void FormSurface::watchWindowEnd()
 
 void FormSurface::hide()
 {
+    if (frames_)
+        frames_->stop();
+    wayland_.reset();
     cover_->uncover();
     window_->hide();
 }
@@ -294,6 +314,106 @@ void FormSurface::announcePointer()
                          QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers());
         QCoreApplication::sendEvent(target, &move);
     });
+}
+
+} // namespace forms
+
+namespace forms {
+
+bool FormSurface::coverOnWayland()
+{
+    WaylandConnection* connection = WaylandConnection::current();
+    if (!connection)
+        return false;
+    if (!wayland_) {
+        wayland_ = WaylandCover::open(*connection, window_->windowTitle().toStdString());
+        if (!wayland_) {
+            if (const DisplayWatch* watch = DisplayWatch::current(); watch && connection->broken())
+                watch->lost();
+            return false;
+        }
+    }
+    wayland_->setForm(window_);
+    wayland_->onPointer = [this](const QPointF& position, bool onForm) { deliverPointer(position, onForm); };
+    wayland_->onKey = [this](const WaylandConnection::KeyReport& key) {
+        deliverKey(key.qtKey, static_cast<int>(key.modifiers), key.text, key.pressed);
+    };
+    wayland_->onCloseRequested = [this] {
+        if (onCloseRequested)
+            onCloseRequested();
+    };
+    wayland_->onResized = [this](QSize size) { followWaylandSize(size); };
+    // The toolkit runs off the display: the window is where the controls
+    // are found for the pointer and the keys, and what a picture of the
+    // form is taken from. Its boxes find the cover when they appear.
+    window_->show();
+    window_->activateWindow();
+    const Screen::Metrics m = Screen::metrics();
+    if (wayland_->size() != QSize(m.widthPixels, m.heightPixels))
+        followWaylandSize(wayland_->size());
+    if (!window_->shownOnServer()) {
+        if (!frames_) {
+            frames_ = std::make_unique<QTimer>();
+            QObject::connect(frames_.get(), &QTimer::timeout, [this] { showFrame(); });
+        }
+        frames_->start(FrameIntervalMs);
+        showFrame();
+    }
+    QPixmapCache::clear();
+    return true;
+}
+
+void FormSurface::followWaylandSize(QSize size)
+{
+    Screen::Metrics m = Screen::metrics();
+    m.widthPixels = size.width();
+    m.heightPixels = size.height();
+    Screen::setMetrics(m);
+    applyPlacement();
+    if (onResized)
+        onResized();
+}
+
+void FormSurface::showFrame()
+{
+    if (!wayland_ || window_->shownOnServer()) {
+        if (frames_)
+            frames_->stop();
+        return;
+    }
+    QImage picture(window_->size(), QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    window_->render(&picture);
+    wayland_->showPicture(picture);
+}
+
+void FormSurface::deliverPointer(const QPointF& position, bool onForm)
+{
+    const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
+    if (!onForm) {
+        // On the black of another output, as on a black window over another screen.
+        const QMouseEvent move(QEvent::MouseMove, position, position, Qt::NoButton, Qt::NoButton, modifiers);
+        if (onPointerMove)
+            onPointerMove(pointerArguments(move));
+        return;
+    }
+    // The control under the pointer gets it, as the toolkit would find it:
+    // an image lets it through to its box.
+    QWidget* target = window_->childAt(position.toPoint());
+    if (!target)
+        target = window_;
+    QMouseEvent move(QEvent::MouseMove, target->mapFrom(window_, position), window_->mapToGlobal(position),
+                     Qt::NoButton, Qt::NoButton, modifiers);
+    QCoreApplication::sendEvent(target, &move);
+}
+
+void FormSurface::deliverKey(int qtKey, int modifiers, const QString& text, bool pressed)
+{
+    QWidget* target = window_->focusWidget();
+    if (!target)
+        target = window_;
+    QKeyEvent key(pressed ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, Qt::KeyboardModifiers(modifiers), text);
+    QCoreApplication::sendEvent(target, &key);
 }
 
 } // namespace forms

@@ -6,11 +6,16 @@
 #include "KeyStroke.h"
 #include "internal/surfaces/PointerArguments.h"
 
+#include <QSize>
+#include <QString>
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class QPointF;
+class QTimer;
 class QWidget;
 
 namespace forms {
@@ -19,6 +24,7 @@ class Control;
 class ControlOwner;
 class DesktopCover;
 class FormWindow;
+class WaylandCover;
 class WindowEndWatch;
 
 // The frame that the window manager puts around a window, in pixels.
@@ -93,10 +99,21 @@ private:
     void placeFocus(const std::vector<Control*>& focusOrder);
     void readFrame();
     void announcePointer();
+    // The form covers the desktop on surfaces of the run time's own, on a
+    // Wayland connection of its own: false where there is none.
+    bool coverOnWayland();
+    void followWaylandSize(QSize size);
+    void deliverPointer(const QPointF& position, bool onForm);
+    void deliverKey(int qtKey, int modifiers, const QString& text, bool pressed);
+    // While the toolkit draws any of the form, its picture goes to the
+    // form's surface at a steady frame rate.
+    void showFrame();
     void watchWindowEnd();
 
     FormWindow* window_ = nullptr;
     std::unique_ptr<DesktopCover> cover_;
+    std::unique_ptr<WaylandCover> wayland_;
+    std::unique_ptr<QTimer> frames_;
     FormLook look_;
     FramePlacement placement_;
     // The frame learnt before the window was shown, which the toolkit does

@@ -1,6 +1,5 @@
 #include "internal/HostView.h"
 
-#include "internal/EventWaiter.h"
 #include "internal/x11/HostCanvas.h"
 
 #include <QWidget>
@@ -76,11 +75,9 @@ HostView::HostView(QWidget& form, std::unique_ptr<HostCanvas> canvas, double rat
 {
     QObject::connect(&frames_, &QTimer::timeout, [this] { showFrame(); });
     frames_.start(FrameIntervalMs);
-    // The frames keep their pace: while they run, every wait is the toolkit's.
-    EventWaiter::keepOnTime(&frames_);
 }
 
-HostView::~HostView() { EventWaiter::forgetTimer(&frames_); }
+HostView::~HostView() = default;
 
 void HostView::fit(QSize hostSize, double scale)
 {

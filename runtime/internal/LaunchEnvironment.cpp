@@ -8,8 +8,6 @@
 namespace forms {
 namespace {
 
-constexpr const char* ToolkitDrawingVariable = "KAZAMI_TOOLKIT_DRAWING";
-
 LaunchEnvironment::Value variable(const char* name)
 {
     const char* value = std::getenv(name);
@@ -32,7 +30,7 @@ LaunchEnvironment LaunchEnvironment::fromProcess()
     launch.scalingSwitch = variable("QT_ENABLE_HIGHDPI_SCALING");
     launch.changeLog = variable(ChangeLogVariable);
     launch.verbose = variable(VerboseVariable);
-    launch.toolkitDrawing = variable(ToolkitDrawingVariable);
+    launch.toolkitDrawing = variable(WindowSystem::ToolkitDrawingVariable);
     return launch;
 }
 

@@ -4,6 +4,8 @@
 #include "internal/HostView.h"
 #include "internal/HostWindow.h"
 #include "internal/serverwindows/ServerStage.h"
+#include "internal/wayland/WaylandCover.h"
+#include "internal/wayland/WaylandStage.h"
 #include "internal/widgets/ContainerWidget.h"
 #include "internal/widgets/FormWindow.h"
 #include "internal/x11/XConnections.h"
@@ -30,30 +32,60 @@ ServerDrawing::~ServerDrawing()
     box_.onPlaced = nullptr;
 }
 
+StageSurface* ServerDrawing::shown() const
+{
+    if (waylandStage_)
+        return waylandStage_.get();
+    return stage_.get();
+}
+
 void ServerDrawing::followChild(const ChildState& child)
 {
-    if (stage_ && !stage_->follow(child))
+    if (StageSurface* stage = shown(); stage && !stage->follow(child))
         stop();
 }
 
 void ServerDrawing::forgetChild(const void* key)
 {
-    if (stage_)
-        stage_->forget(key);
+    if (StageSurface* stage = shown())
+        stage->forget(key);
 }
 
 void ServerDrawing::showLook(const BoxLook& look)
 {
     const bool recolour = look.backColor != look_.backColor;
     look_ = look;
-    if (stage_ && look_.bordered)
+    StageSurface* stage = shown();
+    if (stage && look_.bordered)
         stop();
-    else if (stage_ && recolour)
-        stage_->setBackColor(toQColor(look_.backColor).rgb());
+    else if (stage && recolour)
+        stage->setBackColor(toQColor(look_.backColor).rgb());
+}
+
+bool ServerDrawing::startOnWayland()
+{
+    WaylandCover* cover = WaylandCover::current();
+    if (!cover || cover->form() != box_.window())
+        return false;
+    if (look_.bordered || toolkitOnly_)
+        return true;
+    if (!waylandStage_) {
+        waylandStage_ = WaylandStage::start(*cover, children_(), toQColor(look_.backColor).rgb());
+        if (!waylandStage_) {
+            stop();
+            return true;
+        }
+        box_.setChildrenOnServer(true);
+    }
+    place();
+    followFormBackground();
+    return true;
 }
 
 void ServerDrawing::start()
 {
+    if (startOnWayland())
+        return;
     ServerDisplay* display = XConnections::serverDisplay();
     // A frame is the toolkit's to draw.
     if (!display || look_.bordered || toolkitOnly_)
@@ -132,6 +164,10 @@ void ServerDrawing::followFormBackground()
 void ServerDrawing::fillForm(FormWindow& form)
 {
     const std::uint32_t rgb = form.palette().color(QPalette::Window).rgb() & RgbMask;
+    if (WaylandCover* cover = WaylandCover::current(); cover && cover->form() == &form) {
+        cover->fillForm(rgb);
+        return;
+    }
     if (HostWindow* host = HostWindow::current()) {
         if (HostView* view = host->viewOf(&form)) {
             view->setFormOnServer(true, rgb);
@@ -161,6 +197,7 @@ void ServerDrawing::fillBlack(QWidget& window)
 void ServerDrawing::stop()
 {
     stage_.reset();
+    waylandStage_.reset();
     toolkitOnly_ = true;
     if (auto* form = qobject_cast<FormWindow*>(box_.window())) {
         form->setShownOnServer(false);
@@ -176,8 +213,8 @@ void ServerDrawing::stop()
 
 void ServerDrawing::place()
 {
-    if (stage_)
-        stage_->place(QRect(box_.mapTo(box_.window(), QPoint(0, 0)), box_.size()), box_.isVisible());
+    if (StageSurface* stage = shown())
+        stage->place(QRect(box_.mapTo(box_.window(), QPoint(0, 0)), box_.size()), box_.isVisible());
 }
 
 } // namespace forms

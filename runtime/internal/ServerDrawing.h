@@ -16,11 +16,14 @@ namespace forms {
 class ContainerWidget;
 class FormWindow;
 class ServerStage;
+class StageSurface;
+class WaylandStage;
 
-// Decides who draws what the program shows: the X server, where it can
-// hold the pictures and move them itself, or the toolkit. It is the one
-// place that knows both: the toolkit's widgets and the server's windows
-// know nothing of each other, nor of the controls.
+// Decides who draws what the program shows: the X server or the Wayland
+// compositor, where it can hold the pictures and move them itself, or the
+// toolkit. It is the one place that knows them all: the toolkit's widgets,
+// the server's windows and the compositor's surfaces know nothing of each
+// other, nor of the controls.
 //
 // One is made for each picture box. When the box appears it hands the box's
 // children to the server, if every one of them has a look the server can
@@ -39,15 +42,19 @@ public:
     void followChild(const ChildState& child);
     void forgetChild(const void* key);
     void showLook(const BoxLook& look);
-    // Whether the X server shows the box now.
-    bool onServer() const { return stage_ != nullptr; }
+    // Whether the X server or the compositor shows the box now.
+    bool onServer() const { return shown() != nullptr; }
 
     // Has the X server fill a top-level window with black, where it can, so
     // that the toolkit paints nothing and keeps no picture of it.
     static void fillBlack(QWidget& window);
 
 private:
+    StageSurface* shown() const;
     void start();
+    // The box of a form that covers the desktop on the program's own
+    // Wayland surfaces: whether it is one, whatever became of its stage.
+    bool startOnWayland();
     void stop();
     void place();
     void followFormBackground();
@@ -56,6 +63,7 @@ private:
     ContainerWidget& box_;
     std::function<std::vector<ChildState>()> children_;
     std::unique_ptr<ServerStage> stage_;
+    std::unique_ptr<WaylandStage> waylandStage_;
     BoxLook look_;
     // Set once the server has failed the box: trying again at every show
     // would fail again the same way.

@@ -17,6 +17,7 @@
 #include "internal/TerminationWatch.h"
 #include "internal/ToolkitRuntimeDirectory.h"
 #include "internal/WindowSystem.h"
+#include "internal/wayland/WaylandConnection.h"
 #include "internal/x11/RootWindow.h"
 #include "internal/x11/ServerDisplay.h"
 #include "internal/x11/XConnections.h"
@@ -39,8 +40,6 @@ namespace {
 
 // The toolkit's choice of platform.
 constexpr const char* PlatformVariable = "QT_QPA_PLATFORM";
-// The toolkit's switch between its GLib event loop and its plain one.
-constexpr const char* NoGlibVariable = "QT_NO_GLIB";
 // The toolkit's choice of input method, and the name that asks for none.
 constexpr const char* InputMethodVariable = "QT_IM_MODULE";
 constexpr const char* NoInputMethod = "none";
@@ -83,10 +82,6 @@ void tellToolkit(const ToolkitEnvironment& told)
         setenv(ScreenScaleVariable, told.screenScale.c_str(), 1);
     if (!told.runtimeDirectory.empty())
         setenv(RuntimeDirectoryVariable, told.runtimeDirectory.c_str(), 1);
-    // The toolkit's plain event loop: its GLib one does a round of GLib's
-    // sources on every wake-up, which the program has none of, at about a
-    // fifth of a slide step's cost. A choice made in the environment stands.
-    setenv(NoGlibVariable, "1", 0);
     if (!told.inputMethod)
         setenv(InputMethodVariable, NoInputMethod, 1);
     if (!told.sessionBus)
@@ -266,14 +261,28 @@ void passAllMessages(QtMsgType type, const QMessageLogContext&, const QString& m
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
+// The show on Wayland: the toolkit runs off the display, and the run time
+// shows the forms through surfaces of its own on a connection of its own,
+// where the compositor offers what they need. The dialog, and the show
+// elsewhere, stay on the toolkit's own Wayland client; so does a compositor
+// that lacks something the surfaces need, and a launch environment that
+// leaves all drawing to the toolkit, as on X11.
+bool drawsOnOwnWayland(const LaunchEnvironment& launch, WindowSystem::Kind kind, ModuleCopy copy,
+                       WaylandConnection& wayland)
+{
+    if (kind != WindowSystem::Kind::Wayland || copy != ModuleCopy::FullScreen || launch.toolkitDrawsAll())
+        return false;
+    return wayland.open().empty();
+}
+
 // What the toolkit is to be told. Whatever platform the environment named,
 // the toolkit makes no window inside a host's window on X11.
 ToolkitEnvironment toolkitEnvironment(const LaunchEnvironment& launch, const WindowSystem::Choice& display,
                                       ModuleCopy copy, bool offDisplay, const XConnections& x11)
 {
     ToolkitEnvironment told;
-    told.platform = offDisplay ? WindowSystem::inHost({display.kind, {}}).platform : display.platform;
-    if (offDisplay)
+    told.platform = offDisplay ? WindowSystem::OffDisplayPlatform : display.platform;
+    if (offDisplay && display.kind == WindowSystem::Kind::X11)
         told.screenScale = scaleAsOnDisplay(launch, x11);
     // Only the dialog's text viewer reads keys as text: the show takes none,
     // a key ends it. So only the dialog loads an input method (the toolkit's
@@ -353,10 +362,19 @@ void StartUp::run(int argc, char** argv, const std::string& commandLine, const P
         x11.drawWithoutToolkit();
     }
     registerCopy(identity, copy, withPlatform(launch, display.platform));
+    WaylandConnection wayland;
+    const bool ownWaylandSurfaces = drawsOnOwnWayland(launch, display.kind, copy, wayland);
+    if (ownWaylandSurfaces) {
+        WindowSystem::setChosen(display.kind);
+        // The forms are laid out for the first output, where the stage goes.
+        const QSize size = wayland.outputs().front().logicalSize();
+        Screen::setMetrics(
+            Screen::Metrics{size.width(), size.height(), Screen::StandardTwipsPerPixel, Screen::StandardTwipsPerPixel});
+    }
     const std::unique_ptr<DisplayWatch> watch = watchDisplay(launch, display.kind, x11);
 
     qInstallMessageHandler(launch.verbose ? passAllMessages : keepSeriousMessages);
-    ToolkitEnvironment told = toolkitEnvironment(launch, display, copy, toolkitOffDisplay, x11);
+    ToolkitEnvironment told = toolkitEnvironment(launch, display, copy, toolkitOffDisplay || ownWaylandSurfaces, x11);
     // The steps before have read XDG_RUNTIME_DIR already, as they found it.
     if (!LaunchEnvironment::isSet(launch.runtimeDirectory))
         told.runtimeDirectory =
@@ -365,6 +383,7 @@ void StartUp::run(int argc, char** argv, const std::string& commandLine, const P
     ToolkitArguments arguments(argv[0]);
     QApplication toolkit(arguments.argc, arguments.argv);
     x11.attachToolkit();
+    wayland.startReading();
     Screen::setSizeWithoutMonitor(&RootWindow::size, RunTimeKeys::key());
     QApplication::setApplicationName(QString::fromStdString(identity.moduleName));
     QApplication::setQuitOnLastWindowClosed(false);

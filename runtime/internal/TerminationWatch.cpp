@@ -1,7 +1,5 @@
 #include "internal/TerminationWatch.h"
 
-#include "internal/EventWaiter.h"
-
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -97,8 +95,6 @@ TerminationWatch::TerminationWatch(std::function<void()> onSignal)
         return;
     notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TerminationWatch::readSignal);
-    // A signal ends a wait that goes without the toolkit's round too.
-    EventWaiter::watchDescriptor(signalPipe[0]);
     watched = 1;
 }
 
@@ -108,8 +104,6 @@ TerminationWatch::~TerminationWatch()
     for (int signal : WatchedSignals)
         restoreDefault(signal);
     delete notifier_;
-    if (notifier_)
-        EventWaiter::forgetDescriptor(signalPipe[0]);
     for (int& fd : signalPipe) {
         if (fd >= 0)
             close(fd);

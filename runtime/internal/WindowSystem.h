@@ -55,6 +55,9 @@ public:
     // X11 the toolkit stays off the display.
     static Choice inHost(const Choice& choice);
     static constexpr const char* OffDisplayPlatform = "offscreen";
+    // Set (to anything but 0), the toolkit draws everything itself: no
+    // picture goes to the X server or the compositor to be moved there.
+    static constexpr const char* ToolkitDrawingVariable = "KAZAMI_TOOLKIT_DRAWING";
 
     // Where a Wayland client finds the display named `name` (the default one
     // when there is no name): the name itself when it is an absolute path,

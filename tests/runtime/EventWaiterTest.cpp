@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -17,15 +18,38 @@ constexpr forms::Micros ShortWait = 2 * forms::MicrosPerMilli;
 constexpr int WatchdogMs = 5000;
 // What ends a wait that has no bound of its own.
 constexpr int WakeMs = 20;
-// A bound that a wait going without the toolkit's round keeps (it is
-// below the toolkit's next round), long enough that a wait which missed
-// what came in is told apart by ending on it.
-constexpr forms::Micros MissedWait = forms::EventWaiter::FullRoundMicros / 2;
+// A bound that a wait keeps when nothing comes, long enough that a wait
+// which missed what came in is told apart by ending on it, however late
+// another thread gets to run on a loaded machine.
+constexpr forms::Micros MissedWait = 10 * forms::MicrosPerSecond;
+// Wake-ups of Qt's own that may come before what a case waits for.
+constexpr int MaxWakeUps = 8;
 
 int noKernelTimer()
 {
     errno = EMFILE;
     return -1;
+}
+
+// Qt's loop runs on GLib unless QT_NO_GLIB is set (to anything but empty).
+bool qtLoopIsGlib() { return qEnvironmentVariableIsEmpty("QT_NO_GLIB"); }
+
+// A waiter past its first bounded wait, which looks at Qt's loop.
+struct ReadyWaiter {
+    explicit ReadyWaiter(forms::EventWaiter::TimerSource source = forms::EventWaiter::kernelTimer)
+        : waiter(source)
+    {
+        waiter.waitFor(ShortWait);
+    }
+    forms::EventWaiter waiter;
+};
+
+// The waiter waits on Qt's GLib context itself exactly where Qt's loop is
+// GLib's; on Qt's plain loop every wait is Qt's own.
+TEST(EventWaiterTest, WaitsItselfExactlyWhereQtsLoopIsGlibs)
+{
+    ReadyWaiter ready;
+    EXPECT_EQ(ready.waiter.waitsItself(), qtLoopIsGlib());
 }
 
 // With nothing pending, a wait of a few milliseconds ends by its own bound,
@@ -44,26 +68,32 @@ TEST(EventWaiterTest, TheWaitStaysBoundedWithOrWithoutAKernelTimer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        forms::EventWaiter waiter(c.source);
-        EXPECT_EQ(waiter.precise(), c.precise);
+        ReadyWaiter ready(c.source);
+        EXPECT_EQ(ready.waiter.precise(), c.precise);
         QCoreApplication::processEvents();
         bool watchdogFired = false;
         QTimer watchdog;
         watchdog.setSingleShot(true);
         QObject::connect(&watchdog, &QTimer::timeout, [&] { watchdogFired = true; });
         watchdog.start(WatchdogMs);
-        for (int round = 0; round < 3 && !watchdogFired; ++round)
-            waiter.waitFor(ShortWait);
+        bool ended = false;
+        for (int round = 0; round < 3 && !watchdogFired && !ended; ++round) {
+            ready.waiter.waitFor(ShortWait);
+            ended = ready.waiter.endedOnTimer();
+        }
         EXPECT_FALSE(watchdogFired) << "the wait ran until something else woke it";
+        EXPECT_TRUE(ended) << "no wait ended on its own bound";
     }
 }
 
-// The kernel timer is not read once it has gone off, so it stays readable
-// until it is set again; a later wait without a bound, or a round of events
-// outside a wait, must not be ended or woken by that old expiry.
+// Qt's own wait is bounded by the kernel timer, which is not read once it
+// has gone off, so it stays readable until it is set again; a later wait
+// without a bound, or a round of events outside a wait, must not be ended or
+// woken by that old expiry.
 TEST(EventWaiterTest, ATimerThatWentOffEndsNoLaterWait)
 {
-    forms::EventWaiter waiter;
+    ReadyWaiter ready;
+    forms::EventWaiter& waiter = ready.waiter;
     ASSERT_TRUE(waiter.precise());
     QCoreApplication::processEvents();
     bool ended = false;
@@ -104,83 +134,67 @@ TEST(EventWaiterTest, ATimerThatWentOffEndsNoLaterWait)
     EXPECT_FALSE(waiter.endedOnTimer());
 }
 
-// A bounded wait goes without the toolkit's round, yet what another thread
-// hands over to the loop (as the X reader thread hands over every event) and
-// what comes on the run time's own descriptors ends it at once, and is
-// delivered by the round that follows.
-TEST(EventWaiterTest, AWaitWithoutTheToolkitsRoundWakesOnWhatIsHandedOver)
+// What another thread does ends a wait whose bound is far later, and is
+// served by the round that follows: a byte on a descriptor that only a
+// QSocketNotifier watches, and an event handed over to this thread, as the
+// X reader thread hands over every event. (The loops around the wait are
+// pinned with Qt's timers in ServedOnTimeTest.)
+TEST(EventWaiterTest, WhatAnotherThreadDoesEndsTheWaitAtOnce)
 {
-    forms::EventWaiter waiter;
-    ASSERT_TRUE(waiter.waitsItself()) << "the loop's wake-up was not found";
-    waiter.waitFor(ShortWait);
-
-    bool delivered = false;
-    std::thread reader([&] {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [&] { delivered = true; }, Qt::QueuedConnection);
-    });
-    reader.join();
-    waiter.waitFor(MissedWait);
-    EXPECT_TRUE(delivered) << "the event handed over waited for the wait's end";
-    EXPECT_FALSE(waiter.endedOnTimer());
-
     int pipe[2];
     ASSERT_EQ(pipe2(pipe, O_CLOEXEC | O_NONBLOCK), 0);
-    forms::EventWaiter::watchDescriptor(pipe[0]);
-    bool read = false;
-    {
-        QSocketNotifier notifier(pipe[0], QSocketNotifier::Read);
-        QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
-            char byte;
-            read = ::read(pipe[0], &byte, 1) == 1;
-        });
-        waiter.waitFor(ShortWait);
-        const char byte = 1;
-        ASSERT_EQ(write(pipe[1], &byte, 1), 1);
-        waiter.waitFor(MissedWait);
-        EXPECT_TRUE(read) << "the run time's descriptor did not end the wait";
-        EXPECT_FALSE(waiter.endedOnTimer());
+    QSocketNotifier notifier(pipe[0], QSocketNotifier::Read);
+    notifier.setEnabled(false);
+
+    struct Case {
+        const char* name;
+        // Starts it; served then tells whether it came.
+        std::function<void(bool& served)> start;
+        std::function<void()> stop;
+    };
+    const Case cases[] = {
+        {"a notifier that nothing else watches",
+         [&](bool& served) {
+             QObject::connect(&notifier, &QSocketNotifier::activated, [&served, &pipe] {
+                 char byte;
+                 served = ::read(pipe[0], &byte, 1) == 1;
+             });
+             notifier.setEnabled(true);
+             std::thread([&pipe] {
+                 const char byte = 1;
+                 [[maybe_unused]] ssize_t written = write(pipe[1], &byte, 1);
+             }).detach();
+         },
+         [&] {
+             notifier.setEnabled(false);
+             notifier.disconnect();
+         }},
+        {"an event handed over from another thread",
+         [](bool& served) {
+             std::thread([&served] {
+                 QMetaObject::invokeMethod(
+                     QCoreApplication::instance(), [&served] { served = true; }, Qt::QueuedConnection);
+             }).join();
+         },
+         [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadyWaiter ready;
+        bool served = false;
+        c.start(served);
+        bool endedOnBound = false;
+        // The thread's byte may come after a first wake-up of Qt's own.
+        for (int wait = 0; wait < MaxWakeUps && !served && !endedOnBound; ++wait) {
+            ready.waiter.waitFor(MissedWait);
+            endedOnBound = ready.waiter.endedOnTimer();
+        }
+        EXPECT_TRUE(served);
+        EXPECT_FALSE(endedOnBound) << "a wait ran to its bound past what Qt's loop would have served";
+        c.stop();
     }
-    forms::EventWaiter::forgetDescriptor(pipe[0]);
     close(pipe[0]);
     close(pipe[1]);
-}
-
-// The first bounded wait looks for the loop's wake-up with rounds of
-// events of its own; what those deliver (a signal's word, which the run
-// time then dispatches) must not wait for the end of a wait after them.
-TEST(EventWaiterTest, TheFirstWaitEndsWithTheRoundsThatFoundTheWakeUp)
-{
-    forms::EventWaiter waiter;
-    bool delivered = false;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [&] { delivered = true; }, Qt::QueuedConnection);
-    waiter.waitFor(MissedWait);
-    EXPECT_TRUE(delivered);
-    EXPECT_FALSE(waiter.endedOnTimer()) << "what the first rounds delivered waited for the wait's end";
-    EXPECT_TRUE(waiter.waitsItself());
-}
-
-// The toolkit's own timers still come, at most a full round's interval
-// late; one that must keep its time makes every wait the toolkit's.
-TEST(EventWaiterTest, TheToolkitsTimersStillComeAndOneKeptOnTimeHasEveryRound)
-{
-    forms::EventWaiter waiter;
-    ASSERT_TRUE(waiter.waitsItself());
-    bool fired = false;
-    QTimer::singleShot(1, [&] { fired = true; });
-    const forms::Micros waits = 2 * forms::EventWaiter::FullRoundMicros / ShortWait;
-    for (forms::Micros i = 0; i < waits && !fired; ++i)
-        waiter.waitFor(ShortWait);
-    EXPECT_TRUE(fired) << "a timer of the toolkit's never came";
-
-    QTimer frames;
-    forms::EventWaiter::keepOnTime(&frames);
-    frames.start(WatchdogMs);
-    EXPECT_FALSE(waiter.waitsItself()) << "a timer that keeps its time runs";
-    frames.stop();
-    EXPECT_TRUE(waiter.waitsItself());
-    forms::EventWaiter::forgetTimer(&frames);
 }
 
 } // namespace

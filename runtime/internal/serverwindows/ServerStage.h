@@ -3,6 +3,7 @@
 #include "internal/RunTimeOnly.h"
 
 #include "internal/surfaces/ChildState.h"
+#include "internal/surfaces/StageSurface.h"
 #include "internal/x11/ServerDisplay.h"
 
 #include <QPoint>
@@ -32,7 +33,7 @@ class WindowEndWatch;
 // stacks them; the server clips the copies to the space the windows leave.
 // The client touches no pixel of a picture after it went up. The toolkit's
 // widgets stay in place, for the pointer's sake, but do not paint.
-class ServerStage {
+class ServerStage : public StageSurface {
 public:
     // Where the stage is shown: the X window it lives in, how many device
     // pixels of that window make one logical pixel of the form, and where in
@@ -61,20 +62,16 @@ public:
     // the server could not take a picture.
     static std::unique_ptr<ServerStage> start(ServerDisplay& display, const std::vector<ChildState>& children,
                                               const Placement& placement, std::uint32_t backRgb);
-    ~ServerStage();
+    ~ServerStage() override;
     ServerStage(const ServerStage&) = delete;
     ServerStage& operator=(const ServerStage&) = delete;
 
     const Placement& placement() const { return placement_; }
 
-    // The box's rectangle in the form, in logical pixels, and whether it shows.
-    void place(const QRect& rectInForm, bool shown);
-    void setBackColor(std::uint32_t rgb);
-    // Brings the server's copy of a child up to date (place, visibility,
-    // picture, caption). False when the child is one the stage cannot show,
-    // or the server could not take its picture.
-    bool follow(const ChildState& child);
-    void forget(const void* key);
+    void place(const QRect& rectInForm, bool shown) override;
+    void setBackColor(std::uint32_t rgb) override;
+    bool follow(const ChildState& child) override;
+    void forget(const void* key) override;
 
     // Hears that another client destroyed the box's window: nothing the
     // stage holds shows any more.

@@ -30,6 +30,7 @@ public:
     // window with the form's back colour, and the toolkit keeps no picture
     // of the window at all.
     void setShownOnServer(bool onServer) override;
+    bool shownOnServer() const { return shownOnServer_; }
 
     PointerMoved onPointerMove;
     // Keys that no control of the form took: none has the focus, or the one

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "internal/WindowSystem.h"
+
 #include <QImage>
 #include <QRect>
 

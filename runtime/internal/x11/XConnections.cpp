@@ -1,7 +1,6 @@
 #include "internal/x11/XConnections.h"
 
 #include "Application.h"
-#include "internal/EventWaiter.h"
 #include "internal/LaunchEnvironment.h"
 #include "internal/RunTimeKeys.h"
 #include "internal/WindowSystem.h"
@@ -171,18 +170,10 @@ void XConnections::listen(const void* key, Listener listener, std::function<void
     if (!ownEvents_ && QCoreApplication::instance()) {
         ownEvents_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(own_), QSocketNotifier::Read);
         QObject::connect(ownEvents_.get(), &QSocketNotifier::activated, [this] { readOwnEvents(); });
-        // What arrives ends a wait that goes without the toolkit's round too.
-        EventWaiter::watchDescriptor(xcb_get_file_descriptor(own_));
     }
 }
 
-void XConnections::stopReadingOwnEvents()
-{
-    if (!ownEvents_)
-        return;
-    EventWaiter::forgetDescriptor(xcb_get_file_descriptor(own_));
-    ownEvents_.reset();
-}
+void XConnections::stopReadingOwnEvents() { ownEvents_.reset(); }
 
 void XConnections::stopListening(const void* key)
 {
@@ -201,10 +192,8 @@ void XConnections::readOwnEvents()
     // A connection that has broken stays readable; nothing is read from it
     // again. The notifier may be the caller: it is turned off, not deleted.
     ownBroken_ = true;
-    if (ownEvents_) {
+    if (ownEvents_)
         ownEvents_->setEnabled(false);
-        EventWaiter::forgetDescriptor(xcb_get_file_descriptor(own_));
-    }
     eachListener([](const Listening& listening) {
         if (listening.onBroken)
             listening.onBroken();

@@ -38,6 +38,13 @@ constexpr int LoaderFailureStatus = 127;
 // before the program's own code ran at all.
 const char* const StockTerminateLine = "terminate called after throwing an instance of 'std::bad_alloc'";
 constexpr int AbortStatus = 128 + SIGABRT;
+// What the OpenMP library that the toolkit's libraries load says when its
+// own initialiser finds no memory: it runs before the program's code, which
+// never ran either. Where in the address space each library lands moves with
+// every library the program links, so that one of the limits below may fall
+// there.
+const char* const OpenMpStartLine = "\nlibgomp: Out of memory";
+constexpr int OpenMpFailureStatus = 1;
 const char* const Prlimit = "/usr/bin/prlimit";
 const char* const Setpriv = "/usr/bin/setpriv";
 const char* const Useradd = "/usr/sbin/useradd";
@@ -82,7 +89,8 @@ enum class Fate { Ran, EndedWithOneLine, NeverReachedTheProgram };
         return ::testing::AssertionFailure()
             << "neither ended nor showed a window in " << WindowTimeoutMs << " ms: " << error;
     if ((*status == LoaderFailureStatus && error.find(LoaderFailure) != std::string::npos)
-        || (*status == AbortStatus && error.rfind(StockTerminateLine, 0) == 0)) {
+        || (*status == AbortStatus && error.rfind(StockTerminateLine, 0) == 0)
+        || (*status == OpenMpFailureStatus && error.rfind(OpenMpStartLine, 0) == 0)) {
         fate = Fate::NeverReachedTheProgram;
         return ::testing::AssertionSuccess();
     }

@@ -25,13 +25,24 @@ Snapshot::Snapshot(int width, int height, std::vector<std::uint32_t> pixels)
 
 std::optional<PixelRect> Snapshot::litBounds(const PixelRect& area) const
 {
+    return boundsWhere(area, [](std::uint32_t rgb) { return lit(rgb); });
+}
+
+std::optional<PixelRect> Snapshot::boundsOf(const PixelRect& area, std::uint32_t rgb) const
+{
+    return boundsWhere(area, [rgb](std::uint32_t pixel) { return pixel == (rgb & RgbMask); });
+}
+
+std::optional<PixelRect> Snapshot::boundsWhere(const PixelRect& area,
+                                               const std::function<bool(std::uint32_t)>& counts) const
+{
     int left = area.right();
     int top = area.bottom();
     int right = area.x - 1;
     int bottom = area.y - 1;
     for (int y = std::max(0, area.y); y < std::min(height_, area.bottom()); ++y) {
         for (int x = std::max(0, area.x); x < std::min(width_, area.right()); ++x) {
-            if (!lit(pixel(x, y)))
+            if (!counts(pixel(x, y)))
                 continue;
             left = std::min(left, x);
             right = std::max(right, x);

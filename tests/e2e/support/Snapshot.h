@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,8 +34,13 @@ public:
     // than black, or nothing when all of `area` is black.
     std::optional<PixelRect> litBounds(const PixelRect& area) const;
     int countOf(const PixelRect& area, std::uint32_t rgb) const;
+    // The smallest rectangle inside `area` that holds every pixel of
+    // exactly that colour, or nothing when there is none.
+    std::optional<PixelRect> boundsOf(const PixelRect& area, std::uint32_t rgb) const;
 
 private:
+    std::optional<PixelRect> boundsWhere(const PixelRect& area, const std::function<bool(std::uint32_t)>& counts) const;
+
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint32_t> pixels_;

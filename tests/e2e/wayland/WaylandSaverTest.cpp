@@ -4,6 +4,7 @@
 #include "Stage.h"
 #include "SwayCompositor.h"
 #include "TemporaryDirectory.h"
+#include "WaylandWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,8 +23,11 @@ namespace {
 // Bounds that only keep a broken build from hanging the suite.
 constexpr int DrawTimeoutMs = 15000;
 constexpr int ExitTimeoutMs = 10000;
+// The title scene lasts about twenty seconds; the bound is far beyond it.
+constexpr int TitleSceneTimeoutMs = 90000;
 using testkit::StageHeight;
 using testkit::StageWidth;
+using testkit::TwipsPerPixel;
 constexpr int NoHostWindowStatus = 2;
 // Where the pointer waits, well outside the stage, and a box that holds the
 // pointer's image drawn there.
@@ -34,6 +39,12 @@ constexpr double ToTheCorner = -10000;
 // Control changes the show makes after a click, to be sure the saver has
 // read the click and gone on.
 constexpr int ChangesAfterClick = 20;
+// A window as large as a chat window or a dialog, opened after the show.
+constexpr int LaterWindowWidth = 400;
+constexpr int LaterWindowHeight = 300;
+// How long the compositor is given to draw a window opened after the show:
+// far beyond the frames it needs.
+constexpr int LaterWindowDrawMs = 1500;
 // The title block is centred on the stage; lettering that fades at its ends
 // may shift its lit middle by a pixel or two.
 constexpr double CentreTolerancePx = 3;
@@ -180,6 +191,133 @@ TEST(WaylandSaver, ThePointerIsHiddenAClickAloneLeavesItRunningAndAMovementEndsI
 
     ASSERT_TRUE(sway.movePointer(2, 0));
     EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
+}
+
+// The last value that the record of changes gives a control's property, in
+// the run time's units (twips for a place or a size).
+std::optional<double> lastValue(const std::string& path, const std::string& control, const std::string& property)
+{
+    std::ifstream file(path);
+    std::optional<double> value;
+    std::string line;
+    while (std::getline(file, line)) {
+        std::istringstream fields(line);
+        std::string time, name, what;
+        double number = 0;
+        if (fields >> time >> name >> what >> number && name == control && what == property)
+            value = number;
+    }
+    return value;
+}
+
+bool firstSlideShown(const std::string& changes)
+{
+    const std::optional<double> caption = lastValue(changes, "bun", "Visible");
+    return caption && *caption != 0;
+}
+
+// The first slide reuses the title's image control, at another place and
+// size: where the title was, beside the sliding photograph, nothing of it
+// stays on the screen.
+TEST(WaylandSaver, WhatAPictureLeftIsDrawnAgain)
+{
+    SwayCompositor sway;
+    ASSERT_TRUE(sway.running()) << sway.diagnostics();
+    testkit::TemporaryDirectory runtime;
+    auto environment = onWayland(sway, runtime);
+    const std::string changes = runtime.path() + "/changes.log";
+    environment["KAZAMI_CHANGE_LOG"] = changes;
+    ChildProcess saver(saverPath(), {"/s"}, environment);
+    expectTheSaver(sway, waitForTheSaver(sway, saver));
+    ASSERT_TRUE(pollUntil([&] { return !saver.running() || firstSlideShown(changes); }, TitleSceneTimeoutMs))
+        << "the first slide never came";
+    ASSERT_TRUE(saver.running()) << saver.standardError();
+    // The photograph slides to the right: read after the picture, its last
+    // place bounds what the picture may show of it.
+    const Snapshot shot = sway.screenshot();
+    const std::optional<double> left = lastValue(changes, "photo", "Left");
+    const std::optional<double> top = lastValue(changes, "photo", "Top");
+    const std::optional<double> width = lastValue(changes, "photo", "Width");
+    const std::optional<double> height = lastValue(changes, "photo", "Height");
+    ASSERT_TRUE(left && top && width && height);
+    const PixelRect stage = stageOn(sway.outputs().front());
+    const int photoTop = stage.y + static_cast<int>(*top / TwipsPerPixel);
+    const int photoRight = stage.x + static_cast<int>(std::ceil((*left + *width) / TwipsPerPixel));
+    const PixelRect besideThePhoto{photoRight, photoTop, stage.right() - photoRight,
+                                   static_cast<int>(*height / TwipsPerPixel)};
+    ASSERT_FALSE(shot.empty());
+    EXPECT_FALSE(shot.litBounds(besideThePhoto))
+        << "lit beside the photograph: " << describe(shot.litBounds(besideThePhoto));
+    sway.typeKey("a");
+    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
+}
+
+// A window that pops up while the show runs (a chat window, a dialog) is
+// neither drawn over the stage nor given the keys: the next key still ends
+// the show.
+TEST(WaylandSaver, AWindowOpenedAfterTheShowIsNotDrawnOverItAndGetsNoKey)
+{
+    SwayCompositor sway;
+    ASSERT_TRUE(sway.running()) << sway.diagnostics();
+    testkit::TemporaryDirectory runtime;
+    ChildProcess saver(saverPath(), {"/s"}, onWayland(sway, runtime));
+    expectTheSaver(sway, waitForTheSaver(sway, saver));
+
+    WaylandWindow later(sway.socketPath(), LaterWindowWidth, LaterWindowHeight);
+    ASSERT_TRUE(pollUntil([&] { return later.shown(); }, DrawTimeoutMs)) << "the window never appeared";
+    const PixelRect& output = sway.outputs().front();
+    Snapshot shot;
+    const bool drawnOver = pollUntil(
+        [&] {
+            shot = sway.screenshot();
+            return !shot.empty() && shot.countOf(output, WaylandWindow::Rgb) > 0;
+        },
+        LaterWindowDrawMs);
+    EXPECT_FALSE(drawnOver) << "the window is drawn over the show";
+    ASSERT_TRUE(saver.running()) << saver.standardError();
+
+    sway.typeKey("a");
+    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
+    EXPECT_EQ(later.keysReceived(), 0);
+    EXPECT_EQ(saver.standardError(), "");
+}
+
+// The pointer's entry into the show is where it is, not a movement: the
+// first movement after it ends the show, however small, wherever the
+// pointer rests, the stage or the black around it.
+TEST(WaylandSaver, TheFirstMovementEndsTheShow)
+{
+    struct Case {
+        const char* name;
+        double x;
+        double y;
+        double dx;
+        double dy;
+    };
+    const Case cases[] = {
+        {"over the black, one pixel right", PointerX, PointerY, 1, 0},
+        {"over the stage, one pixel up", 512, 384, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SwayCompositor sway;
+        ASSERT_TRUE(sway.running()) << sway.diagnostics();
+        ASSERT_TRUE(sway.movePointer(ToTheCorner, ToTheCorner));
+        ASSERT_TRUE(sway.movePointer(c.x, c.y));
+        testkit::TemporaryDirectory runtime;
+        auto environment = onWayland(sway, runtime);
+        const std::string changes = runtime.path() + "/changes.log";
+        environment["KAZAMI_CHANGE_LOG"] = changes;
+        ChildProcess saver(saverPath(), {"/s"}, environment);
+        expectTheSaver(sway, waitForTheSaver(sway, saver));
+        // The show has gone on well past its first frames, with the pointer still.
+        const size_t seen = linesIn(changes);
+        pollUntil([&] { return !saver.running() || linesIn(changes) >= seen + ChangesAfterClick; }, DrawTimeoutMs);
+        ASSERT_TRUE(saver.running()) << "ended with the pointer still: " << saver.standardError();
+
+        ASSERT_TRUE(sway.movePointer(c.dx, c.dy));
+        EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
+    }
 }
 
 TEST(WaylandSaver, ASecondCopyEndsAtOnceAndLeavesTheFirstRunning)

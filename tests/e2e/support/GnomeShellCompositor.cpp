@@ -1,0 +1,242 @@
+#include "GnomeShellCompositor.h"
+
+#include "Polling.h"
+
+#include <QImage>
+
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+
+namespace kazami::e2e {
+namespace {
+
+const char* const ShellBinary = "/usr/bin/gnome-shell";
+const char* const SocketName = "wayland-gnome";
+// The shell starts on a loaded machine in seconds; the bound only keeps a
+// broken installation from hanging the suite.
+constexpr int StartTimeoutMs = 60000;
+constexpr int StopTimeoutMs = 5000;
+constexpr int CallTimeoutMs = 20000;
+
+const char* const ShellService = "org.gnome.Shell";
+const char* const ShellPath = "/org/gnome/Shell";
+const char* const ScreenshotService = "org.gnome.Shell.Screenshot";
+const char* const ScreenshotPath = "/org/gnome/Shell/Screenshot";
+// The name of GNOME's screenshot tool, which the shell lets take pictures.
+const char* const TrustedScreenshotName = "org.gnome.Screenshot";
+const char* const RemoteDesktopService = "org.gnome.Mutter.RemoteDesktop";
+const char* const RemoteDesktopPath = "/org/gnome/Mutter/RemoteDesktop";
+const char* const RemoteSessionInterface = "org.gnome.Mutter.RemoteDesktop.Session";
+const char* const PropertiesInterface = "org.freedesktop.DBus.Properties";
+
+std::optional<bool> overviewActive(const PrivateBus& bus)
+{
+    GVariant* reply = bus.call(ShellService, ShellPath, PropertiesInterface, "Get",
+                               g_variant_new("(ss)", ShellService, "OverviewActive"), CallTimeoutMs);
+    if (!reply)
+        return std::nullopt;
+    GVariant* value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    std::optional<bool> active;
+    if (g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN))
+        active = g_variant_get_boolean(value);
+    g_variant_unref(value);
+    g_variant_unref(reply);
+    return active;
+}
+
+} // namespace
+
+GnomeShellCompositor::GnomeShellCompositor(int width, int height)
+{
+    outputs_.push_back({0, 0, width, height});
+    runtimeDirectory_ = home_.path() + "/run";
+    std::filesystem::create_directories(runtimeDirectory_);
+    std::filesystem::permissions(runtimeDirectory_, std::filesystem::perms::owner_all);
+    socketPath_ = runtimeDirectory_ + "/" + SocketName;
+    if (!sessionBus_.running() || !systemBus_.running()) {
+        failure_ = "no bus: " + sessionBus_.diagnostics() + systemBus_.diagnostics();
+        return;
+    }
+    if (const std::string problem = prepareX11SocketFolder(); !problem.empty()) {
+        failure_ = problem;
+        return;
+    }
+    if (!sessionBus_.own(TrustedScreenshotName)) {
+        failure_ = std::string("cannot take the name ") + TrustedScreenshotName;
+        return;
+    }
+    shell_ = std::make_unique<ChildProcess>(
+        ShellBinary,
+        std::vector<std::string>{"--headless", "--wayland", "--virtual-monitor",
+                                 std::to_string(width) + "x" + std::to_string(height), "--wayland-display", SocketName},
+        std::map<std::string, std::string>{{"HOME", home_.path()},
+                                           {"XDG_RUNTIME_DIR", runtimeDirectory_},
+                                           {"XDG_CONFIG_HOME", home_.path() + "/config"},
+                                           {"XDG_DATA_HOME", home_.path() + "/data"},
+                                           {"XDG_CACHE_HOME", home_.path() + "/cache"},
+                                           {"DBUS_SESSION_BUS_ADDRESS", sessionBus_.address()},
+                                           {"DBUS_SYSTEM_BUS_ADDRESS", systemBus_.address()},
+                                           // Settings as a fresh user has them, kept in memory: the
+                                           // settings service is not on the private bus.
+                                           {"GSETTINGS_BACKEND", "memory"},
+                                           {"NO_AT_BRIDGE", "1"},
+                                           {"XDG_CURRENT_DESKTOP", "GNOME"},
+                                           {"XDG_SESSION_TYPE", ""},
+                                           {"DISPLAY", ""},
+                                           {"XAUTHORITY", ""},
+                                           {"WAYLAND_DISPLAY", ""}});
+    ready_ = waitUntilReady();
+}
+
+GnomeShellCompositor::~GnomeShellCompositor() { stop(); }
+
+bool GnomeShellCompositor::waitUntilReady()
+{
+    const bool started = pollUntil(
+        [&] {
+            return !shell_->running()
+                || (std::filesystem::exists(socketPath_) && sessionBus_.hasOwner(ShellService)
+                    && sessionBus_.hasOwner(ScreenshotService) && sessionBus_.hasOwner(RemoteDesktopService));
+        },
+        StartTimeoutMs);
+    if (!started || !shell_->running()) {
+        failure_ = "GNOME Shell did not start";
+        return false;
+    }
+    std::optional<XwaylandServer> server;
+    if (!pollUntil([&] { return !shell_->running() || (server = managedXwaylandOf(shell_->pid())).has_value(); },
+                   StartTimeoutMs)
+        || !server) {
+        failure_ = "GNOME Shell's Xwayland never came up managed";
+        return false;
+    }
+    xwayland_ = *server;
+    if (!startRemoteDesktop() || !closeOverview())
+        return false;
+    // The shell answers for the interface before it trusts the name that the
+    // kit holds: the first pictures may be refused.
+    if (!pollUntil([&] { return !shell_->running() || !screenshot().empty(); }, StartTimeoutMs) || !shell_->running()) {
+        failure_ = "GNOME Shell took no screenshot";
+        return false;
+    }
+    return true;
+}
+
+bool GnomeShellCompositor::startRemoteDesktop()
+{
+    std::string error;
+    GVariant* reply = sessionBus_.call(RemoteDesktopService, RemoteDesktopPath, RemoteDesktopService, "CreateSession",
+                                       nullptr, CallTimeoutMs, &error);
+    if (!reply) {
+        failure_ = "no remote-desktop session: " + error;
+        return false;
+    }
+    const gchar* path = nullptr;
+    g_variant_get(reply, "(&o)", &path);
+    remoteSession_ = path;
+    g_variant_unref(reply);
+    reply = sessionBus_.call(RemoteDesktopService, remoteSession_, RemoteSessionInterface, "Start", nullptr,
+                             CallTimeoutMs, &error);
+    if (!reply) {
+        failure_ = "the remote-desktop session did not start: " + error;
+        return false;
+    }
+    g_variant_unref(reply);
+    return true;
+}
+
+bool GnomeShellCompositor::closeOverview()
+{
+    // The shell opens the Overview once it has started up; closed before
+    // that, it would open anyway.
+    if (!pollUntil([&] { return !shell_->running() || overviewActive(sessionBus_).value_or(false); }, StartTimeoutMs)
+        || !shell_->running()) {
+        failure_ = "the Overview never opened";
+        return false;
+    }
+    GVariant* reply = sessionBus_.call(
+        ShellService, ShellPath, PropertiesInterface, "Set",
+        g_variant_new("(ssv)", ShellService, "OverviewActive", g_variant_new_boolean(FALSE)), CallTimeoutMs);
+    if (reply)
+        g_variant_unref(reply);
+    // It reads as open until its closing animation is over.
+    if (!pollUntil([&] { return !shell_->running() || !overviewActive(sessionBus_).value_or(true); }, StartTimeoutMs)
+        || !shell_->running()) {
+        failure_ = "the Overview did not close";
+        return false;
+    }
+    return true;
+}
+
+void GnomeShellCompositor::stop()
+{
+    if (shell_) {
+        shell_->signal(SIGTERM);
+        if (!shell_->waitForExit(StopTimeoutMs))
+            shell_->signal(SIGKILL);
+        shell_->waitForExit(StopTimeoutMs);
+    }
+    ready_ = false;
+}
+
+std::string GnomeShellCompositor::diagnostics() const
+{
+    return failure_ + (shell_ ? "; GNOME Shell said: " + shell_->standardError() : std::string());
+}
+
+bool GnomeShellCompositor::notify(const char* method, GVariant* arguments)
+{
+    if (remoteSession_.empty()) {
+        g_variant_unref(g_variant_ref_sink(arguments));
+        return false;
+    }
+    GVariant* reply = sessionBus_.call(RemoteDesktopService, remoteSession_, RemoteSessionInterface, method, arguments,
+                                       CallTimeoutMs);
+    if (!reply)
+        return false;
+    g_variant_unref(reply);
+    return true;
+}
+
+bool GnomeShellCompositor::movePointer(double dx, double dy)
+{
+    return notify("NotifyPointerMotionRelative", g_variant_new("(dd)", dx, dy));
+}
+
+bool GnomeShellCompositor::click()
+{
+    return notify("NotifyPointerButton", g_variant_new("(ib)", int(LeftButtonCode), TRUE))
+        && notify("NotifyPointerButton", g_variant_new("(ib)", int(LeftButtonCode), FALSE));
+}
+
+bool GnomeShellCompositor::typeKey(const std::string& key)
+{
+    const std::optional<unsigned> code = inputKeyCode(key);
+    return code && notify("NotifyKeyboardKeycode", g_variant_new("(ub)", *code, TRUE))
+        && notify("NotifyKeyboardKeycode", g_variant_new("(ub)", *code, FALSE));
+}
+
+Snapshot GnomeShellCompositor::screenshot() const
+{
+    static std::atomic<int> taken{0};
+    const std::string file = home_.path() + "/screenshot-" + std::to_string(++taken) + ".png";
+    GVariant* reply = sessionBus_.call(ScreenshotService, ScreenshotPath, ScreenshotService, "Screenshot",
+                                       g_variant_new("(bbs)", TRUE, FALSE, file.c_str()), CallTimeoutMs);
+    if (!reply)
+        return {};
+    gboolean success = FALSE;
+    const gchar* written = nullptr;
+    g_variant_get(reply, "(b&s)", &success, &written);
+    const std::string path = written ? written : "";
+    g_variant_unref(reply);
+    if (!success)
+        return {};
+    const QImage image(QString::fromStdString(path));
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return snapshotOf(image);
+}
+
+} // namespace kazami::e2e

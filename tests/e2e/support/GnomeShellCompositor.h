@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ChildProcess.h"
+#include "Desktop.h"
+#include "PrivateBus.h"
+#include "TemporaryDirectory.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kazami::e2e {
+
+// GNOME's desktop for one test: GNOME Shell, on mutter's headless back end
+// with one virtual monitor and mutter's Xwayland, gone with the object.
+// Input goes through mutter's RemoteDesktop interface and screenshots come
+// from the shell's Screenshot interface, which serves only the programs it
+// trusts by their bus names: the kit takes the name of GNOME's own
+// screenshot tool. The shell wants the system bus as well (accounts,
+// logins); a private bus stands in for it, with nobody on it.
+//
+// A session starts with the Overview open; the kit closes it, so that a
+// test sees the desktop as the user does once at work.
+class GnomeShellCompositor : public Desktop {
+public:
+    explicit GnomeShellCompositor(int width = 1024, int height = 768);
+    ~GnomeShellCompositor() override;
+
+    std::string name() const override { return "GNOME Shell"; }
+    bool running() const override { return ready_; }
+    std::string diagnostics() const override;
+    void stop() override;
+    const std::string& socketPath() const override { return socketPath_; }
+    const XwaylandServer& xwayland() const override { return xwayland_; }
+    const std::vector<PixelRect>& outputs() const override { return outputs_; }
+    // The session bus, for what a test asks the shell itself.
+    const PrivateBus& bus() const { return sessionBus_; }
+
+    // mutter queues the input it is given and hands it on with its next
+    // round of events: each of these returns once mutter has taken it.
+    bool movePointer(double dx, double dy) override;
+    bool click() override;
+    bool typeKey(const std::string& key) override;
+    Snapshot screenshot() const override;
+
+private:
+    bool waitUntilReady();
+    bool closeOverview();
+    bool startRemoteDesktop();
+    bool notify(const char* method, GVariant* arguments);
+
+    kazami::testkit::TemporaryDirectory home_{"kazami-gnome"};
+    PrivateBus sessionBus_;
+    PrivateBus systemBus_;
+    std::string runtimeDirectory_;
+    std::string socketPath_;
+    XwaylandServer xwayland_;
+    std::vector<PixelRect> outputs_;
+    std::unique_ptr<ChildProcess> shell_;
+    std::string remoteSession_;
+    std::string failure_;
+    bool ready_ = false;
+};
+
+} // namespace kazami::e2e

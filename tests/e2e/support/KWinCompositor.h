@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ChildProcess.h"
+#include "Desktop.h"
+#include "FakeInput.h"
+#include "PrivateBus.h"
+#include "TemporaryDirectory.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kazami::e2e {
+
+// KDE Plasma's compositor for one test: KWin on its virtual back end with a
+// rootless Xwayland, a session bus of its own, input through its fake-input
+// protocol and screenshots through its ScreenShot2 interface, gone with the
+// object. The desktop behind the windows is black: KWin alone draws no
+// wallpaper.
+//
+// The installed kwin_wayland carries a file capability (to raise its own
+// limits) that an unprivileged container refuses to execute; the kit runs a
+// copy of it without one, which behaves alike but for those limits.
+class KWinCompositor : public Desktop {
+public:
+    // `outputs` of `width` x `height` pixels each, left to right.
+    explicit KWinCompositor(int width = 1024, int height = 768, int outputs = 1);
+    ~KWinCompositor() override;
+
+    std::string name() const override { return "KWin"; }
+    bool running() const override { return ready_; }
+    std::string diagnostics() const override;
+    void stop() override;
+    const std::string& socketPath() const override { return socketPath_; }
+    const XwaylandServer& xwayland() const override { return xwayland_; }
+    const std::vector<PixelRect>& outputs() const override { return outputs_; }
+    // The session bus, for what a test asks KWin itself.
+    const PrivateBus& bus() const { return bus_; }
+
+    bool movePointer(double dx, double dy) override { return input_ && input_->move(dx, dy); }
+    bool click() override { return input_ && input_->click(); }
+    bool typeKey(const std::string& key) override;
+    Snapshot screenshot() const override;
+
+private:
+    bool copyBinary();
+    bool allowScreenshots();
+    bool waitUntilReady();
+
+    kazami::testkit::TemporaryDirectory home_{"kazami-kwin"};
+    PrivateBus bus_;
+    std::string binary_;
+    std::string runtimeDirectory_;
+    std::string socketPath_;
+    std::string readyFile_;
+    XwaylandServer xwayland_;
+    std::vector<PixelRect> outputs_;
+    std::unique_ptr<ChildProcess> kwin_;
+    std::unique_ptr<FakeInput> input_;
+    std::string failure_;
+    // Why the last screenshot was refused, for the diagnostics.
+    mutable std::string screenshotFailure_;
+    bool ready_ = false;
+};
+
+} // namespace kazami::e2e

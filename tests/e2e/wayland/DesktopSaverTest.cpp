@@ -1,0 +1,193 @@
+#include "CaseName.h"
+#include "ChildProcess.h"
+#include "Desktop.h"
+#include "GnomeShellCompositor.h"
+#include "KWinCompositor.h"
+#include "Polling.h"
+#include "Snapshot.h"
+#include "Stage.h"
+#include "TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kazami::e2e {
+namespace {
+
+// Bounds that only keep a broken build from hanging the suite.
+constexpr int DrawTimeoutMs = 30000;
+constexpr int ExitTimeoutMs = 10000;
+using testkit::StageHeight;
+using testkit::StageWidth;
+// Where the pointer waits, well outside the stage, and a box that holds the
+// pointer's image drawn there.
+constexpr int PointerX = 100;
+constexpr int PointerY = 100;
+constexpr int PointerBox = 32;
+// Far enough to push the pointer into the layout's bottom right corner.
+constexpr double ToTheFarCorner = 100000;
+// The show's changes to wait for with the pointer still, to be sure the
+// saver has read the pointer's entry and gone on.
+constexpr int ChangesWithThePointerStill = 20;
+// How long the compositor's pictures are searched for a window opened
+// after the show: far beyond the frames a compositor needs to draw a window
+// that has painted itself.
+constexpr int LaterWindowDrawMs = 1500;
+constexpr std::uint32_t LaterWindowRgb = 0x20D090;
+
+struct DesktopCase {
+    const char* name;
+    std::function<std::unique_ptr<Desktop>()> start;
+    // Whether the compositor offers the layer shell, so that the show can
+    // keep windows opened after it below it.
+    bool layered;
+};
+
+void PrintTo(const DesktopCase& c, std::ostream* out) { *out << c.name; }
+
+const DesktopCase Desktops[] = {
+    {"KWin", [] { return std::make_unique<KWinCompositor>(); }, true},
+    {"GNOME Shell", [] { return std::make_unique<GnomeShellCompositor>(); }, false},
+};
+
+PixelRect stageOn(const PixelRect& output)
+{
+    return {output.x + (output.width - StageWidth) / 2, output.y + (output.height - StageHeight) / 2, StageWidth,
+            StageHeight};
+}
+
+bool inside(const PixelRect& inner, const PixelRect& outer)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.right() <= outer.right()
+        && inner.bottom() <= outer.bottom();
+}
+
+// The first output black but for the stage in its middle.
+bool showsTheSaver(const Desktop& desktop, const Snapshot& shot)
+{
+    if (shot.empty())
+        return false;
+    const PixelRect& output = desktop.outputs().front();
+    const std::optional<PixelRect> lit = shot.litBounds(output);
+    return lit && inside(*lit, stageOn(output));
+}
+
+// Puts the pointer at that place of the first output, coming from the
+// bottom right corner: the top left one is GNOME's hot corner, which opens
+// the Overview.
+bool placePointer(Desktop& desktop, int x, int y)
+{
+    const PixelRect& output = desktop.outputs().front();
+    return desktop.movePointer(ToTheFarCorner, ToTheFarCorner)
+        && desktop.movePointer(x - (output.right() - 1), y - (output.bottom() - 1));
+}
+
+size_t changesIn(const std::string& path)
+{
+    std::ifstream file(path);
+    return std::count(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>(), '\n');
+}
+
+class DesktopSaverTest : public ::testing::TestWithParam<DesktopCase> {
+protected:
+    void SetUp() override
+    {
+        desktop_ = GetParam().start();
+        if (!desktop_->running())
+            GTEST_SKIP() << GetParam().name << " cannot start here: " << desktop_->diagnostics();
+    }
+
+    // Starts the saver as a client of the compositor alone, with its record
+    // of changes, and waits until it shows.
+    std::unique_ptr<ChildProcess> startSaver()
+    {
+        auto environment = desktop_->waylandEnvironment(runtime_.path());
+        environment["KAZAMI_CHANGE_LOG"] = changes();
+        auto saver = std::make_unique<ChildProcess>(saverPath(), std::vector<std::string>{"/s"}, environment);
+        pollUntil([&] { return !saver->running() || showsTheSaver(*desktop_, shot_ = desktop_->screenshot()); },
+                  DrawTimeoutMs);
+        return saver;
+    }
+
+    std::string changes() const { return runtime_.path() + "/changes.log"; }
+
+    std::unique_ptr<Desktop> desktop_;
+    testkit::TemporaryDirectory runtime_;
+    Snapshot shot_;
+};
+
+// The pointer is hidden from the saver's first frame, although it has not
+// moved; its entry into the show is where it is, not a movement, and the
+// first movement after it, of one pixel, ends the show.
+TEST_P(DesktopSaverTest, ThePointerIsHiddenFromTheFirstFrameAndTheFirstMovementEndsTheShow)
+{
+    ASSERT_TRUE(placePointer(*desktop_, PointerX, PointerY));
+    const PixelRect pointerBox{PointerX, PointerY, PointerBox, PointerBox};
+    // Over the desktop the pointer is drawn: what the check below looks for.
+    ASSERT_TRUE(pollUntil([&] { return desktop_->screenshot().litBounds(pointerBox).has_value(); }, DrawTimeoutMs))
+        << "the compositor draws no pointer in its pictures";
+
+    const std::unique_ptr<ChildProcess> saver = startSaver();
+    ASSERT_TRUE(saver->running()) << saver->standardError();
+    ASSERT_TRUE(showsTheSaver(*desktop_, shot_)) << "the saver never showed";
+    EXPECT_FALSE(shot_.litBounds(pointerBox)) << "the pointer is drawn over the saver";
+    const size_t seen = changesIn(changes());
+    pollUntil([&] { return !saver->running() || changesIn(changes()) >= seen + ChangesWithThePointerStill; },
+              DrawTimeoutMs);
+    ASSERT_TRUE(saver->running()) << "ended with the pointer still: " << saver->standardError();
+
+    ASSERT_TRUE(desktop_->movePointer(1, 0));
+    EXPECT_EQ(saver->waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver->standardError();
+    EXPECT_EQ(saver->standardError(), "");
+}
+
+// Where the compositor offers the layer shell, a window that pops up while
+// the show runs (a chat window, a dialog, from either side of the desktop)
+// is neither drawn over the show nor given the keys: the next key ends it.
+TEST_P(DesktopSaverTest, AWindowOpenedAfterTheShowIsNotDrawnOverItAndGetsNoKey)
+{
+    if (!GetParam().layered)
+        GTEST_SKIP() << GetParam().name << " offers no layer shell: a window opened later may cover the show";
+    struct Side {
+        const char* name;
+        Desktop::WindowSide side;
+    };
+    const Side sides[] = {{"a Wayland window", Desktop::WindowSide::Wayland},
+                          {"an X window", Desktop::WindowSide::X11}};
+    const std::unique_ptr<ChildProcess> saver = startSaver();
+    ASSERT_TRUE(saver->running()) << saver->standardError();
+    ASSERT_TRUE(showsTheSaver(*desktop_, shot_)) << "the saver never showed";
+    std::vector<std::unique_ptr<ChildProcess>> windows;
+    for (const Side& side : sides) {
+        SCOPED_TRACE(side.name);
+        testkit::TemporaryDirectory windowRuntime;
+        windows.push_back(desktop_->openWindow(side.side, windowRuntime.path(), LaterWindowRgb));
+        ChildProcess& window = *windows.back();
+        ASSERT_NE(window.standardError().find(WindowPainted), std::string::npos)
+            << "the window never painted: " << window.standardError();
+        const bool drawnOver = pollUntil(
+            [&] {
+                const Snapshot picture = desktop_->screenshot();
+                return !picture.empty() && picture.countOf(desktop_->outputs().front(), LaterWindowRgb) > 0;
+            },
+            LaterWindowDrawMs);
+        ASSERT_FALSE(drawnOver) << "the window is drawn over the show";
+        ASSERT_TRUE(saver->running()) << saver->standardError();
+    }
+
+    ASSERT_TRUE(desktop_->typeKey("a"));
+    EXPECT_EQ(saver->waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver->standardError();
+    for (const auto& window : windows)
+        EXPECT_EQ(window->standardError().find(WindowGotKey), std::string::npos) << window->standardError();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, DesktopSaverTest, ::testing::ValuesIn(Desktops), testkit::NameOfCase());
+
+} // namespace
+} // namespace kazami::e2e
