@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config clang-format
-  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libxcb-shape0-dev libxcb-xtest0-dev libxcb-xfixes0-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libxcb-shape0-dev libxcb-xtest0-dev libxcb-xfixes0-dev libxcb-xinput-dev
   libfreetype-dev libglib2.0-dev
   libgtest-dev
   fonts-ipafont-mincho fonts-liberation2
@@ -14,7 +14,7 @@ packages=(
   mate-screensaver dbus-daemon dbus-bin libglib2.0-bin
   openbox
   qt6-wayland sway swayidle grim wtype libwayland-dev wayland-protocols libxkbcommon-dev
-  kwin-wayland plasma-wayland-protocols mutter gnome-shell xwayland libglib2.0-dev
+  kwin-wayland plasma-wayland-protocols mutter gnome-shell xwayland
   lintian desktop-file-utils appstream dpkg-dev fakeroot man-db libxml2-utils
   python3 strace xtrace util-linux passwd
 )

@@ -4,8 +4,10 @@
 #include "Screen.h"
 #include "internal/HostWindow.h"
 #include "internal/InputGrab.h"
+#include "internal/PointerMovementFilter.h"
 #include "internal/RunTimeKeys.h"
 #include "internal/ServerDrawing.h"
+#include "internal/WindowSystem.h"
 #include "internal/widgets/BlackoutWindow.h"
 #include "internal/widgets/FormWindow.h"
 #include "internal/widgets/PointerEvents.h"
@@ -36,6 +38,11 @@ void DesktopCover::cover(bool topmost)
         host->embed(&window_);
         return;
     }
+    // On X11 only a real change of the pointer's place reaches the form as a
+    // movement, from the first report on, which goes out as the window
+    // appears.
+    if (WindowSystem::isX11() && !movements_)
+        movements_ = std::make_unique<PointerMovementFilter>();
     window_.showFullScreen();
     window_.raise();
     window_.activateWindow();
@@ -68,6 +75,7 @@ void DesktopCover::uncover()
         *connection = QMetaObject::Connection();
     }
     grab_.reset();
+    movements_.reset();
     blackouts_.clear();
 }
 

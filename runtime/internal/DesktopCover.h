@@ -20,6 +20,7 @@ class BlackoutWindow;
 class ControlOwner;
 class FormWindow;
 class InputGrab;
+class PointerMovementFilter;
 
 // Covers the desktop for a form's window and gives it back. A covering
 // window fills the primary screen (or the host window that a screen saver
@@ -88,6 +89,7 @@ private:
     // The size, in pixels, that the form was last laid out for.
     QSize laidOut_;
     std::unique_ptr<InputGrab> grab_;
+    std::unique_ptr<PointerMovementFilter> movements_;
     bool topmost_ = false;
 };
 

@@ -356,6 +356,7 @@ bool FormSurface::coverOnWayland()
             frames_ = std::make_unique<QTimer>();
             QObject::connect(frames_.get(), &QTimer::timeout, [this] { showFrame(); });
         }
+        // The loop serves every QTimer on time, so the frames keep their pace.
         frames_->start(FrameIntervalMs);
         showFrame();
     }

@@ -23,10 +23,15 @@ WindowEndWatch::WindowEndWatch(std::uint32_t window, std::function<void()> onDes
     if (!connection || xcb_connection_has_error(connection))
         return;
     // A window just made on the toolkit's connection exists on the server
-    // only once that connection has sent what it queued; the two
-    // connections' requests keep no order between them.
-    if (xcb_connection_t* toolkit = connections->toolkit())
-        xcb_flush(toolkit);
+    // only once the server has carried out what that connection sent: the
+    // two connections' requests keep no order between them, and the server,
+    // finding both with requests waiting, may well serve the program's own
+    // first and refuse the choice of events below for a window it does not
+    // know yet, leaving the window unwatched. The toolkit's answer to one
+    // question says the server has done everything asked before it.
+    if (xcb_connection_t* toolkit = connections->toolkit();
+        toolkit && toolkit != connection && !xcb_connection_has_error(toolkit))
+        std::free(xcb_get_input_focus_reply(toolkit, xcb_get_input_focus(toolkit), nullptr));
     connections->listen(this, [this](const void* event) { read(event); });
     // Each client chooses its own events on a window: this choice leaves
     // the toolkit's as it was.

@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -34,8 +35,8 @@ const char* const X11SocketFolder = "/tmp/.X11-unix";
 // A window opens and paints on a loaded machine in seconds; the bound only
 // keeps a broken installation from hanging the suite.
 constexpr int WindowTimeoutMs = 30000;
-// Far enough to push the pointer into the layout's top left corner.
-constexpr double ToTheCorner = -100000;
+// Far enough to push the pointer to any edge of the layout.
+constexpr double PastTheEdge = 100000;
 const char* const WindowSize = "320x240";
 
 std::string shellQuoted(const std::string& word)
@@ -124,7 +125,17 @@ std::unique_ptr<ChildProcess> Desktop::openWindow(WindowSide side, const std::st
     return window;
 }
 
-bool Desktop::movePointerTo(int x, int y) { return movePointer(ToTheCorner, ToTheCorner) && movePointer(x, y); }
+bool Desktop::movePointerTo(int x, int y)
+{
+    // The bottom left corner, where neither desktop keeps a hot corner: in
+    // the top left one GNOME Shell and KWin open their overviews. GNOME
+    // Shell starts with the pointer just beside that corner, so the pointer
+    // goes down first and only then left, along the bottom edge.
+    int bottom = 0;
+    for (const PixelRect& output : outputs())
+        bottom = std::max(bottom, output.bottom());
+    return movePointer(0, PastTheEdge) && movePointer(-PastTheEdge, 0) && movePointer(x, y - (bottom - 1));
+}
 
 std::string testWindowPath() { return KAZAMI_TEST_WINDOW; }
 

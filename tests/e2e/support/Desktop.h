@@ -67,8 +67,8 @@ public:
     // painted itself, or the time is up (then its standard error tells why).
     std::unique_ptr<ChildProcess> openWindow(WindowSide side, const std::string& runtimeDirectory,
                                              std::uint32_t rgb) const;
-    // Puts the pointer at that place of the layout, by pushing it into the
-    // top left corner first: the input interfaces move it only by so much.
+    // Puts the pointer at that place of the layout, by pushing it into a
+    // corner first: the input interfaces move it only by so much.
     bool movePointerTo(int x, int y);
 
     // Moves the pointer by that many pixels, clicks the left button where it

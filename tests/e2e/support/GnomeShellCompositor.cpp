@@ -7,6 +7,7 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 
 namespace kazami::e2e {
 namespace {
@@ -29,6 +30,7 @@ const char* const RemoteDesktopService = "org.gnome.Mutter.RemoteDesktop";
 const char* const RemoteDesktopPath = "/org/gnome/Mutter/RemoteDesktop";
 const char* const RemoteSessionInterface = "org.gnome.Mutter.RemoteDesktop.Session";
 const char* const PropertiesInterface = "org.freedesktop.DBus.Properties";
+const char* const LeadingKey = "Shift_L";
 
 std::optional<bool> overviewActive(const PrivateBus& bus)
 {
@@ -63,6 +65,8 @@ GnomeShellCompositor::GnomeShellCompositor(int width, int height)
         failure_ = problem;
         return;
     }
+    if (!writeSettings())
+        return;
     if (!sessionBus_.own(TrustedScreenshotName)) {
         failure_ = std::string("cannot take the name ") + TrustedScreenshotName;
         return;
@@ -78,9 +82,10 @@ GnomeShellCompositor::GnomeShellCompositor(int width, int height)
                                            {"XDG_CACHE_HOME", home_.path() + "/cache"},
                                            {"DBUS_SESSION_BUS_ADDRESS", sessionBus_.address()},
                                            {"DBUS_SYSTEM_BUS_ADDRESS", systemBus_.address()},
-                                           // Settings as a fresh user has them, kept in memory: the
-                                           // settings service is not on the private bus.
-                                           {"GSETTINGS_BACKEND", "memory"},
+                                           // Settings as a fresh user has them but for those the
+                                           // kit sets, kept in a file: the settings service is
+                                           // not on the private bus.
+                                           {"GSETTINGS_BACKEND", "keyfile"},
                                            {"NO_AT_BRIDGE", "1"},
                                            {"XDG_CURRENT_DESKTOP", "GNOME"},
                                            {"XDG_SESSION_TYPE", ""},
@@ -91,6 +96,23 @@ GnomeShellCompositor::GnomeShellCompositor(int width, int height)
 }
 
 GnomeShellCompositor::~GnomeShellCompositor() { stop(); }
+
+bool GnomeShellCompositor::writeSettings()
+{
+    // Windows appear and go at once: while a window grows in its opening
+    // animation, input sent to it may land elsewhere.
+    const std::string folder = home_.path() + "/config/glib-2.0/settings";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::ofstream file(folder + "/keyfile");
+    file << "[org/gnome/desktop/interface]\nenable-animations=false\n";
+    file.close();
+    if (!file) {
+        failure_ = "cannot write the shell's settings";
+        return false;
+    }
+    return true;
+}
 
 bool GnomeShellCompositor::waitUntilReady()
 {
@@ -115,6 +137,7 @@ bool GnomeShellCompositor::waitUntilReady()
     xwayland_ = *server;
     if (!startRemoteDesktop() || !closeOverview())
         return false;
+
     // The shell answers for the interface before it trusts the name that the
     // kit holds: the first pictures may be refused.
     if (!pollUntil([&] { return !shell_->running() || !screenshot().empty(); }, StartTimeoutMs) || !shell_->running()) {
@@ -202,20 +225,36 @@ bool GnomeShellCompositor::notify(const char* method, GVariant* arguments)
 
 bool GnomeShellCompositor::movePointer(double dx, double dy)
 {
-    return notify("NotifyPointerMotionRelative", g_variant_new("(dd)", dx, dy));
+    return notify("NotifyPointerMotionRelative", g_variant_new("(dd)", dx, dy)) && settled();
+}
+
+bool GnomeShellCompositor::settled() const
+{
+    // mutter hands the input on from a thread of its own, and finds the
+    // window under the pointer anew only as it draws the next frame: a
+    // click sent right after a movement would go where the pointer was.
+    // A screenshot waits for a frame drawn after the input.
+    return !screenshot().empty();
 }
 
 bool GnomeShellCompositor::click()
 {
     return notify("NotifyPointerButton", g_variant_new("(ib)", int(LeftButtonCode), TRUE))
-        && notify("NotifyPointerButton", g_variant_new("(ib)", int(LeftButtonCode), FALSE));
+        && notify("NotifyPointerButton", g_variant_new("(ib)", int(LeftButtonCode), FALSE)) && settled();
 }
 
 bool GnomeShellCompositor::typeKey(const std::string& key)
 {
     const std::optional<unsigned> code = inputKeyCode(key);
-    return code && notify("NotifyKeyboardKeycode", g_variant_new("(ub)", *code, TRUE))
-        && notify("NotifyKeyboardKeycode", g_variant_new("(ub)", *code, FALSE));
+    const std::optional<unsigned> shift = inputKeyCode(LeadingKey);
+    // The first key that the session's virtual keyboard sends to a window
+    // newly given the keyboard does not reach it: a Shift, which types
+    // nothing, goes first, so that the key named arrives.
+    const auto tap = [this](unsigned c) {
+        return notify("NotifyKeyboardKeycode", g_variant_new("(ub)", c, TRUE))
+            && notify("NotifyKeyboardKeycode", g_variant_new("(ub)", c, FALSE));
+    };
+    return code && shift && tap(*shift) && settled() && tap(*code) && settled();
 }
 
 Snapshot GnomeShellCompositor::screenshot() const

@@ -37,17 +37,21 @@ public:
     const PrivateBus& bus() const { return sessionBus_; }
 
     // mutter queues the input it is given and hands it on with its next
-    // round of events: each of these returns once mutter has taken it.
+    // round of events: each of these returns once mutter has drawn a frame
+    // after it.
     bool movePointer(double dx, double dy) override;
     bool click() override;
     bool typeKey(const std::string& key) override;
     Snapshot screenshot() const override;
 
 private:
+    bool writeSettings();
     bool waitUntilReady();
     bool closeOverview();
     bool startRemoteDesktop();
     bool notify(const char* method, GVariant* arguments);
+    // Returns once mutter has drawn a frame after the input sent so far.
+    bool settled() const;
 
     kazami::testkit::TemporaryDirectory home_{"kazami-gnome"};
     PrivateBus sessionBus_;

@@ -1,0 +1,56 @@
+#include "ShowOnScreen.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace kazami::e2e {
+namespace {
+
+constexpr int StageWidth = 640;
+constexpr int StageHeight = 480;
+// A box that holds the pointer's image, wherever its hot spot.
+constexpr int PointerBox = 32;
+
+} // namespace
+
+PixelRect stageOn(const PixelRect& output)
+{
+    return {output.x + (output.width - StageWidth) / 2, output.y + (output.height - StageHeight) / 2, StageWidth,
+            StageHeight};
+}
+
+bool showsTheSaver(const Desktop& desktop, const Snapshot& shot, PixelPoint pointerAt)
+{
+    if (shot.empty())
+        return false;
+    const PixelRect& output = desktop.outputs().front();
+    const PixelRect stage = stageOn(output);
+    const PixelRect around[] = {{output.x, output.y, output.width, stage.y - output.y},
+                                {output.x, stage.bottom(), output.width, output.bottom() - stage.bottom()},
+                                {output.x, stage.y, stage.x - output.x, stage.height},
+                                {stage.right(), stage.y, output.right() - stage.right(), stage.height}};
+    const PixelRect pointer{pointerAt.x - PointerBox / 2, pointerAt.y - PointerBox / 2, 2 * PointerBox, 2 * PointerBox};
+    const auto litOutsidePointer = [&](const PixelRect& band) {
+        const std::optional<PixelRect> lit = shot.litBounds(band);
+        return lit
+            && !(lit->x >= pointer.x && lit->y >= pointer.y && lit->right() <= pointer.right()
+                 && lit->bottom() <= pointer.bottom());
+    };
+    return shot.litBounds(stage).has_value() && std::none_of(std::begin(around), std::end(around), litOutsidePointer);
+}
+
+std::string describeScreen(const Desktop& desktop, const Snapshot& shot)
+{
+    if (shot.empty())
+        return "no screenshot";
+    const auto text = [](const std::optional<PixelRect>& r) {
+        return r ? std::to_string(r->width) + "x" + std::to_string(r->height) + "+" + std::to_string(r->x) + "+"
+                + std::to_string(r->y)
+                 : std::string("nothing");
+    };
+    const PixelRect& output = desktop.outputs().front();
+    return "lit in the stage " + text(shot.litBounds(stageOn(output))) + ", on the whole output "
+        + text(shot.litBounds(output));
+}
+
+} // namespace kazami::e2e

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Desktop.h"
+#include "Snapshot.h"
+
+#include <string>
+
+namespace kazami::e2e {
+
+// A place on the screen, in pixels.
+struct PixelPoint {
+    int x = 0;
+    int y = 0;
+};
+
+// Where the stage lies on an output: in its middle.
+PixelRect stageOn(const PixelRect& output);
+// The desktop is gone from the first output, black but for what the stage
+// shows: the show is on the screen. The pointer's own box, at `pointerAt`,
+// is not asked about: KWin draws the pointer over an X window until the
+// pointer first moves.
+bool showsTheSaver(const Desktop& desktop, const Snapshot& shot, PixelPoint pointerAt);
+// Where the screen is lit, inside the stage and around it, for a failure's
+// message.
+std::string describeScreen(const Desktop& desktop, const Snapshot& shot);
+
+} // namespace kazami::e2e
