@@ -13,16 +13,7 @@
 namespace forms {
 
 class Control;
-class DesktopCover;
-class EventLoop;
-class FormRegistry;
-class ProgramEvents;
 class Scheduled;
-class ServerDisplay;
-class WaylandConnection;
-class StartUp;
-class SystemRoutine;
-class TestAccess;
 class Timer;
 
 // The forms run time's loop: one thread, program events dispatched by the run
@@ -32,7 +23,9 @@ class Timer;
 // which it asks whether the program still runs.
 //
 // What one call of the loop serves and when it waits is one rule, written
-// down in internal/EventLoop.h.
+// down with the loop's workings among the run time's internals; so are the
+// definitions of this class (internal/ApplicationLoop.cpp), which stand on
+// those workings.
 class Application {
 public:
     // What runs above the loop and decides how long it runs.
@@ -59,17 +52,12 @@ public:
     };
 
     // The keys to the calls that wire the run time's own objects to the
-    // loop, one for each kind of call, so that the program cannot register a
-    // timer, queue an event or announce a change behind the run time's back.
-    // The tests of the run time hold the keys they need through TestAccess.
+    // loop, so that the program cannot register a timer, queue an event or
+    // announce a change behind the run time's back: the timers and the
+    // controls hold their own, and every other wiring call takes the key of
+    // the run time's workings (RunTimeKey).
     using TimerKey = PassKey<Timer>;
     using ChangeKey = PassKey<Control>;
-    using ClientKey = PassKey<FormRegistry>;
-    using LauncherKey = PassKey<StartUp>;
-    using PostKey = PassKey<ProgramEvents, StartUp, TestAccess>;
-    using ObserverKey = PassKey<StartUp, TestAccess>;
-    using HandOverKey = PassKey<ServerDisplay, TestAccess, WaylandConnection>;
-    using PointerCountKey = PassKey<SystemRoutine, DesktopCover>;
 
     explicit Application(Clock& clock);
     ~Application();
@@ -100,38 +88,40 @@ public:
     const std::string& commandLine() const { return command_; }
 
     // Queues a program event; it runs in the next doEvents, in order.
-    void post(std::function<void()> event, PostKey);
+    void post(std::function<void()> event, RunTimeKey);
 
     void addTimer(Scheduled* timer, TimerKey);
     void removeTimer(Scheduled* timer, TimerKey);
 
     // The loop owns its client, and destroys it first when it goes.
-    void setClient(std::unique_ptr<Client> client, ClientKey);
+    void setClient(std::unique_ptr<Client> client, RunTimeKey);
 
     // Every control change is reported to the observer, if one is attached.
-    void setObserver(ControlObserver* observer, ObserverKey);
+    void setObserver(ControlObserver* observer, RunTimeKey);
     ControlObserver* observer(ChangeKey) const { return observer_; }
 
     // Runs `hook` wherever the window system gets its turn, for the rest of
     // the process: after every round of the toolkit's events and before every
     // wait. What is queued for the window system goes out together then,
     // where the toolkit's own painting goes out.
-    static void addHandOver(void (*hook)(), HandOverKey);
+    static void addHandOver(void (*hook)(), RunTimeKey);
 
     // Every round of events first makes sure the display is still there.
-    void watchDisplay(const DisplayCheck* display, LauncherKey);
+    void watchDisplay(const DisplayCheck* display, RunTimeKey);
     // Inside a host's window the pointer is the host's.
-    void leavePointerToHost(LauncherKey) { pointerIsHosts_ = true; }
+    void leavePointerToHost(RunTimeKey) { pointerIsHosts_ = true; }
 
     // The pointer display count of ShowCursor; the pointer is hidden over all
     // of the program's windows while it is below 0.
-    int adjustPointerDisplayCount(int delta, PointerCountKey);
+    int adjustPointerDisplayCount(int delta, RunTimeKey);
     int pointerDisplayCount() const { return pointerCount_; }
 
 private:
     Clock& clock_;
     std::string command_;
-    std::unique_ptr<EventLoop> loop_;
+    // The loop's workings, which live among the run time's internals.
+    class Loop;
+    std::unique_ptr<Loop> loop_;
     std::unique_ptr<Client> client_;
     ControlObserver* observer_ = nullptr;
     int pointerCount_ = 0;

@@ -1,14 +1,19 @@
 #include "CommandButton.h"
 
+#include "KeyStroke.h"
 #include "internal/PostIfAlive.h"
-#include "internal/surfaces/KeyStroke.h"
 #include "internal/widgets/ButtonWidget.h"
 
 namespace forms {
 
+class CommandButton::Widget : public ButtonWidget {
+public:
+    using ButtonWidget::ButtonWidget;
+};
+
 CommandButton::CommandButton(Control& container, std::string name)
     : Control(&container, std::move(name))
-    , widget_(new ButtonWidget)
+    , widget_(new Widget)
 {
     widget_->onClick = [this] { click(); };
     widget_->onKeyPress = [this](const KeyPress& press) { return owner().routeKey(press); };

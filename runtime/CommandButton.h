@@ -8,8 +8,6 @@
 
 namespace forms {
 
-class ButtonWidget;
-
 // A push button. It clicks on the pointer, on Space, and on Enter while it
 // has the focus; a Cancel button also clicks on Escape anywhere on its form.
 class CommandButton : public Control {
@@ -34,7 +32,9 @@ public:
 
 private:
     ButtonLook look_;
-    ButtonWidget* widget_ = nullptr;
+    // The widget that shows the control, one of the run time's own.
+    class Widget;
+    Widget* widget_ = nullptr;
     bool cancel_ = false;
 };
 

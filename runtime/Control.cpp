@@ -69,8 +69,6 @@ void Control::placeWidget()
         widget_->setGeometry(pixels_.left, pixels_.top, pixels_.width, pixels_.height);
 }
 
-void Control::describeLook(ChildState&) const {}
-
 void Control::childChanged(Control&) {}
 
 void Control::childRemoved(Control&) {}

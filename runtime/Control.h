@@ -2,16 +2,17 @@
 
 #include "ControlObserver.h"
 #include "ControlOwner.h"
+#include "ImageLook.h"
+#include "LabelLook.h"
 #include "Rect.h"
 
 #include <memory>
 #include <string>
+#include <variant>
 
 class QWidget;
 
 namespace forms {
-
-struct ChildState;
 
 // What every visible control has: a name, a rectangle in twips relative to its
 // container, visibility and a place in the focus order. The rectangle is kept
@@ -68,8 +69,9 @@ public:
     virtual void childRemoved(Control& child);
     // The look that a container's drawing needs to know of this control,
     // for a kind of control whose look the container can draw; other kinds
-    // leave it empty.
-    virtual void describeLook(ChildState& state) const;
+    // have none.
+    using DrawnLook = std::variant<std::monostate, const ImageLook*, const LabelLook*>;
+    virtual DrawnLook drawnLook() const { return {}; }
 
     // A control that acts on Escape anywhere on its form (a visible Cancel
     // button) says so, and acts when it is its turn.

@@ -1,27 +1,34 @@
 #include "Form.h"
 
 #include "Application.h"
+#include "KeyStroke.h"
 #include "Screen.h"
 #include "internal/FormLife.h"
 #include "internal/FormSurface.h"
 #include "internal/KeyRouter.h"
 #include "internal/PointerForwarding.h"
 #include "internal/PostIfAlive.h"
-#include "internal/surfaces/KeyStroke.h"
 
 #include <algorithm>
 
 namespace forms {
 
+class Form::Surface : public FormSurface {
+public:
+    using FormSurface::FormSurface;
+};
+
 Form::Form(std::string name)
     : Control(nullptr, std::move(name), this)
-    , surface_(std::make_unique<FormSurface>(static_cast<ControlOwner&>(*this), Name()))
+    , surface_(std::make_unique<Surface>(static_cast<ControlOwner&>(*this), Name()))
 {
     visible_ = false;
     surface_->onPointerMove = forwardPointerMoves(*this);
     surface_->onKeyPress = [this](const KeyPress& press) { return routeKey(press); };
     surface_->onCloseRequested = [this] { requestClose(); };
-    surface_->onFrameKnown = [this](const FrameMargins& frame) { takeFrame(frame); };
+    surface_->onFrameKnown = [this](const FrameMargins& frame) {
+        takeFrame(frame.left + frame.right, frame.top + frame.bottom);
+    };
     surface_->onResized = [this] {
         postIfAlive(*this, [](Form& form) {
             if (form.onResize)
@@ -30,7 +37,15 @@ Form::Form(std::string name)
     };
     attach(surface_->widget());
     setBackColor(look_.backColor);
-    handle_ = FormLife::current().formCreated(this);
+    // The registry holds the form through these, so that it needs nothing of the form's class.
+    const FormLife::Handling handling{
+        [](Form& form) -> std::unique_ptr<Control> { return form.release(); },
+        [](Form& form) {
+            if (form.isTopmost())
+                form.setTopmost(false);
+        },
+    };
+    handle_ = FormLife::current().formCreated(this, handling);
 }
 
 Form::~Form()
@@ -146,10 +161,10 @@ void Form::setVisible(bool visible)
     report(Property::Visible, 1);
 }
 
-void Form::takeFrame(const FrameMargins& frame)
+void Form::takeFrame(int frameWidthPixels, int frameHeightPixels)
 {
-    const double width = (frame.left + frame.right) * Screen::TwipsPerPixelX();
-    const double height = (frame.top + frame.bottom) * Screen::TwipsPerPixelY();
+    const double width = frameWidthPixels * Screen::TwipsPerPixelX();
+    const double height = frameHeightPixels * Screen::TwipsPerPixelY();
     const bool learnt = !loaded_;
     if (learnt) {
         rect_.width += width - frameWidth_;

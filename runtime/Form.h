@@ -13,8 +13,6 @@
 
 namespace forms {
 
-class FormSurface;
-struct FrameMargins;
 struct KeyStroke;
 
 // Show's style argument.
@@ -96,8 +94,6 @@ protected:
     virtual std::unique_ptr<Form> release() = 0;
 
 private:
-    friend class FormRegistry;
-
     // Controls register themselves here so the form can order their focus.
     void addControl(Control* control) override;
     void removeControl(Control* control) override;
@@ -107,9 +103,11 @@ private:
     void showLook();
     // The window manager's frame: Width and Height include it, and a frame
     // learnt before Load makes them grow by it.
-    void takeFrame(const FrameMargins& frame);
+    void takeFrame(int frameWidthPixels, int frameHeightPixels);
 
-    std::unique_ptr<FormSurface> surface_;
+    // The window that shows the form, one of the run time's own.
+    class Surface;
+    std::unique_ptr<Surface> surface_;
     std::vector<Control*> controls_;
     FormLook look_;
     bool keyPreview_ = false;

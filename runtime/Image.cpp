@@ -6,9 +6,14 @@
 
 namespace forms {
 
+class Image::Widget : public ImageWidget {
+public:
+    using ImageWidget::ImageWidget;
+};
+
 Image::Image(Control& container, std::string name)
     : Control(&container, std::move(name))
-    , widget_(new ImageWidget)
+    , widget_(new Widget)
 {
     attach(widget_);
 }
@@ -24,8 +29,6 @@ void Image::setPicture(const Picture& picture)
     report(Property::Width, rect_.width);
     report(Property::Height, rect_.height);
 }
-
-void Image::describeLook(ChildState& state) const { state.look = &look_; }
 
 void Image::placeWidget()
 {

@@ -5,8 +5,6 @@
 
 namespace forms {
 
-class ImageWidget;
-
 // An image control without stretching: it always takes the size of the
 // picture it holds. It answers no pointer events; they reach its container.
 class Image : public Control {
@@ -16,7 +14,7 @@ public:
     const Picture& picture() const { return look_.picture; }
     void setPicture(const Picture& picture);
 
-    void describeLook(ChildState& state) const override;
+    DrawnLook drawnLook() const override { return &look_; }
 
     void Move(double left);
     void Move(double left, double top);
@@ -27,7 +25,9 @@ private:
     void placeWidget() override;
 
     ImageLook look_;
-    ImageWidget* widget_ = nullptr;
+    // The widget that shows the control, one of the run time's own.
+    class Widget;
+    Widget* widget_ = nullptr;
 };
 
 } // namespace forms

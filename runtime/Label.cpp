@@ -8,16 +8,19 @@
 
 namespace forms {
 
+class Label::Widget : public LabelWidget {
+public:
+    using LabelWidget::LabelWidget;
+};
+
 Label::Label(Control& container, std::string name)
     : Control(&container, std::move(name))
-    , widget_(new LabelWidget)
+    , widget_(new Widget)
 {
     widget_->onPointerMove = forwardPointerMoves(*this);
     attach(widget_);
     widget_->showLook(look_);
 }
-
-void Label::describeLook(ChildState& state) const { state.look = &look_; }
 
 std::vector<std::string> Label::lines() const { return CaptionPainter::lines(look_.caption); }
 

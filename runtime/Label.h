@@ -11,8 +11,6 @@
 
 namespace forms {
 
-class LabelWidget;
-
 // A label paints its caption; a carriage return starts a new line. With
 // AutoSize its Width and Height follow the caption while Left and Top stay;
 // without it, a line wider than the label wraps at a word boundary and text
@@ -34,7 +32,7 @@ public:
     const Font& font() const { return look_.font; }
     void setFont(const Font& font);
 
-    void describeLook(ChildState& state) const override;
+    DrawnLook drawnLook() const override { return &look_; }
 
     // The caption's lines, split at carriage returns (a line feed that
     // follows a carriage return belongs to the same break).
@@ -51,7 +49,9 @@ private:
     void fitToCaption();
 
     LabelLook look_;
-    LabelWidget* widget_ = nullptr;
+    // The widget that shows the control, one of the run time's own.
+    class Widget;
+    Widget* widget_ = nullptr;
 };
 
 } // namespace forms

@@ -3,33 +3,22 @@
 #include "internal/ProgramExit.h"
 #include "internal/ProgramName.h"
 #include "internal/StartUp.h"
-#include "internal/Strings.h"
 #include "internal/TerminationWatch.h"
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <future>
 #include <new>
 #include <pthread.h>
 #include <string>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace forms {
 namespace {
-
-constexpr const char* SessionBusVariable = "DBUS_SESSION_BUS_ADDRESS";
-// Where the session's bus listens when the address does not say, inside
-// XDG_RUNTIME_DIR, as the bus library itself looks for it.
-constexpr const char* SessionBusSocket = "/bus";
-// An address of no transport at all: the bus library fails at once.
-constexpr const char* NoSessionBus = "disabled:";
 
 // The toolkit runs threads of its own beside the program's: its reader of
 // the window system's events and its connection to the session bus.
@@ -133,26 +122,6 @@ std::string addressSpaceProblem(const std::string& name)
 // statement.
 [[gnu::constructor(101)]] void handleUncaughtFromTheStart() { std::set_terminate(endUncaught); }
 
-// The toolkit asks for the session bus as a window first appears (its
-// accessibility bridge looks for a screen reader). With no address and no
-// bus where the bus library looks, that library launches a bus of its own,
-// through dbus-launch: seconds of waiting, signals unanswered meanwhile, and
-// a daemon that outlives the program. A host that starts its savers in a
-// bare environment meets this at every start. Without a bus to be found,
-// the toolkit is told there is none; a bus that is there stays its to use.
-void refuseSessionBusLaunch()
-{
-    if (isSet(std::getenv(SessionBusVariable)))
-        return;
-    if (const char* runtimeDirectory = std::getenv("XDG_RUNTIME_DIR"); isSet(runtimeDirectory)) {
-        const std::string socket = std::string(runtimeDirectory) + SessionBusSocket;
-        struct stat info {};
-        if (stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == getuid())
-            return;
-    }
-    setenv(SessionBusVariable, NoSessionBus, 1);
-}
-
 } // namespace
 
 std::string Launcher::commandLine(int argc, char** argv)
@@ -176,13 +145,12 @@ int Launcher::run(int argc, char** argv, const Identity& identity, const std::fu
     ProgramName::set(argc > 0 && argv[0] ? argv[0] : "", identity.moduleName);
     static const std::string name = ProgramName::get();
     programName = name.c_str();
-    refuseSessionBusLaunch();
     if (const std::string line = addressSpaceProblem(name); !line.empty())
         ProgramExit::leave(ProgramExit::Cause::NotStarted, NoAddressSpaceStatus, line);
     if (const std::string problem = threadProblem(); !problem.empty())
         ProgramExit::leave(ProgramExit::Cause::NotStarted, NoThreadStatus,
                            name + ": cannot start the threads the window system needs (" + problem + ")");
-    StartUp(argc, argv, commandLine(argc, argv), identity).run(main);
+    StartUp::run(argc, argv, commandLine(argc, argv), identity, main);
 }
 
 } // namespace forms

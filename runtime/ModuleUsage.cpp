@@ -1,12 +1,13 @@
 #include "ModuleUsage.h"
 
+#include "internal/LaunchEnvironment.h"
 #include "internal/RunningCopy.h"
 
 namespace forms {
 
 bool RegisterModule(const std::string& moduleName, const std::string& directory, std::string* problem, ModuleCopy copy)
 {
-    return RunningCopy::enter(moduleName, directory, problem, copy);
+    return RunningCopy::enter(moduleName, directory, problem, copy, LaunchEnvironment::fromProcess());
 }
 
 void UnregisterModule() { RunningCopy::leave(); }

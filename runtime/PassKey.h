@@ -13,4 +13,13 @@ class PassKey {
     PassKey() = default;
 };
 
+// The permission for the calls that wire the run time's own workings to its
+// public classes. Only a class derived from it can make one: the run time's
+// workings have theirs in a header the program cannot include, and the tests
+// of the run time have their own.
+class RunTimeKey {
+protected:
+    RunTimeKey() = default;
+};
+
 } // namespace forms

@@ -1,12 +1,23 @@
 #include "PictureBox.h"
 
+#include "KeyStroke.h"
 #include "internal/PointerForwarding.h"
 #include "internal/ServerDrawing.h"
 #include "internal/surfaces/ChildState.h"
-#include "internal/surfaces/KeyStroke.h"
 #include "internal/widgets/ContainerWidget.h"
 
 namespace forms {
+
+class PictureBox::Widget : public ContainerWidget {
+public:
+    using ContainerWidget::ContainerWidget;
+};
+
+class PictureBox::Drawing : public ServerDrawing {
+public:
+    using ServerDrawing::ServerDrawing;
+};
+
 namespace {
 
 // What the box's drawing needs to know of a child: where it is, in whole
@@ -18,7 +29,7 @@ ChildState stateOf(const Control& child)
     const PixelRect& pixels = child.pixelRect();
     state.rect = QRect(pixels.left, pixels.top, pixels.width, pixels.height);
     state.visible = child.Visible();
-    child.describeLook(state);
+    state.look = child.drawnLook();
     return state;
 }
 
@@ -26,12 +37,12 @@ ChildState stateOf(const Control& child)
 
 PictureBox::PictureBox(Control& container, std::string name)
     : Control(&container, std::move(name))
-    , widget_(new ContainerWidget)
+    , widget_(new Widget)
 {
     widget_->onPointerMove = forwardPointerMoves(*this);
     widget_->onKeyPress = [this](const KeyPress& press) { return owner().routeKey(press); };
     // The children in the order they were made, as the toolkit stacks them.
-    drawing_ = std::make_unique<ServerDrawing>(*widget_, [this] {
+    drawing_ = std::make_unique<Drawing>(*widget_, [this] {
         std::vector<ChildState> states;
         for (const Control* control : owner().controls()) {
             if (control->container() == this)

@@ -9,9 +9,6 @@
 
 namespace forms {
 
-class ContainerWidget;
-class ServerDrawing;
-
 // A container that clips what it holds to its own rectangle.
 class PictureBox : public Control {
 public:
@@ -32,8 +29,12 @@ private:
     void showLook();
 
     BoxLook look_;
-    ContainerWidget* widget_ = nullptr;
-    std::unique_ptr<ServerDrawing> drawing_;
+    // The widget that shows the control, one of the run time's own.
+    class Widget;
+    Widget* widget_ = nullptr;
+    // The drawing of the box and its children on the X server, where it can.
+    class Drawing;
+    std::unique_ptr<Drawing> drawing_;
 };
 
 } // namespace forms

@@ -1,7 +1,5 @@
 #include "Screen.h"
 
-#include "internal/x11/RootWindow.h"
-
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -14,6 +12,12 @@ std::optional<Screen::Metrics>& override()
 {
     static std::optional<Screen::Metrics> metrics;
     return metrics;
+}
+
+Screen::SizeWithoutMonitor& sizeWithoutMonitor()
+{
+    static Screen::SizeWithoutMonitor size = nullptr;
+    return size;
 }
 
 int toPixels(double twips, double twipsPerPixel) { return static_cast<int>(std::floor(twips / twipsPerPixel + 0.5)); }
@@ -30,17 +34,21 @@ Screen::Metrics Screen::metrics()
     QSize size;
     if (QScreen* screen = QGuiApplication::primaryScreen())
         size = screen->geometry().size();
-    // With no monitor active (a laptop's lid shut and nothing plugged in)
-    // the toolkit's one screen has no area; the X screen itself still has
-    // its size, and the forms are laid out on that until a monitor shows it.
-    if (size.isEmpty())
-        size = RootWindow::size().value_or(size);
     m.widthPixels = size.width();
     m.heightPixels = size.height();
+    // The forms are then laid out on the screen's own size until a monitor shows it.
+    if (size.isEmpty() && sizeWithoutMonitor()) {
+        if (const std::optional<PixelSize> own = sizeWithoutMonitor()()) {
+            m.widthPixels = own->width;
+            m.heightPixels = own->height;
+        }
+    }
     return m;
 }
 
 void Screen::setMetrics(std::optional<Metrics> metrics) { override() = metrics; }
+
+void Screen::setSizeWithoutMonitor(SizeWithoutMonitor size, RunTimeKey) { sizeWithoutMonitor() = size; }
 
 double Screen::Width()
 {

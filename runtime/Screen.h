@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PassKey.h"
+
 #include <optional>
 
 namespace forms {
@@ -27,6 +29,16 @@ public:
     static Metrics metrics();
     // Replaces the measured screen (tests; a host window that the saver draws into).
     static void setMetrics(std::optional<Metrics> metrics);
+
+    struct PixelSize {
+        int width = 0;
+        int height = 0;
+    };
+    // With no monitor active (a laptop's lid shut and nothing plugged in)
+    // the toolkit's one screen has no area; the window system may still know
+    // the screen's own size, and the start-up names where to ask for it.
+    using SizeWithoutMonitor = std::optional<PixelSize> (*)();
+    static void setSizeWithoutMonitor(SizeWithoutMonitor size, RunTimeKey);
 
     // Positions may hold half twips; they are drawn at the nearest whole pixel,
     // halves going right and down.

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Form.h"
 #include "internal/FormRegistry.h"
+#include "internal/RunTimeKeys.h"
 
 #include <QWidget>
 
@@ -32,7 +33,7 @@ class SystemRoutine {
 public:
     static int showPointer(bool show)
     {
-        return Application::current().adjustPointerDisplayCount(show ? 1 : -1, Application::PointerCountKey());
+        return Application::current().adjustPointerDisplayCount(show ? 1 : -1, RunTimeKeys::key());
     }
 };
 

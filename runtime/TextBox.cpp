@@ -1,13 +1,18 @@
 #include "TextBox.h"
 
-#include "internal/surfaces/KeyStroke.h"
+#include "KeyStroke.h"
 #include "internal/widgets/TextBoxWidget.h"
 
 namespace forms {
 
+class TextBox::Widget : public TextBoxWidget {
+public:
+    using TextBoxWidget::TextBoxWidget;
+};
+
 TextBox::TextBox(Control& container, std::string name)
     : Control(&container, std::move(name))
-    , widget_(new TextBoxWidget)
+    , widget_(new Widget)
 {
     // Text follows what the user's editing leaves in the box.
     widget_->onEdited = [this](const std::string& text) { text_ = text; };

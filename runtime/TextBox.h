@@ -9,8 +9,6 @@
 
 namespace forms {
 
-class TextBoxWidget;
-
 // A text box. Multi-line boxes wrap at their width; lines are broken with a
 // carriage return and line feed. KeyPress sees every typed character before
 // the box does and may change it or, by setting it to 0, discard it. Copying
@@ -46,7 +44,9 @@ private:
 
     std::string text_;
     TextBoxLook look_;
-    TextBoxWidget* widget_ = nullptr;
+    // The widget that shows the control, one of the run time's own.
+    class Widget;
+    Widget* widget_ = nullptr;
 };
 
 } // namespace forms

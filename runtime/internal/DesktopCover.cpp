@@ -5,6 +5,7 @@
 #include "internal/HostWindow.h"
 #include "internal/InputGrab.h"
 #include "internal/PointerMovementFilter.h"
+#include "internal/RunTimeKeys.h"
 #include "internal/ServerDrawing.h"
 #include "internal/WindowSystem.h"
 #include "internal/widgets/BlackoutWindow.h"
@@ -177,7 +178,7 @@ void DesktopCover::restorePointer()
 {
     Application& app = Application::current();
     while (app.pointerDisplayCount() < 0)
-        app.adjustPointerDisplayCount(1, Application::PointerCountKey());
+        app.adjustPointerDisplayCount(1, RunTimeKeys::key());
 }
 
 } // namespace forms

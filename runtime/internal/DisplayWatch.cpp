@@ -20,14 +20,16 @@ constexpr const char* WaylandConnectionFailure = "The Wayland connection ";
 
 } // namespace
 
-DisplayWatch::DisplayWatch(std::string program, WindowSystem::Kind kind, std::string displayName)
+DisplayWatch::DisplayWatch(std::string program, WindowSystem::Kind kind, std::string displayName,
+                           const char* runtimeDirectory, const XConnections& connections)
     : program_(std::move(program))
     , kind_(kind)
     , displayName_(std::move(displayName))
+    , connections_(connections)
 {
     if (kind_ == WindowSystem::Kind::Wayland) {
         const char* name = displayName_.empty() ? nullptr : displayName_.c_str();
-        waylandSocket_ = WindowSystem::waylandSocketPath(name, std::getenv("XDG_RUNTIME_DIR"));
+        waylandSocket_ = WindowSystem::waylandSocketPath(name, runtimeDirectory);
         if (displayName_.empty())
             displayName_ = WindowSystem::DefaultWaylandDisplay;
     }
@@ -48,8 +50,7 @@ bool DisplayWatch::knownLost() const
         const WaylandConnection* connection = WaylandConnection::current();
         return connection && connection->broken();
     }
-    const XConnections* connections = kind_ == WindowSystem::Kind::X11 ? XConnections::current() : nullptr;
-    return connections && connections->broken();
+    return kind_ == WindowSystem::Kind::X11 && connections_.broken();
 }
 
 void DisplayWatch::endIfLost() const

@@ -9,6 +9,8 @@
 
 namespace forms {
 
+class XConnections;
+
 // Watches the display's life, from the toolkit's start to the end of the
 // process; the connections themselves are the toolkit's and the X wing's.
 // When the display goes away (a session that ends, a server that crashes, a
@@ -21,7 +23,11 @@ class DisplayWatch : public Application::DisplayCheck {
 public:
     static constexpr int LostStatus = 1;
 
-    DisplayWatch(std::string program, WindowSystem::Kind kind, std::string displayName);
+    // `runtimeDirectory` is XDG_RUNTIME_DIR, where a Wayland display's
+    // socket lies; `connections` are the program's connections to an X
+    // display, which outlive the watch.
+    DisplayWatch(std::string program, WindowSystem::Kind kind, std::string displayName, const char* runtimeDirectory,
+                 const XConnections& connections);
     ~DisplayWatch();
     DisplayWatch(const DisplayWatch&) = delete;
     DisplayWatch& operator=(const DisplayWatch&) = delete;
@@ -49,6 +55,7 @@ private:
     WindowSystem::Kind kind_;
     std::string displayName_;
     std::string waylandSocket_;
+    const XConnections& connections_;
 };
 
 } // namespace forms

@@ -1,7 +1,8 @@
 #include "internal/FormRegistry.h"
 
-#include "Form.h"
+#include "Control.h"
 #include "internal/DesktopCover.h"
+#include "internal/RunTimeKeys.h"
 
 #include <algorithm>
 
@@ -16,7 +17,7 @@ FormRegistry& FormRegistry::current()
 {
     if (!currentRegistry) {
         auto* registry = new FormRegistry;
-        Application::current().setClient(std::unique_ptr<Client>(registry), Application::ClientKey());
+        Application::current().setClient(std::unique_ptr<Client>(registry), RunTimeKeys::key());
     }
     return *currentRegistry;
 }
@@ -33,8 +34,8 @@ FormRegistry::~FormRegistry()
 {
     // Forms still loaded when the run time goes are destroyed without events.
     while (!forms_.empty()) {
-        Form* form = forms_.back();
-        std::unique_ptr<Form> owned = form->release();
+        const Entry entry = forms_.back();
+        std::unique_ptr<Control> owned = entry.handling.release(*entry.form);
         if (!owned)
             forms_.pop_back();
     }
@@ -42,15 +43,17 @@ FormRegistry::~FormRegistry()
     currentRegistry = nullptr;
 }
 
-std::int16_t FormRegistry::formCreated(Form* form)
+std::int16_t FormRegistry::formCreated(Form* form, Handling handling)
 {
-    forms_.push_back(form);
+    forms_.push_back(Entry{form, nextHandle_, handling});
     return nextHandle_++;
 }
 
 void FormRegistry::formDestroyed(Form* form)
 {
-    forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
+    forms_.erase(
+        std::remove_if(forms_.begin(), forms_.end(), [form](const Entry& entry) { return entry.form == form; }),
+        forms_.end());
     loaded_.erase(std::remove(loaded_.begin(), loaded_.end(), form), loaded_.end());
 }
 
@@ -61,7 +64,7 @@ void FormRegistry::formLoaded(Form* form)
     formsLoadedOnce_ = true;
 }
 
-void FormRegistry::formUnloaded(Form* form, std::unique_ptr<Form> released)
+void FormRegistry::formUnloaded(Form* form, std::unique_ptr<Control> released)
 {
     loaded_.erase(std::remove(loaded_.begin(), loaded_.end(), form), loaded_.end());
     // The form may be running one of its own procedures; it is destroyed
@@ -72,9 +75,9 @@ void FormRegistry::formUnloaded(Form* form, std::unique_ptr<Form> released)
 
 Form* FormRegistry::formByHandle(std::int16_t handle) const
 {
-    for (Form* form : forms_) {
-        if (form->hWnd() == handle)
-            return form;
+    for (const Entry& entry : forms_) {
+        if (entry.handle == handle)
+            return entry.form;
     }
     return nullptr;
 }
@@ -86,10 +89,8 @@ void FormRegistry::restoreDesktop()
     DesktopCover::restorePointer();
     if (!currentRegistry)
         return;
-    for (Form* form : currentRegistry->forms_) {
-        if (form->isTopmost())
-            form->setTopmost(false);
-    }
+    for (const Entry& entry : currentRegistry->forms_)
+        entry.handling.leaveTopmost(*entry.form);
 }
 
 void FormRegistry::beforeWaiting()

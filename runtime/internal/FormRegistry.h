@@ -11,6 +11,7 @@
 
 namespace forms {
 
+class Control;
 class Form;
 
 // The forms of one run of the program: each form's window handle, which
@@ -28,10 +29,10 @@ public:
 
     ~FormRegistry() override;
 
-    std::int16_t formCreated(Form* form) override;
+    std::int16_t formCreated(Form* form, Handling handling) override;
     void formDestroyed(Form* form) override;
     void formLoaded(Form* form) override;
-    void formUnloaded(Form* form, std::unique_ptr<Form> released) override;
+    void formUnloaded(Form* form, std::unique_ptr<Control> released) override;
     Form* formByHandle(std::int16_t handle) const;
 
     // Gives the whole desktop back, as the program's own quit path does: the
@@ -44,11 +45,17 @@ public:
     void betweenRounds() override;
 
 private:
+    struct Entry {
+        Form* form = nullptr;
+        std::int16_t handle = 0;
+        Handling handling;
+    };
+
     FormRegistry();
 
-    std::vector<Form*> forms_;
+    std::vector<Entry> forms_;
     std::vector<Form*> loaded_;
-    std::vector<std::unique_ptr<Form>> unloaded_;
+    std::vector<std::unique_ptr<Control>> unloaded_;
     std::int16_t nextHandle_ = 1;
     bool formsLoadedOnce_ = false;
 };

@@ -3,7 +3,7 @@
 #include "internal/RunTimeOnly.h"
 
 #include "FormLook.h"
-#include "internal/surfaces/KeyStroke.h"
+#include "KeyStroke.h"
 #include "internal/surfaces/PointerArguments.h"
 
 #include <QSize>

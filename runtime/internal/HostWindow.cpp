@@ -27,20 +27,22 @@ double devicePixelRatio()
 
 } // namespace
 
-std::unique_ptr<HostWindow> HostWindow::open(const HostSelection& selection, std::string& error)
+std::unique_ptr<HostWindow> HostWindow::open(const HostSelection& selection, XConnections& connections,
+                                             const DisplayWatch* display, std::string& error)
 {
     if (!WindowSystem::isX11()) {
         error = "drawing into another program's window needs an X11 display";
         return nullptr;
     }
-    std::unique_ptr<HostWindowWatch> watch = HostWindowWatch::open(selection, error);
+    std::unique_ptr<HostWindowWatch> watch = HostWindowWatch::open(selection, connections, error);
     if (!watch)
         return nullptr;
-    return std::unique_ptr<HostWindow>(new HostWindow(std::move(watch)));
+    return std::unique_ptr<HostWindow>(new HostWindow(std::move(watch), display));
 }
 
-HostWindow::HostWindow(std::unique_ptr<HostWindowWatch> watch)
+HostWindow::HostWindow(std::unique_ptr<HostWindowWatch> watch, const DisplayWatch* display)
     : watch_(std::move(watch))
+    , display_(display)
     , physical_(watch_->size().width, watch_->size().height)
 {
     currentHost = this;
@@ -59,10 +61,8 @@ HostWindow::HostWindow(std::unique_ptr<HostWindowWatch> watch)
             return;
         gone_ = true;
         // A display that went away ends the program as a lost display.
-        if (news.displayGone) {
-            if (const DisplayWatch* display = DisplayWatch::current())
-                display->lost();
-        }
+        if (news.displayGone && display_)
+            display_->lost();
         // With nothing left to draw on, the saver ends as a host's SIGTERM
         // would end it. The run time does it as a program event, outside
         // the toolkit's frames.

@@ -18,7 +18,9 @@ class QWidget;
 namespace forms {
 
 class HostView;
+class DisplayWatch;
 class HostWindowWatch;
+class XConnections;
 
 // A window that another program (a screen saver host) owns and asks us to
 // draw into. The maximized borderless form is shown inside it instead of over
@@ -39,9 +41,12 @@ public:
     static constexpr int MinimumScreenWidth = 640;
     static constexpr int MinimumScreenHeight = 480;
 
-    // Finds the window that the selection names on the display and starts
-    // watching it. Returns null with a one-line reason when there is none.
-    static std::unique_ptr<HostWindow> open(const HostSelection& selection, std::string& error);
+    // Finds the window that the selection names on the display, over the
+    // program's own connection, and starts watching it; a display that goes
+    // with the window is the display watch's to report, where there is one.
+    // Returns null with a one-line reason when there is no such window.
+    static std::unique_ptr<HostWindow> open(const HostSelection& selection, XConnections& connections,
+                                            const DisplayWatch* display, std::string& error);
     ~HostWindow() override;
 
     // The host that the program draws into, or null in own-window mode.
@@ -67,7 +72,7 @@ signals:
     void fitChanged();
 
 private:
-    explicit HostWindow(std::unique_ptr<HostWindowWatch> watch);
+    HostWindow(std::unique_ptr<HostWindowWatch> watch, const DisplayWatch* display);
 
     void followHostSize(QSize physical);
     // Fits the form's view to the host as it is now.
@@ -75,6 +80,7 @@ private:
     QSize logicalHostSize() const;
 
     std::unique_ptr<HostWindowWatch> watch_;
+    const DisplayWatch* display_ = nullptr;
     QSize physical_;
     QSize screen_;
     double scale_ = 1.0;

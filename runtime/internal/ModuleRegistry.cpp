@@ -170,9 +170,8 @@ ModuleRegistry::~ModuleRegistry()
     }
 }
 
-std::string ModuleRegistry::defaultDirectory(const std::string& moduleName)
+std::string ModuleRegistry::defaultDirectory(const std::string& moduleName, const char* runtimeDir)
 {
-    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
     struct stat info {};
     if (runtimeDir && *runtimeDir == '/' && stat(runtimeDir, &info) == 0 && S_ISDIR(info.st_mode)
         && info.st_uid == geteuid())
@@ -195,7 +194,7 @@ std::string ModuleRegistry::directoryFor(const std::string& moduleName, const Wi
                 return parent + "/" + moduleName + ".copies";
         }
     }
-    return defaultDirectory(moduleName);
+    return defaultDirectory(moduleName, runtimeDirectory);
 }
 
 std::string ModuleRegistry::x11DisplayKey(const std::string& display)

@@ -35,9 +35,10 @@ public:
     ModuleRegistry(const ModuleRegistry&) = delete;
     ModuleRegistry& operator=(const ModuleRegistry&) = delete;
 
-    // The per-user directory for a module: under XDG_RUNTIME_DIR when the
-    // desktop provides one, otherwise under /tmp with the user's id in its name.
-    static std::string defaultDirectory(const std::string& moduleName);
+    // The per-user directory for a module: under `runtimeDirectory`
+    // (XDG_RUNTIME_DIR) when the desktop provides one, otherwise under /tmp
+    // with the user's id in its name.
+    static std::string defaultDirectory(const std::string& moduleName, const char* runtimeDirectory);
     // The directory for the copies on a display: for a Wayland display the
     // one its socket lies in, when that is this user's, so that every copy
     // on the display meets there whatever XDG_RUNTIME_DIR it was given;

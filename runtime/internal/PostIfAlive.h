@@ -3,6 +3,7 @@
 #include "internal/RunTimeOnly.h"
 
 #include "Application.h"
+#include "internal/RunTimeKeys.h"
 
 #include <functional>
 #include <utility>
@@ -13,10 +14,7 @@ namespace forms {
 // surface reported, a host that went, a close request.
 class ProgramEvents {
 public:
-    static void post(std::function<void()> event)
-    {
-        Application::current().post(std::move(event), Application::PostKey());
-    }
+    static void post(std::function<void()> event) { Application::current().post(std::move(event), RunTimeKeys::key()); }
 };
 
 // Queues `event` as a program event for `control`. When its turn comes it

@@ -1,5 +1,6 @@
 #include "internal/RunningCopy.h"
 
+#include "internal/LaunchEnvironment.h"
 #include "internal/ModuleRegistry.h"
 #include "internal/Strings.h"
 #include "internal/WindowSystem.h"
@@ -29,7 +30,7 @@ Module& module()
 } // namespace
 
 bool RunningCopy::enter(const std::string& moduleName, const std::string& directory, std::string* problem,
-                        ModuleCopy copy)
+                        ModuleCopy copy, const LaunchEnvironment& launch)
 {
     Module& m = module();
     m.name = lowerCase(moduleName);
@@ -38,8 +39,8 @@ bool RunningCopy::enter(const std::string& moduleName, const std::string& direct
     m.copy = copy;
     if (copy == ModuleCopy::Hosted)
         return true;
-    const WindowSystem::Environment environment = WindowSystem::fromProcess();
-    const char* runtimeDirectory = std::getenv("XDG_RUNTIME_DIR");
+    const WindowSystem::Environment environment = launch.windowSystem();
+    const char* runtimeDirectory = LaunchEnvironment::text(launch.runtimeDirectory);
     m.registry = std::make_unique<ModuleRegistry>(
         directory.empty() ? ModuleRegistry::directoryFor(m.name, environment, runtimeDirectory) : directory,
         ModuleRegistry::displayKey(environment, runtimeDirectory));

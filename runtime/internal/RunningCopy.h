@@ -13,10 +13,14 @@ namespace forms {
 // counted against the others on its display, and removed on the way out.
 // The module routines of the program (RegisterModule, GetModuleUsage ...)
 // are this, in the program's terms.
+struct LaunchEnvironment;
+
 class RunningCopy {
 public:
+    // The copy is counted on the display that `launch` names, with the
+    // platform that the start-up chose in it.
     static bool enter(const std::string& moduleName, const std::string& directory, std::string* problem,
-                      ModuleCopy copy);
+                      ModuleCopy copy, const LaunchEnvironment& launch);
     // Holds the full-screen copy's election on the X display too; see ElectModuleOnDisplay.
     static void elect();
     static void leave();

@@ -8,6 +8,7 @@
 #include "internal/wayland/WaylandStage.h"
 #include "internal/widgets/ContainerWidget.h"
 #include "internal/widgets/FormWindow.h"
+#include "internal/x11/XConnections.h"
 
 namespace forms {
 namespace {
@@ -85,7 +86,7 @@ void ServerDrawing::start()
 {
     if (startOnWayland())
         return;
-    ServerDisplay* display = ServerDisplay::instance();
+    ServerDisplay* display = XConnections::serverDisplay();
     // A frame is the toolkit's to draw.
     if (!display || look_.bordered || toolkitOnly_)
         return;
@@ -173,7 +174,7 @@ void ServerDrawing::fillForm(FormWindow& form)
             return;
         }
     }
-    ServerDisplay* display = ServerDisplay::instance();
+    ServerDisplay* display = XConnections::serverDisplay();
     if (!display)
         return;
     const auto window = static_cast<std::uint32_t>(form.winId());
@@ -187,7 +188,7 @@ void ServerDrawing::fillForm(FormWindow& form)
 
 void ServerDrawing::fillBlack(QWidget& window)
 {
-    ServerDisplay* display = ServerDisplay::instance();
+    ServerDisplay* display = XConnections::serverDisplay();
     const auto id = static_cast<std::uint32_t>(window.winId());
     const std::optional<ServerDisplay::Format> format = display ? display->formatOf(id) : std::nullopt;
     if (!format)

@@ -7,8 +7,6 @@
 namespace forms {
 namespace {
 
-constexpr const char* RuntimeDirectoryVariable = "XDG_RUNTIME_DIR";
-constexpr const char* TemporaryFolderVariable = "TMPDIR";
 constexpr const char* DefaultTemporaryFolder = "/tmp";
 constexpr const char* NameTemplateEnd = ".runtime-XXXXXX";
 
@@ -17,21 +15,19 @@ char made[4096] = {};
 
 } // namespace
 
-void ToolkitRuntimeDirectory::provide(const std::string& moduleName)
+std::string ToolkitRuntimeDirectory::make(const std::string& moduleName, const char* temporaryFolder)
 {
-    if (const char* given = std::getenv(RuntimeDirectoryVariable); given && *given)
-        return;
-    const char* folder = std::getenv(TemporaryFolderVariable);
+    const char* folder = temporaryFolder;
     if (!folder || folder[0] != '/')
         folder = DefaultTemporaryFolder;
     std::string path = std::string(folder) + "/" + moduleName + NameTemplateEnd;
     if (path.size() >= sizeof made || !mkdtemp(path.data()))
-        return;
+        return {};
     std::memcpy(made, path.c_str(), path.size() + 1);
-    setenv(RuntimeDirectoryVariable, made, 1);
     // The toolkit may leave through exit(), past the program's own way out.
     static const bool removedAtExit = std::atexit(remove) == 0;
     (void)removedAtExit;
+    return path;
 }
 
 void ToolkitRuntimeDirectory::remove()

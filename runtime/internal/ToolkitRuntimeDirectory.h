@@ -14,11 +14,11 @@ namespace forms {
 // runs, and removes it on the way out.
 class ToolkitRuntimeDirectory {
 public:
-    // Where XDG_RUNTIME_DIR is unset or empty, makes a private directory
-    // (this user's, mode 0700) under TMPDIR or /tmp, named after `moduleName`,
-    // and names it there. Call before the toolkit starts; a directory that
-    // cannot be made leaves the variable as it was.
-    static void provide(const std::string& moduleName);
+    // Makes a private directory (this user's, mode 0700) under
+    // `temporaryFolder` (TMPDIR) or /tmp, named after `moduleName`, for the
+    // start-up to name in XDG_RUNTIME_DIR where that is unset or empty, before
+    // the toolkit starts. Returns its path, or nothing when it cannot be made.
+    static std::string make(const std::string& moduleName, const char* temporaryFolder);
     // Removes the directory that provide made, when it made one and nothing
     // has been put in it. Safe in a signal handler, and more than once.
     static void remove();

@@ -39,11 +39,6 @@ WindowSystem::Kind kindOfPlatform(const char* platform)
 
 } // namespace
 
-WindowSystem::Environment WindowSystem::fromProcess()
-{
-    return {std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")};
-}
-
 WindowSystem::Choice WindowSystem::choose(const Environment& environment, const Reachable& reachable)
 {
     if (!isSet(environment.platform)) {

@@ -44,7 +44,6 @@ public:
     // Whether a display of that kind can be opened now.
     using Reachable = std::function<bool(Kind)>;
 
-    static Environment fromProcess();
     // `reachable` is asked only where a list leaves a choice. With no entry
     // that can be reached the first entry is taken, so that the user hears
     // what is wrong with the display asked for first.

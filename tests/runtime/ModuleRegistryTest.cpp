@@ -427,8 +427,6 @@ TEST_F(ModuleRegistryTest, RefusesADirectoryItCannotTrust)
 
 TEST_F(ModuleRegistryTest, DefaultDirectoryIsPerUser)
 {
-    const char* saved = std::getenv("XDG_RUNTIME_DIR");
-    const std::string savedValue = saved ? saved : "";
     const std::string fallback = "/tmp/kazami.scr.copies-" + std::to_string(geteuid());
     struct Case {
         const char* runtimeDir;
@@ -443,16 +441,8 @@ TEST_F(ModuleRegistryTest, DefaultDirectoryIsPerUser)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.runtimeDir ? c.runtimeDir : "(unset)");
-        if (c.runtimeDir)
-            setenv("XDG_RUNTIME_DIR", c.runtimeDir, 1);
-        else
-            unsetenv("XDG_RUNTIME_DIR");
-        EXPECT_EQ(forms::ModuleRegistry::defaultDirectory("kazami.scr"), c.expected);
+        EXPECT_EQ(forms::ModuleRegistry::defaultDirectory("kazami.scr", c.runtimeDir), c.expected);
     }
-    if (saved)
-        setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
 }
 
 } // namespace
@@ -635,10 +625,9 @@ TEST_F(ModuleRegistryTest, CopiesOnOneWaylandDisplayMeetBesideItsSocket)
     const std::string elsewhere = temp.path() + "/elsewhere";
     ASSERT_EQ(mkdir(elsewhere.c_str(), PrivateDirectory), 0);
 
-    const char* saved = std::getenv("XDG_RUNTIME_DIR");
-    const std::string savedValue = saved ? saved : "";
-    setenv("XDG_RUNTIME_DIR", elsewhere.c_str(), 1);
-    const std::string fallback = forms::ModuleRegistry::defaultDirectory("kazami.scr");
+    // A copy that finds no socket of the user's own keeps its records in
+    // its runtime directory, as every other copy of the display does.
+    const std::string fallback = forms::ModuleRegistry::defaultDirectory("kazami.scr", elsewhere.c_str());
     struct Case {
         const char* name;
         const char* waylandDisplay;
@@ -649,7 +638,7 @@ TEST_F(ModuleRegistryTest, CopiesOnOneWaylandDisplayMeetBesideItsSocket)
         {"the socket by its path, another runtime directory", socketPath.c_str(), elsewhere.c_str(), beside},
         {"the socket by its path, no runtime directory", socketPath.c_str(), nullptr, beside},
         {"the socket by its name in its runtime directory", "wayland-7", compositor.c_str(), beside},
-        {"a name that is no socket", "wayland-8", compositor.c_str(), fallback},
+        {"a name that is no socket", "wayland-8", elsewhere.c_str(), fallback},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -659,14 +648,11 @@ TEST_F(ModuleRegistryTest, CopiesOnOneWaylandDisplayMeetBesideItsSocket)
     }
     // An X display keeps the default directory; so does a socket in a
     // directory that others can reach.
-    EXPECT_EQ(forms::ModuleRegistry::directoryFor("kazami.scr", {nullptr, ":0", socketPath.c_str()}, nullptr),
+    EXPECT_EQ(forms::ModuleRegistry::directoryFor("kazami.scr", {nullptr, ":0", socketPath.c_str()}, elsewhere.c_str()),
               fallback);
     ASSERT_EQ(chmod(compositor.c_str(), 0755), 0);
-    EXPECT_EQ(forms::ModuleRegistry::directoryFor("kazami.scr", {"wayland", nullptr, socketPath.c_str()}, nullptr),
-              fallback);
+    EXPECT_EQ(
+        forms::ModuleRegistry::directoryFor("kazami.scr", {"wayland", nullptr, socketPath.c_str()}, elsewhere.c_str()),
+        fallback);
     close(listener);
-    if (saved)
-        setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
 }

@@ -1,5 +1,7 @@
 #include "RegisteredChild.h"
 
+#include "internal/LaunchEnvironment.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
@@ -10,7 +12,9 @@ namespace kazami::test {
 
 std::string RegisteredChild::processDisplayKey()
 {
-    return forms::ModuleRegistry::displayKey(forms::WindowSystem::fromProcess(), std::getenv("XDG_RUNTIME_DIR"));
+    const forms::LaunchEnvironment launch = forms::LaunchEnvironment::fromProcess();
+    return forms::ModuleRegistry::displayKey(launch.windowSystem(),
+                                             forms::LaunchEnvironment::text(launch.runtimeDirectory));
 }
 
 RegisteredChild::RegisteredChild(const std::string& directory, Role role, const std::string& displayKey)

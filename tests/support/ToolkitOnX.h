@@ -8,6 +8,7 @@
 #include "XvfbServer.h"
 
 #include "SessionRuntimeDirectory.h"
+#include "internal/LaunchEnvironment.h"
 #include "internal/x11/XConnections.h"
 #include "internal/x11/XcbOwned.h"
 
@@ -47,7 +48,7 @@ inline bool pointToolkitAt(const e2e::XvfbServer& server)
 inline int runTestsOnToolkit(int argc, char** argv)
 {
     forms::XConnections x11;
-    if (const std::string problem = x11.open(); !problem.empty()) {
+    if (const std::string problem = x11.open(forms::LaunchEnvironment::fromProcess()); !problem.empty()) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;
     }

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "internal/DisplayWatch.h"
+#include "internal/RunTimeKeys.h"
 #include "internal/WindowSystem.h"
 
 #include "internal/wayland/LayerShell.h"
@@ -363,12 +364,6 @@ WaylandConnection::~WaylandConnection()
 
 WaylandConnection* WaylandConnection::current() { return currentConnection; }
 
-bool WaylandConnection::wantedByEnvironment()
-{
-    const char* value = std::getenv(WindowSystem::ToolkitDrawingVariable);
-    return !value || !*value || std::strcmp(value, "0") == 0;
-}
-
 std::string WaylandConnection::open()
 {
     display_ = wl_display_connect(nullptr);
@@ -398,7 +393,7 @@ void WaylandConnection::startReading()
     const int fd = wl_display_get_fd(display_);
     incoming_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     QObject::connect(incoming_.get(), &QSocketNotifier::activated, [this] { dispatchIncoming(); });
-    Application::addHandOver(&WaylandConnection::sendPending, Application::HandOverKey());
+    Application::addHandOver(&WaylandConnection::sendPending, RunTimeKeys::key());
 }
 
 void WaylandConnection::addGlobal(std::uint32_t name, const char* interface, std::uint32_t version)

@@ -127,11 +127,6 @@ public:
     // The keyboard left one of the program's surfaces for another client's.
     std::function<void(wl_surface*)> onKeyboardLost;
 
-    // Whether the show is drawn on a connection of the program's own: on
-    // Wayland, unless the environment leaves all drawing to the toolkit
-    // (the same switch as on X11).
-    static bool wantedByEnvironment();
-
     // Maps an xkb key symbol to the toolkit's key code.
     static int qtKeyOf(std::uint32_t keysym);
 

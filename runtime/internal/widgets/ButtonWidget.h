@@ -3,7 +3,7 @@
 #include "internal/RunTimeOnly.h"
 
 #include "ButtonLook.h"
-#include "internal/surfaces/KeyStroke.h"
+#include "KeyStroke.h"
 
 #include <QPushButton>
 

@@ -3,7 +3,7 @@
 #include "internal/RunTimeOnly.h"
 
 #include "BoxLook.h"
-#include "internal/surfaces/KeyStroke.h"
+#include "KeyStroke.h"
 #include "internal/widgets/PointerEvents.h"
 
 #include <QFrame>

@@ -3,8 +3,8 @@
 #include "internal/RunTimeOnly.h"
 
 #include "FormLook.h"
+#include "KeyStroke.h"
 #include "internal/surfaces/DrawnByServer.h"
-#include "internal/surfaces/KeyStroke.h"
 #include "internal/widgets/PointerEvents.h"
 
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "internal/RunTimeOnly.h"
 
-#include "internal/surfaces/KeyStroke.h"
+#include "KeyStroke.h"
 
 #include <cstdint>
 #include <functional>

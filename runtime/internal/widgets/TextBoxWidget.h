@@ -2,8 +2,8 @@
 
 #include "internal/RunTimeOnly.h"
 
+#include "KeyStroke.h"
 #include "TextBoxLook.h"
-#include "internal/surfaces/KeyStroke.h"
 
 #include <QPlainTextEdit>
 

@@ -27,16 +27,16 @@ std::string hexId(std::uint32_t id)
 
 } // namespace
 
-std::unique_ptr<HostWindowWatch> HostWindowWatch::open(const HostSelection& selection, std::string& error)
+std::unique_ptr<HostWindowWatch> HostWindowWatch::open(const HostSelection& selection, XConnections& connections,
+                                                       std::string& error)
 {
-    XConnections* connections = XConnections::current();
-    xcb_connection_t* connection = connections ? connections->own() : nullptr;
+    xcb_connection_t* connection = connections.own();
     if (!connection) {
         error = "drawing into another program's window needs an X11 display";
         return nullptr;
     }
     const std::uint32_t id =
-        selection.kind == HostSelection::Kind::RootWindow ? connections->defaultRoot(connection) : selection.windowId;
+        selection.kind == HostSelection::Kind::RootWindow ? connections.defaultRoot(connection) : selection.windowId;
 
     // Watching first and measuring second leaves no moment in which the
     // window could go unnoticed.
@@ -49,8 +49,8 @@ std::unique_ptr<HostWindowWatch> HostWindowWatch::open(const HostSelection& sele
     const XcbOwned<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(connection, described, nullptr));
     if (failure || !geometry || !attributes) {
-        const char* display = std::getenv("DISPLAY");
-        error = "there is no window " + hexId(id) + " on the display" + (display ? std::string(" ") + display : "");
+        const std::string& display = connections.displayName();
+        error = "there is no window " + hexId(id) + " on the display" + (display.empty() ? "" : " " + display);
         return nullptr;
     }
     // A window of class InputOnly takes input and shows nothing: there is
@@ -59,28 +59,23 @@ std::unique_ptr<HostWindowWatch> HostWindowWatch::open(const HostSelection& sele
         error = "the window " + hexId(id) + " is an InputOnly window, which cannot be drawn into";
         return nullptr;
     }
-    return std::unique_ptr<HostWindowWatch>(new HostWindowWatch(id, Size{geometry->width, geometry->height}));
+    return std::unique_ptr<HostWindowWatch>(
+        new HostWindowWatch(connections, id, Size{geometry->width, geometry->height}));
 }
 
-HostWindowWatch::HostWindowWatch(std::uint32_t id, Size size)
-    : id_(id)
+HostWindowWatch::HostWindowWatch(XConnections& connections, std::uint32_t id, Size size)
+    : connections_(connections)
+    , id_(id)
     , size_(size)
 {
 }
 
-HostWindowWatch::~HostWindowWatch()
-{
-    if (XConnections* connections = XConnections::current())
-        connections->stopListening(this);
-}
+HostWindowWatch::~HostWindowWatch() { connections_.stopListening(this); }
 
 void HostWindowWatch::follow(std::function<void(const News&)> onNews)
 {
     onNews_ = std::move(onNews);
-    XConnections* connections = XConnections::current();
-    if (!connections)
-        return;
-    connections->listen(
+    connections_.listen(
         this, [this](const void* event) { read(event); },
         [this] {
             if (onNews_)
@@ -88,11 +83,7 @@ void HostWindowWatch::follow(std::function<void(const News&)> onNews)
         });
     // Events that arrived with the replies are already queued.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [] {
-            if (XConnections* connections = XConnections::current())
-                connections->readOwnEvents();
-        },
+        QCoreApplication::instance(), [&connections = connections_] { connections.readOwnEvents(); },
         Qt::QueuedConnection);
 }
 
@@ -113,7 +104,7 @@ void HostWindowWatch::read(const void* event)
     if (news.gone) {
         // One round trip tells a host that closed its window from a display
         // that went away.
-        xcb_connection_t* connection = XConnections::current()->own();
+        xcb_connection_t* connection = connections_.own();
         if (!xcb_connection_has_error(connection)) {
             const XcbOwned<xcb_get_input_focus_reply_t> answer(
                 xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));

@@ -12,6 +12,8 @@
 
 namespace forms {
 
+class XConnections;
+
 // The X side of a window that a screen saver host gives the program to draw
 // into: found on the display, checked to be one that can be drawn into, and
 // watched for its size and its end. The watch goes over the program's own
@@ -33,10 +35,12 @@ public:
         std::optional<Size> resized;
     };
 
-    // Finds the window that the selection names and starts watching it.
-    // Null with a one-line reason when there is no such window or it cannot
-    // be drawn into.
-    static std::unique_ptr<HostWindowWatch> open(const HostSelection& selection, std::string& error);
+    // Finds the window that the selection names on the program's own
+    // connection and starts watching it there; the connections outlive the
+    // watch. Null with a one-line reason when there is no such window or it
+    // cannot be drawn into.
+    static std::unique_ptr<HostWindowWatch> open(const HostSelection& selection, XConnections& connections,
+                                                 std::string& error);
     ~HostWindowWatch();
     HostWindowWatch(const HostWindowWatch&) = delete;
     HostWindowWatch& operator=(const HostWindowWatch&) = delete;
@@ -51,9 +55,10 @@ public:
     void follow(std::function<void(const News&)> onNews);
 
 private:
-    HostWindowWatch(std::uint32_t id, Size size);
+    HostWindowWatch(XConnections& connections, std::uint32_t id, Size size);
     void read(const void* event);
 
+    XConnections& connections_;
     std::uint32_t id_ = 0;
     Size size_;
     std::function<void(const News&)> onNews_;

@@ -21,9 +21,8 @@ struct RootOn {
     xcb_window_t root;
 };
 
-std::optional<RootOn> rootOn(xcb_connection_t* (XConnections::*which)() const)
+std::optional<RootOn> rootOn(const XConnections* connections, xcb_connection_t* (XConnections::*which)() const)
 {
-    const XConnections* connections = XConnections::current();
     xcb_connection_t* connection = connections ? (connections->*which)() : nullptr;
     if (!connection)
         return std::nullopt;
@@ -35,10 +34,10 @@ std::optional<RootOn> rootOn(xcb_connection_t* (XConnections::*which)() const)
 
 } // namespace
 
-std::optional<QSize> RootWindow::size()
+std::optional<Screen::PixelSize> RootWindow::size()
 {
     // The toolkit opens its windows on the screen that DISPLAY names.
-    const std::optional<RootOn> on = rootOn(&XConnections::toolkit);
+    const std::optional<RootOn> on = rootOn(XConnections::current(), &XConnections::toolkit);
     if (!on)
         return std::nullopt;
     xcb_connection_t* connection = on->connection;
@@ -49,12 +48,12 @@ std::optional<QSize> RootWindow::size()
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root), nullptr));
     if (!geometry || geometry->width == 0 || geometry->height == 0)
         return std::nullopt;
-    return QSize(geometry->width, geometry->height);
+    return Screen::PixelSize{geometry->width, geometry->height};
 }
 
-std::optional<double> RootWindow::resourceDpi()
+std::optional<double> RootWindow::resourceDpi(const XConnections& connections)
 {
-    const std::optional<RootOn> on = rootOn(&XConnections::own);
+    const std::optional<RootOn> on = rootOn(&connections, &XConnections::own);
     if (!on)
         return std::nullopt;
     xcb_connection_t* connection = on->connection;

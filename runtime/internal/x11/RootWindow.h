@@ -1,11 +1,13 @@
 #pragma once
 
-#include <QSize>
+#include "Screen.h"
 
 #include <optional>
 #include <string_view>
 
 namespace forms {
+
+class XConnections;
 
 // The root window of the X screen that the toolkit opens its windows on: the
 // screen itself, as large as the server's frame buffer, whether or not any
@@ -14,12 +16,12 @@ class RootWindow {
 public:
     // The screen's size in pixels now; nothing off X11 or when the server
     // does not answer.
-    static std::optional<QSize> size();
+    static std::optional<Screen::PixelSize> size();
 
     // The dots per inch that the desktop's X resources give its fonts
     // (`Xft.dpi`), read over the program's own connection before the toolkit
     // starts; nothing where the resources set none or there is no connection.
-    static std::optional<double> resourceDpi();
+    static std::optional<double> resourceDpi(const XConnections& connections);
     // The same, read from the resources' text: a line `Xft.dpi:` with a
     // positive number after blanks; the last such line counts, as when the
     // resources are loaded.

@@ -1,7 +1,5 @@
 #include "internal/x11/ServerDisplay.h"
 
-#include "Application.h"
-#include "internal/x11/XConnections.h"
 #include "internal/x11/XcbOwned.h"
 
 #include <QAbstractNativeEventFilter>
@@ -13,7 +11,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -63,15 +60,9 @@ int bitsPerPixelOf(QImage::Format pixels)
     return QImage::toPixelFormat(pixels).bitsPerPixel();
 }
 
-bool enabledByEnvironment()
-{
-    const char* value = std::getenv(ServerDisplay::ToolkitDrawingVariable);
-    return !value || !*value || std::strcmp(value, "0") == 0;
-}
-
 bool& enabledFlag()
 {
-    static bool enabled = enabledByEnvironment();
+    static bool enabled = true;
     return enabled;
 }
 
@@ -107,21 +98,11 @@ ServerDisplay::ServerDisplay(xcb_connection_t* connection, bool own)
 {
 }
 
-ServerDisplay::~ServerDisplay()
-{
-    if (XConnections* connections = own_ ? XConnections::current() : nullptr)
-        connections->stopListening(this);
-}
-
-ServerDisplay* ServerDisplay::instance()
-{
-    XConnections* connections = XConnections::current();
-    if (!enabledFlag() || !connections)
-        return nullptr;
-    return connections->drawing();
-}
+ServerDisplay::~ServerDisplay() = default;
 
 void ServerDisplay::setEnabled(bool enabled) { enabledFlag() = enabled; }
+
+bool ServerDisplay::enabled() { return enabledFlag(); }
 
 void ServerDisplay::refuseUploads(int count) { refusedUploads_ = count; }
 
@@ -230,11 +211,8 @@ void ServerDisplay::clear(std::uint32_t window, const QRect& rect)
 
 void ServerDisplay::watchExposures(std::uint32_t window, Exposed exposed)
 {
-    if (own_ && watches_.empty()) {
-        // The program's own connection hands its events out itself.
-        if (XConnections* connections = XConnections::current())
-            connections->listen(this, [this](const void* event) { handleEvent(event); });
-    } else if (!own_ && !filter_ && QCoreApplication::instance()) {
+    // The program's own connection hands its events out itself, to handleEvent.
+    if (!own_ && !filter_ && QCoreApplication::instance()) {
         filter_ = std::make_unique<EventFilter>(*this);
         QCoreApplication::instance()->installNativeEventFilter(filter_.get());
     }
@@ -414,30 +392,10 @@ void ServerDisplay::flush()
     xcb_flush(connection_);
 }
 
-void ServerDisplay::flushSoon()
-{
-    // The run time's loop sends what is queued at the window system's turn.
-    static const bool hooked =
-        (Application::addHandOver(&ServerDisplay::sendPending, Application::HandOverKey()), true);
-    (void)hooked;
-    flushPending_ = true;
-}
-
 void ServerDisplay::sendPending()
 {
-    // The run time calls this at the window system's turn; a queued call
-    // of the toolkit's would wake the thread through its event descriptor
-    // for every change, a write and a read more each time.
-    // The owner drops the drawing when the toolkit goes, and with it what
-    // was queued on the toolkit's connection.
-    XConnections* connections = XConnections::current();
-    ServerDisplay* display = connections ? connections->madeDrawing() : nullptr;
-    if (display && display->flushPending_)
-        display->flush();
-    // On the program's own connection, the events that came in with a
-    // reply wait in its queue, where no wait sees them.
-    if (display && display->own_)
-        connections->readQueuedOwnEvents();
+    if (flushPending_)
+        flush();
 }
 
 } // namespace forms

@@ -35,16 +35,15 @@ public:
         QImage::Format pixels = QImage::Format_RGB32;
     };
 
-    // The display, or null when the toolkit draws everything itself: not on
-    // X11, turned off by the environment variable below or by tests.
-    static ServerDisplay* instance();
+    // The connections' owner holds the display (XConnections::serverDisplay()).
     ~ServerDisplay();
     ServerDisplay(const ServerDisplay&) = delete;
     ServerDisplay& operator=(const ServerDisplay&) = delete;
-    // Tests draw the same scene both ways to compare them.
+    // Whether the X server draws at all: the start-up turns it off where the
+    // launch environment asks the toolkit to draw everything itself, and
+    // tests draw the same scene both ways to compare them.
     static void setEnabled(bool enabled);
-
-    static constexpr const char* ToolkitDrawingVariable = WindowSystem::ToolkitDrawingVariable;
+    static bool enabled();
 
     // The format of a window's pixels, when it is one that this code writes.
     std::optional<Format> formatOf(std::uint32_t window);
@@ -100,9 +99,12 @@ public:
     // together with every other change made until then: as with the
     // toolkit's own painting, the screen never shows a state half-way
     // through a run of the program's statements.
-    void flushSoon();
+    void flushSoon() { flushPending_ = true; }
     // The window system's turn: sends what flushSoon left queued, if anything.
-    static void sendPending();
+    void sendPending();
+    // Whether the connection is the program's own, whose events the
+    // connections' owner hands out, not the toolkit.
+    bool onOwnConnection() const { return own_; }
 
     // Hands an event of the toolkit's connection to the window that watches
     // it; false when no window here does.

@@ -1,5 +1,8 @@
 #include "internal/x11/XConnections.h"
 
+#include "Application.h"
+#include "internal/LaunchEnvironment.h"
+#include "internal/RunTimeKeys.h"
 #include "internal/WindowSystem.h"
 #include "internal/x11/ServerDisplay.h"
 #include "internal/x11/XcbOwned.h"
@@ -27,7 +30,7 @@ XConnections::XConnections() { currentConnections = this; }
 XConnections::~XConnections()
 {
     stopReadingOwnEvents();
-    drawing_.reset();
+    dropDrawing();
     if (own_)
         xcb_disconnect(own_);
     if (currentConnections == this)
@@ -36,19 +39,20 @@ XConnections::~XConnections()
 
 XConnections* XConnections::current() { return currentConnections; }
 
-std::string XConnections::open()
+std::string XConnections::open(const LaunchEnvironment& launch)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) {
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const std::string display = launch.display.value_or(std::string());
+    if (display.empty()) {
+        const bool wayland = LaunchEnvironment::isSet(launch.waylandDisplay);
         return std::string("cannot open the display: ")
-            + (wayland && *wayland ? "DISPLAY is not set" : "neither DISPLAY nor WAYLAND_DISPLAY is set");
+            + (wayland ? "DISPLAY is not set" : "neither DISPLAY nor WAYLAND_DISPLAY is set");
     }
+    displayName_ = display;
     if (own_)
         return {};
     // Given a place for the screen's number, the library checks that the
     // display has that screen.
-    own_ = xcb_connect(nullptr, &screenNumber_);
+    own_ = xcb_connect(display.c_str(), &screenNumber_);
     const int error = xcb_connection_has_error(own_);
     if (error == 0)
         return {};
@@ -70,7 +74,7 @@ std::string XConnections::colourProblem() const
         xcb_screen_next(&it);
     if (!it.rem || it.data->root_depth >= MinimumDepth)
         return {};
-    return std::string("the display \"") + std::getenv("DISPLAY") + "\" has " + std::to_string(it.data->root_depth)
+    return std::string("the display \"") + displayName_ + "\" has " + std::to_string(it.data->root_depth)
         + " bits a pixel, and the program draws only at " + std::to_string(MinimumDepth) + " bits a pixel or more";
 }
 
@@ -89,7 +93,7 @@ void XConnections::toolkitLeaving()
 {
     if (XConnections* connections = current()) {
         connections->stopReadingOwnEvents();
-        connections->drawing_.reset();
+        connections->dropDrawing();
         connections->toolkit_ = nullptr;
     }
 }
@@ -114,9 +118,48 @@ ServerDisplay* XConnections::drawing()
     xcb_connection_t* connection = drawsOnOwn_ ? own_ : toolkit_;
     if (!usable(connection))
         return nullptr;
-    if (!drawing_)
-        drawing_.reset(new ServerDisplay(connection, drawsOnOwn_));
+    if (drawing_)
+        return drawing_.get();
+    drawing_.reset(new ServerDisplay(connection, drawsOnOwn_));
+    // The program's own connection hands its events out itself.
+    if (drawsOnOwn_)
+        listen(drawing_.get(), [display = drawing_.get()](const void* event) { display->handleEvent(event); });
+    // The run time's loop sends what the drawing queued at the window
+    // system's turn; a queued call of the toolkit's would wake the thread
+    // through its event descriptor for every change, a write and a read
+    // more each time.
+    Application::addHandOver(&XConnections::sendPending, RunTimeKeys::key());
     return drawing_.get();
+}
+
+ServerDisplay* XConnections::serverDisplay()
+{
+    if (!ServerDisplay::enabled() || !currentConnections)
+        return nullptr;
+    return currentConnections->drawing();
+}
+
+void XConnections::sendPending()
+{
+    // The owner drops the drawing when the toolkit goes, and with it what
+    // was queued on the toolkit's connection.
+    XConnections* connections = current();
+    ServerDisplay* display = connections ? connections->drawing_.get() : nullptr;
+    if (!display)
+        return;
+    display->sendPending();
+    // On the program's own connection, the events that came in with a
+    // reply wait in its queue, where no wait sees them.
+    if (display->onOwnConnection())
+        connections->readQueuedOwnEvents();
+}
+
+void XConnections::dropDrawing()
+{
+    if (!drawing_)
+        return;
+    stopListening(drawing_.get());
+    drawing_.reset();
 }
 
 void XConnections::listen(const void* key, Listener listener, std::function<void()> onBroken)

@@ -14,6 +14,7 @@ struct xcb_connection_t;
 namespace forms {
 
 class ServerDisplay;
+struct LaunchEnvironment;
 
 // Every connection the program has to the X server, and the only place that
 // knows them. There are two, and no more are opened:
@@ -47,12 +48,15 @@ public:
     // X server). On another window system it holds no connection.
     static XConnections* current();
 
-    // Opens the program's own connection to the display that DISPLAY names.
-    // Empty when it answers, else what is wrong, as the user would read it.
-    std::string open();
-    // Empty when the toolkit can paint on the screen that DISPLAY names, else
-    // why not: it paints nothing on a screen of fewer than MinimumDepth bits
-    // a pixel, and says nothing of it either.
+    // Opens the program's own connection to the display that DISPLAY names
+    // in the launch environment. Empty when it answers, else what is wrong,
+    // as the user would read it.
+    std::string open(const LaunchEnvironment& launch);
+    // The name of the display that open reached, as DISPLAY gives it.
+    const std::string& displayName() const { return displayName_; }
+    // Empty when the toolkit can paint on that display's screen, else why
+    // not: it paints nothing on a screen of fewer than MinimumDepth bits a
+    // pixel, and says nothing of it either.
     std::string colourProblem() const;
     static constexpr int MinimumDepth = 15;
     // Takes the toolkit's connection once the toolkit runs, when it runs on
@@ -82,8 +86,10 @@ public:
     // display), made when first asked for; null where that connection is
     // not usable.
     ServerDisplay* drawing();
-    // The same, without making it.
-    ServerDisplay* madeDrawing() const { return drawing_.get(); }
+    // The owner's drawing where the X server draws at all: null without an
+    // owner, or where the toolkit draws everything itself (turned off by
+    // the environment or by tests).
+    static ServerDisplay* serverDisplay();
 
     // Every event that arrives on the program's own connection (an
     // xcb_generic_event_t) is handed to each listener, on the toolkit's
@@ -115,8 +121,13 @@ private:
     // already in its queue.
     void handOutEvents(bool queuedOnly);
     static void toolkitLeaving();
+    // The window system's turn, which the run time's loop gives after a
+    // round of the toolkit's events and before a wait.
+    static void sendPending();
     void stopReadingOwnEvents();
+    void dropDrawing();
 
+    std::string displayName_;
     xcb_connection_t* own_ = nullptr;
     xcb_connection_t* toolkit_ = nullptr;
     // The screen that DISPLAY names.

@@ -123,7 +123,7 @@ ShowFrames playShow(bool serverDrawing, const WhiteWindow* preview = nullptr, bo
         selection.kind = forms::HostSelection::Kind::Window;
         selection.windowId = preview->id();
         std::string error;
-        host = forms::HostWindow::open(selection, error);
+        host = forms::HostWindow::open(selection, *forms::XConnections::current(), nullptr, error);
         EXPECT_TRUE(host) << error;
         if (!host)
             return {};
@@ -167,7 +167,7 @@ ShowFrames playShow(bool serverDrawing, const WhiteWindow* preview = nullptr, bo
             result.frames[name] = kazami::testkit::grabScreens();
             result.onServer = static_cast<forms::ContainerWidget*>(form->Fbase.nativeWidget())->childrenOnServer();
             if (name == "title" && refuseAfterTitle)
-                forms::ServerDisplay::instance()->refuseUploads(RefuseForever);
+                forms::XConnections::serverDisplay()->refuseUploads(RefuseForever);
             if (name == "poem")
                 forms::End();
         });
@@ -201,7 +201,7 @@ ShowFrames playShow(bool serverDrawing, const WhiteWindow* preview = nullptr, bo
             && c.number == -photo.Height() + PoemRowsLeftInView * forms::Screen::TwipsPerPixelY())
             grabSoon("poem");
     };
-    if (forms::ServerDisplay* display = forms::ServerDisplay::instance(); display && serverDrawing && !preview) {
+    if (forms::ServerDisplay* display = forms::XConnections::serverDisplay(); display && serverDrawing && !preview) {
         display->setUploadObserver([&](QSize size) {
             if (sliding)
                 result.slideUploads.push_back(size);
@@ -211,7 +211,7 @@ ShowFrames playShow(bool serverDrawing, const WhiteWindow* preview = nullptr, bo
         form = &Form1::instance();
         form->Show();
     });
-    if (forms::ServerDisplay* display = forms::ServerDisplay::instance()) {
+    if (forms::ServerDisplay* display = forms::XConnections::serverDisplay()) {
         display->refuseUploads(0);
         display->setUploadObserver(nullptr);
     }

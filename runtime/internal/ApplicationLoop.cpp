@@ -31,9 +31,14 @@ QCursor hiddenPointer()
 
 } // namespace
 
+class Application::Loop : public EventLoop {
+public:
+    using EventLoop::EventLoop;
+};
+
 Application::Application(Clock& clock)
     : clock_(clock)
-    , loop_(std::make_unique<EventLoop>(clock))
+    , loop_(std::make_unique<Loop>(clock))
 {
     if (currentApplication)
         throw std::logic_error("only one forms run time may exist at a time");
@@ -84,11 +89,11 @@ void Application::doEvents()
 
 void Application::noteActivity(ChangeKey) { loop_->noteActivity(); }
 
-void Application::addHandOver(void (*hook)(), HandOverKey) { EventLoop::addHandOver(hook); }
+void Application::addHandOver(void (*hook)(), RunTimeKey) { EventLoop::addHandOver(hook); }
 
-void Application::watchDisplay(const DisplayCheck* display, LauncherKey) { loop_->watchDisplay(display); }
+void Application::watchDisplay(const DisplayCheck* display, RunTimeKey) { loop_->watchDisplay(display); }
 
-void Application::setObserver(ControlObserver* observer, ObserverKey)
+void Application::setObserver(ControlObserver* observer, RunTimeKey)
 {
     observer_ = observer;
     loop_->setObserver(observer);
@@ -100,7 +105,7 @@ void Application::end(int status)
     throw EndProgram{status};
 }
 
-void Application::post(std::function<void()> event, PostKey)
+void Application::post(std::function<void()> event, RunTimeKey)
 {
     if (!ending_)
         loop_->post(std::move(event));
@@ -110,13 +115,13 @@ void Application::addTimer(Scheduled* timer, TimerKey) { loop_->addTimer(timer);
 
 void Application::removeTimer(Scheduled* timer, TimerKey) { loop_->removeTimer(timer); }
 
-void Application::setClient(std::unique_ptr<Client> client, ClientKey)
+void Application::setClient(std::unique_ptr<Client> client, RunTimeKey)
 {
     client_ = std::move(client);
     loop_->setClient(client_.get());
 }
 
-int Application::adjustPointerDisplayCount(int delta, PointerCountKey)
+int Application::adjustPointerDisplayCount(int delta, RunTimeKey)
 {
     pointerCount_ += delta;
     // Inside a host's window the pointer is the host's: our windows there

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "internal/RunTimeOnly.h"
-
 #include <cstdint>
 #include <functional>
 
