@@ -90,6 +90,9 @@ DisplayReservation::~DisplayReservation()
 {
     if (!held())
         return;
+    // A proxy leaves its socket file behind when it ends; while the number
+    // is still ours, the file can be nobody else's.
+    unlink(socketName(number_).c_str());
     unlink(lock_.c_str());
     close(socket_);
 }
