@@ -53,7 +53,11 @@ SCENE_TOLERANCE = 0.003
 FIRST_FRAME_TARGET_S = 0.130
 EXIT_MEDIAN_TARGET_S = 0.020
 EXIT_WORST_TARGET_S = 0.040
-RSS_TARGET_KB = 28 * 1024
+# The saver's private memory, side by side, at most this much above a bare
+# toolkit window's (BareWindow.cpp): what the saver holds of its own. The
+# clean pages of its libraries and font files are page cache, shared with
+# other programs and given back by the kernel at need.
+PRIVATE_MARGIN_KB = 1024
 # The saver's share in the slides, and its X server's, against the floor's
 # beside it in the same minute.
 FLOOR_RATIO_TARGET = 1.2
@@ -348,9 +352,16 @@ def report(result, scenes_ideal, exits, syscalls, side_by_side, precise, environ
     x_ok = result["x_cpu"] <= X_CPU_TARGET
     rows.append(("processor time of the X server over the cycle", f"{percent(result['x_cpu'])} of one core",
                  f"≤ {percent(X_CPU_TARGET)}", verdict(x_ok)))
-    rss_ok = result["rss_kb"] is not None and result["rss_kb"] <= RSS_TARGET_KB
-    rows.append(("peak resident memory (VmHWM)", f"{result['rss_kb'] / 1024:.1f} MB",
-                 f"≤ {RSS_TARGET_KB // 1024} MB", verdict(rss_ok)))
+    saver_private = side_by_side[0][6]
+    bare_row = sidebyside.row_of(side_by_side, sidebyside.BARE)
+    bare_private = bare_row[6] if bare_row else None
+    private_ok = saver_private is not None and bare_private is not None and \
+        saver_private <= bare_private + PRIVATE_MARGIN_KB
+    rows.append(("private memory (Private_Dirty), side by side with a bare Qt window with a text box",
+                 f"{sidebyside.megabytes(saver_private)} against {sidebyside.megabytes(bare_private)}",
+                 f"≤ the bare window's + {PRIVATE_MARGIN_KB // 1024} MB", verdict(private_ok)))
+    rows.append(("peak resident memory over the cycle (VmHWM; shared pages included)",
+                 f"{result['rss_kb'] / 1024:.1f} MB", "(no target)", ""))
     starts = [(result["first_us"] - result["exec_us"]) / MICROS]
     for how in ("key", "mouse"):
         starts += exits[how][3]
@@ -403,7 +414,7 @@ def report(result, scenes_ideal, exits, syscalls, side_by_side, precise, environ
                  f"{per_step:.2f}: {detail}; besides, {syscalls['record_writes'] / steps:.2f} writes of the "
                  f"change record", f"≤ {SYSCALL_TARGET}", verdict(calls_ok)))
     measured = result["scenes"]
-    all_ok = cpu_ok and heaviest_ok and x_ok and rss_ok and first_ok and calls_ok and floor_ok and peer_ok
+    all_ok = cpu_ok and heaviest_ok and x_ok and private_ok and first_ok and calls_ok and floor_ok and peer_ok
     if len(measured) != len(scenes_ideal):
         rows.append(("scenes in the cycle", str(len(measured)), str(len(scenes_ideal)), verdict(False)))
         all_ok = False
@@ -460,6 +471,7 @@ def main():
     parser.add_argument("--program", required=True, help="the built kazami.scr")
     parser.add_argument("--floor", required=True, help="the built floor of the slide (Floor.c)")
     parser.add_argument("--sender", required=True, help="the built input sender (InputSender.cpp)")
+    parser.add_argument("--bare", required=True, help="the built bare toolkit window (BareWindow.cpp)")
     parser.add_argument("--scenes", required=True, help="the built scene table of the test kit (kazami-show-scenes)")
     parser.add_argument("--source", required=True, help="the top of the source tree")
     parser.add_argument("--output", required=True, help="where the table is written (Markdown)")
@@ -488,8 +500,9 @@ def main():
     finally:
         xvfb.close()
     print("bench: the saver side by side with other screen savers", flush=True)
-    side_by_side, precise = sidebyside.measure(args.program, args.floor, os.path.join(args.source, FIRST_SLIDE_PICTURE),
-                                               work_dir, result["first_slide_s"])
+    side_by_side, precise = sidebyside.measure(args.program, args.floor, args.bare,
+                                               os.path.join(args.source, FIRST_SLIDE_PICTURE), work_dir,
+                                               result["first_slide_s"])
 
     uname = os.uname()
     environment = (f"Measured {time.strftime('%Y-%m-%d')} on {os.cpu_count()} processors, Linux {uname.release}, "

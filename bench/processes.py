@@ -18,6 +18,9 @@ MICROS = 1_000_000
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 SCREEN = "1024x768x24"
+# The same screen at 16 bits a pixel, where the saver's drawing converts
+# every picture to the screen's layout.
+SHORT_PIXEL_SCREEN = "1024x768x16"
 
 EXIT_TIMEOUT_S = 5.0
 START_TIMEOUT_S = 10.0
@@ -132,11 +135,37 @@ def peak_rss_kb(pid):
     return None
 
 
+def private_kb(pid):
+    """The process's private memory now, in kB: the pages it has written
+    that no other process maps (Private_Dirty of /proc/<pid>/smaps_rollup),
+    its heap, its stacks and the relocated data of its libraries. These stay
+    the process's own until it ends; the clean pages of files it maps (code,
+    fonts) are page cache that the kernel shares and takes back at need.
+    None where the kernel does not say."""
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                if line.startswith("Private_Dirty:"):
+                    return int(line.split()[1])
+    except FileNotFoundError:
+        pass
+    return None
+
+
+def anonymous_kb(pid):
+    """The process's resident anonymous memory now (RssAnon), in kB."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("RssAnon:"):
+                return int(line.split()[1])
+    return None
+
+
 class Xvfb:
-    def __init__(self):
+    def __init__(self, screen=SCREEN):
         read_fd, write_fd = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp", "-noreset", "-screen", "0", SCREEN],
+            ["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp", "-noreset", "-screen", "0", screen],
             pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         number = b""
@@ -161,7 +190,7 @@ class Xvfb:
 class Saver:
     """One start of the saver, with its own record of control changes."""
 
-    def __init__(self, program, display, work_dir, tag, extra_env=None, record=True):
+    def __init__(self, program, display, work_dir, tag, extra_env=None, record=True, args=("/s",)):
         self.log_path = os.path.join(work_dir, f"changes-{tag}.log")
         runtime_dir = os.path.join(work_dir, f"runtime-{tag}")
         # A private directory for the record of running copies, so that no
@@ -188,7 +217,7 @@ class Saver:
         actions = [(os.POSIX_SPAWN_DUP2, null, 0), (os.POSIX_SPAWN_DUP2, null, 1),
                    (os.POSIX_SPAWN_DUP2, err, 2)]
         self.exec_us = monotonic_us()
-        self.pid = os.posix_spawn(program, [program, "/s"], env, file_actions=actions)
+        self.pid = os.posix_spawn(program, [program, *args], env, file_actions=actions)
         os.close(err)
         os.close(null)
         self.pidfd = os.pidfd_open(self.pid)

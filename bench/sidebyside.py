@@ -5,10 +5,12 @@ Every program gets an X server of its own, all of them start together, and
 all are measured over the same spans: the saver's title from 2 s after it
 appears to the first slide, and the minute that begins with the saver's first
 slide, its heaviest kind of scene. The figures are the processor time of the
-program and of its X server in each span, and the program's peak resident
-memory; the slides' figures also as ratios to the floor's. The floor
+program and of its X server in each span, and the program's private and peak
+resident memory; the slides' figures also as ratios to the floor's. The floor
 (Floor.c) does only the first slide's step, the cheapest way the X server
-offers, so that its figures are the least that the work can cost.
+offers, so that its figures are the least that the work can cost. A bare
+toolkit window with a text box (BareWindow.cpp) runs beside them as the
+reference for the saver's private memory.
 """
 
 import os
@@ -36,6 +38,15 @@ FLOOR = "floor"
 # that a step finds cold, the currency of what a larger program's step costs.
 COLD_LINES = 400
 COLD_FLOOR = "floor-cold"
+BARE = "bare"
+# The saver again in the other ways it is run beside the standalone show at
+# 24 bits: on a screen of 16 bits a pixel, and drawing on the root window
+# (-root) at either depth: {name: (screen, arguments, label)}.
+SAVER_VARIANTS = {
+    "saver-16": (processes.SHORT_PIXEL_SCREEN, ("/s",), "kazami.scr /s at 16 bits a pixel"),
+    "saver-root": (processes.SCREEN, ("-root",), "kazami.scr -root"),
+    "saver-root-16": (processes.SHORT_PIXEL_SCREEN, ("-root",), "kazami.scr -root at 16 bits a pixel"),
+}
 # The saver again, each as a client of a headless sway of its own (pixman
 # renderer): once with the compositor moving the pictures on surfaces of the
 # saver's own, once through the toolkit's own Wayland client, which draws
@@ -74,6 +85,13 @@ class Hack:
         self.process.wait()
 
 
+def private_memory_kb(pid):
+    """The private memory a process holds now (processes.private_kb's
+    measure, RssAnon where smaps_rollup is missing)."""
+    private = processes.private_kb(pid)
+    return private if private is not None else processes.anonymous_kb(pid)
+
+
 def available_hacks():
     return [h for h in HACKS if os.access(os.path.join(HACK_DIR, h), os.X_OK)]
 
@@ -104,22 +122,30 @@ class Spans:
         return result
 
 
-def measure(program, floor, picture, work_dir, first_slide_s):
+def measure(program, floor, bare, picture, work_dir, first_slide_s):
     """Returns one row per program, the saver's first and the floor's
     second: (name, title cpu, title X server cpu, slides cpu, slides X
-    server cpu, peak kB), and whether the task clock counted. The saver's
-    first slide comes first_slide_s after its exec (as measured in the
-    cycle's run)."""
+    server cpu, peak kB, private kB), and whether the task clock counted.
+    The private memory is the larger of two readings, at the title's end and
+    at the slides' end. The saver's first slide comes first_slide_s after
+    its exec (as measured in the cycle's run); bare is the built reference
+    window (BareWindow.cpp)."""
     hacks = available_hacks()
-    names = ["saver", FLOOR] + hacks + [COLD_FLOOR] + WAYLAND_NAMES
+    names = ["saver", FLOOR] + hacks + [COLD_FLOOR] + list(SAVER_VARIANTS) + [BARE] + WAYLAND_NAMES
     precise = processes.task_clock_works()
-    servers = {name: processes.Xvfb() for name in names if name not in WAYLAND_NAMES}
+    # Every name but the Wayland ones has an Xvfb of its own, at its
+    # variant's screen; the Wayland ones get a sway each, below.
+    servers = {name: processes.Xvfb(SAVER_VARIANTS[name][0] if name in SAVER_VARIANTS else processes.SCREEN)
+               for name in names if name not in WAYLAND_NAMES}
     programs = {}
     try:
         for name in WAYLAND_NAMES:
             servers[name] = processes.Sway(work_dir, name)
         saver = processes.Saver(program, servers["saver"].display, work_dir, "side-by-side", record=False)
         programs["saver"] = saver
+        for name, (_, args, _) in SAVER_VARIANTS.items():
+            programs[name] = processes.Saver(program, servers[name].display, work_dir, f"side-by-side-{name}",
+                                             record=False, args=args)
         exec_s = saver.exec_us / processes.MICROS
         for name, extra in ((WAYLAND, {}), (WAYLAND_TOOLKIT, {"KAZAMI_TOOLKIT_DRAWING": "1"})):
             programs[name] = processes.Saver(program, None, work_dir, f"side-by-side-{name}",
@@ -130,6 +156,11 @@ def measure(program, floor, picture, work_dir, first_slide_s):
                                     work_dir)
         for name in hacks:
             programs[name] = Hack(name, [os.path.join(HACK_DIR, name), "-root"], servers[name].display, work_dir)
+        programs[BARE] = Hack(BARE, [bare], servers[BARE].display, work_dir)
+
+        def private_now():
+            return {name: private_memory_kb(p.pid) if (p.running() if isinstance(p, Hack) else not p.exited(0))
+                    else None for name, p in programs.items()}
 
         def sleep_until(offset_s):
             time.sleep(max(0.0, exec_s + offset_s - processes.monotonic_us() / processes.MICROS))
@@ -140,16 +171,20 @@ def measure(program, floor, picture, work_dir, first_slide_s):
         title_spans = Spans(programs, servers, work_dir, "title", precise)
         sleep_until(first_slide_s - SCENE_MARGIN_S)
         title_shares = title_spans.shares(programs)
+        title_private = private_now()
         sleep_until(first_slide_s + SCENE_MARGIN_S)
         slide_spans = Spans(programs, servers, work_dir, "slides", precise)
         time.sleep(WINDOW_S)
         slide_shares = slide_spans.shares(programs)
+        slide_private = private_now()
         rows = []
         for name in names:
             p = programs[name]
             alive = slide_shares[name][0] is not None
             rss = processes.peak_rss_kb(p.pid) if alive else None
-            rows.append((name, *title_shares[name], *slide_shares[name], rss))
+            readings = [kb for kb in (title_private[name], slide_private[name]) if kb is not None]
+            private = max(readings) if alive and readings else None
+            rows.append((name, *title_shares[name], *slide_shares[name], rss, private))
         return rows, precise
     finally:
         for p in programs.values():
@@ -172,35 +207,49 @@ def table(rows, precise):
     """The side-by-side table in Markdown."""
     floor = rows[1]
     lines = ["| program | title | its X server | slides | its X server | slides, times the floor | "
-             "its X server, times the floor's | peak memory |",
-             "|---|---|---|---|---|---|---|---|"]
-    for name, title_cpu, title_x, cpu, x_cpu, rss in rows:
+             "its X server, times the floor's | private memory | peak resident |",
+             "|---|---|---|---|---|---|---|---|---|"]
+    for name, title_cpu, title_x, cpu, x_cpu, rss, private in rows:
         label = {"saver": "kazami.scr", FLOOR: "the floor (Floor.c)",
                  COLD_FLOOR: f"the floor and {COLD_LINES} cold cache lines a step",
+                 BARE: "a bare Qt window with a text box (BareWindow.cpp)",
                  WAYLAND: "kazami.scr on sway, the compositor moving its surfaces (server column: sway)",
-                 WAYLAND_TOOLKIT: "kazami.scr on sway, the toolkit's Wayland client (server column: sway)"}.get(
-                     name, name)
-        rss_text = f"{rss / 1024:.1f} MB" if rss is not None else "–"
+                 WAYLAND_TOOLKIT: "kazami.scr on sway, the toolkit's Wayland client (server column: sway)",
+                 **{variant: text for variant, (_, _, text) in SAVER_VARIANTS.items()}}.get(name, name)
         lines.append(f"| {label} | {share_text(title_cpu)} | {share_text(title_x, '–')} | {share_text(cpu)} | "
-                     f"{share_text(x_cpu, '–')} | {ratio(cpu, floor[3])} | {ratio(x_cpu, floor[4])} | {rss_text} |")
+                     f"{share_text(x_cpu, '–')} | {ratio(cpu, floor[3])} | {ratio(x_cpu, floor[4])} | "
+                     f"{megabytes(private)} | {megabytes(rss)} |")
     lines.append("")
-    lines.append(f"Each program on its own Xvfb {processes.SCREEN} (the two Wayland rows on a headless sway of "
-                 f"that size with the pixman renderer), all started together; the title from "
+    lines.append(f"Each program on its own Xvfb {processes.SCREEN} (the saver's rows at 16 bits a pixel on "
+                 f"{processes.SHORT_PIXEL_SCREEN}; the two Wayland rows on a headless sway of that size with the "
+                 f"pixman renderer), all started together; the title from "
                  f"{TITLE_SETTLE_S:.0f} s after exec to {SCENE_MARGIN_S:.1f} s before the first slide, the slides "
                  f"over the {WINDOW_S:.0f} s from {SCENE_MARGIN_S:.1f} s after it; the saver without its record of "
                  f"changes, its scenes placed by the times the cycle's run measured. The hacks draw on the root window (-root); the floor only slides the "
                  f"first photograph. Processor time "
                  + ("as the scheduler counts it (perf stat -e task-clock on each process)." if precise else
                     "by the kernel's tick accounting (utime + stime; perf could not count here).")
-                 + " The X server's share is left out (–) where it could not be counted.")
+                 + " The X server's share is left out (–) where it could not be counted. Private memory: "
+                 "Private_Dirty of /proc/<pid>/smaps_rollup, the larger of its readings at the title's end and "
+                 "the slides' end; peak resident: VmHWM at the slides' end.")
     lines.append("")
     lines.append(cold_line_text(rows))
     return "\n".join(lines)
 
 
+def megabytes(kb):
+    return f"{kb / 1024:.1f} MB" if kb is not None else "–"
+
+
+def row_of(rows, name):
+    return next((row for row in rows if row[0] == name), None)
+
+
 def peers(rows):
-    """The hacks' rows (neither the saver nor a floor)."""
-    return [row for row in rows[2:] if row[0] != COLD_FLOOR and row[0] not in WAYLAND_NAMES]
+    """The hacks' rows (neither the saver in any of its ways, nor a floor,
+    nor the bare window)."""
+    return [row for row in rows[2:]
+            if row[0] not in (COLD_FLOOR, BARE) and row[0] not in SAVER_VARIANTS and row[0] not in WAYLAND_NAMES]
 
 
 def wayland_rows(rows):

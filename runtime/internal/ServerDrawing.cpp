@@ -178,7 +178,10 @@ void ServerDrawing::fillForm(FormWindow& form)
     if (!display)
         return;
     const auto window = static_cast<std::uint32_t>(form.winId());
-    display->setBackgroundPixel(window, ServerDisplay::pixelOf(rgb));
+    const std::optional<ServerDisplay::Format> format = display->formatOf(window);
+    if (!format)
+        return;
+    display->setBackgroundPixel(window, ServerDisplay::pixelOf(*format, rgb));
     display->repaint(window);
     display->flushSoon();
 }
@@ -187,10 +190,11 @@ void ServerDrawing::fillBlack(QWidget& window)
 {
     ServerDisplay* display = XConnections::serverDisplay();
     const auto id = static_cast<std::uint32_t>(window.winId());
-    if (!display || !display->formatOf(id))
+    const std::optional<ServerDisplay::Format> format = display ? display->formatOf(id) : std::nullopt;
+    if (!format)
         return;
     window.setUpdatesEnabled(false);
-    display->setBackgroundPixel(id, ServerDisplay::pixelOf(0));
+    display->setBackgroundPixel(id, ServerDisplay::pixelOf(*format, 0));
     display->flushSoon();
 }
 

@@ -4,6 +4,7 @@
 // server: they start the server, point the toolkit at it, and then run here.
 // Those binaries link the real-window test kit, whose XvfbServer this uses.
 
+#include "RootPixels.h"
 #include "XvfbServer.h"
 
 #include "SessionRuntimeDirectory.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kazami::testkit {
@@ -71,7 +73,7 @@ inline xcb_connection_t* toolkitConnection()
 }
 
 // Every screen as the X server holds it, side by side, read on a connection
-// of the test's own.
+// of the test's own, in 8 bits a channel whatever the screens' depth.
 inline QImage grabScreens()
 {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
@@ -79,17 +81,10 @@ inline QImage grabScreens()
     int width = 0;
     int height = 0;
     for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem; xcb_screen_next(&it)) {
-        const xcb_screen_t* screen = it.data;
-        const forms::XcbOwned<xcb_get_image_reply_t> reply(
-            xcb_get_image_reply(connection,
-                                xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
-                                              screen->width_in_pixels, screen->height_in_pixels, ~0u),
-                                nullptr));
-        if (!reply)
+        QImage root = grabRoot(connection, it.data);
+        if (root.isNull())
             continue;
-        roots.push_back(QImage(xcb_get_image_data(reply.get()), screen->width_in_pixels, screen->height_in_pixels,
-                               QImage::Format_RGB32)
-                            .copy());
+        roots.push_back(std::move(root));
         width += roots.back().width();
         height = std::max(height, roots.back().height());
     }

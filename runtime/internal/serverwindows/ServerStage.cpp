@@ -81,7 +81,7 @@ std::unique_ptr<ServerStage> ServerStage::start(ServerDisplay& display, const st
         return nullptr;
     std::unique_ptr<ServerStage> stage(new ServerStage(display, placement, *format));
     stage->window_ =
-        display.createWindow(placement.parent, QRect(0, 0, 1, 1), *format, ServerDisplay::pixelOf(backRgb));
+        display.createWindow(placement.parent, QRect(0, 0, 1, 1), *format, ServerDisplay::pixelOf(*format, backRgb));
     stage->copier_ = display.createCopier(stage->window_);
     ServerStage* const self = stage.get();
     display.watchExposures(stage->window_, [self](const QRect& exposed) { self->repaint(exposed, false); });
@@ -130,7 +130,7 @@ bool ServerStage::add(const ChildState& child)
     const bool painted = std::holds_alternative<const ImageLook*>(child.look)
         && std::all_of(sprites_.begin(), sprites_.end(), [](const Sprite& s) { return s.window == 0; });
     if (!painted)
-        sprite.window = display_.createWindow(window_, QRect(0, 0, 1, 1), format_, ServerDisplay::pixelOf(0));
+        sprite.window = display_.createWindow(window_, QRect(0, 0, 1, 1), format_, ServerDisplay::pixelOf(format_, 0));
     sprites_.push_back(std::move(sprite));
     // The vector may have moved every sprite.
     listShownPainted();
@@ -182,7 +182,7 @@ void ServerStage::place(const QRect& rectInForm, bool shown)
 
 void ServerStage::setBackColor(std::uint32_t rgb)
 {
-    display_.setBackgroundPixel(window_, ServerDisplay::pixelOf(rgb));
+    display_.setBackgroundPixel(window_, ServerDisplay::pixelOf(format_, rgb));
     display_.repaint(window_);
     repaint(QRegion(0, 0, rect_.width(), rect_.height()), false);
     display_.flushSoon();
@@ -365,9 +365,12 @@ std::optional<std::uint32_t> ServerStage::pixmapFor(const Picture& picture, QSiz
 
 std::optional<std::uint32_t> ServerStage::drawLabel(const LabelLook& look, QSize logical, QSize size)
 {
-    // Drawn as the toolkit draws it at the form's pixel ratio.
+    // Drawn as the toolkit draws it at the form's pixel ratio, into pixels
+    // of the window's own layout as the toolkit's backing store has them: a
+    // glyph's edge blended at 16 bits a pixel is not the same as one blended
+    // at 32 and then converted.
     const double ratio = placement_.drawingRatio;
-    QImage image(QSize(scaled(logical.width(), ratio), scaled(logical.height(), ratio)), QImage::Format_RGB32);
+    QImage image(QSize(scaled(logical.width(), ratio), scaled(logical.height(), ratio)), format_.pixels);
     image.setDevicePixelRatio(ratio);
     {
         QPainter painter(&image);

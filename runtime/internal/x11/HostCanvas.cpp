@@ -33,7 +33,7 @@ std::unique_ptr<HostCanvas> HostCanvas::open(std::uint32_t host, QSize size)
     ServerDisplay* display = connections ? connections->drawing() : nullptr;
     if (!display)
         return nullptr;
-    const std::optional<ServerDisplay::Format> known = display->pictureFormatOf(host);
+    const std::optional<ServerDisplay::Format> known = display->formatOf(host);
     // A window of a layout that this code cannot write still covers the
     // host, in the host's own format.
     ServerDisplay::Format format;
@@ -46,9 +46,9 @@ std::unique_ptr<HostCanvas> HostCanvas::open(std::uint32_t host, QSize size)
     std::unique_ptr<HostCanvas> canvas(new HostCanvas(*display, format));
     canvas->writable_ = known.has_value();
     const QRect covered(QPoint(0, 0), size);
-    canvas->window_ = display->createWindow(host, covered, format, ServerDisplay::pixelOf(Black));
+    canvas->window_ = display->createWindow(host, covered, format, ServerDisplay::pixelOf(format, Black));
     passInput(connections->own(), canvas->window_);
-    canvas->form_ = display->createWindow(canvas->window_, covered, format, ServerDisplay::pixelOf(Black));
+    canvas->form_ = display->createWindow(canvas->window_, covered, format, ServerDisplay::pixelOf(format, Black));
     canvas->copier_ = display->createCopier(canvas->form_);
     HostCanvas* const self = canvas.get();
     display->watchExposures(canvas->form_, [self](const QRect& exposed) { self->paint(exposed); });
@@ -88,7 +88,7 @@ void HostCanvas::placeForm(const QRect& rect)
 void HostCanvas::fillForm(std::uint32_t rgb)
 {
     picture_ = QImage();
-    display_.setBackgroundPixel(form_, ServerDisplay::pixelOf(rgb));
+    display_.setBackgroundPixel(form_, ServerDisplay::pixelOf(format_, rgb));
     display_.repaint(form_);
     display_.flushSoon();
 }
@@ -96,7 +96,7 @@ void HostCanvas::fillForm(std::uint32_t rgb)
 void HostCanvas::showPicture(const QImage& picture, const QRect& changed)
 {
     if (picture_.isNull())
-        display_.setBackgroundPixel(form_, ServerDisplay::pixelOf(Black));
+        display_.setBackgroundPixel(form_, ServerDisplay::pixelOf(format_, Black));
     picture_ = picture;
     paint(changed);
     display_.flushSoon();

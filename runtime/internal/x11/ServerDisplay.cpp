@@ -19,9 +19,13 @@ namespace {
 
 constexpr std::uint8_t RowPadBits = 32;
 constexpr std::uint32_t OpaqueAlpha = 0xFF000000;
+constexpr std::uint32_t RgbMask = 0xFFFFFF;
+constexpr int PixelBits16 = 16;
 
 // The TrueColor layouts whose pixels the toolkit can make as they are on
-// the server: 8 bits a channel in 32 bits, and the two 16-bit layouts.
+// the server: those of 24-bit and 32-bit screens (8 bits a channel in 32
+// bits), of 16-bit and 15-bit ones (in 16 bits), and of 30-bit ones (10
+// bits a channel in 32 bits), red high or low.
 struct Layout {
     std::uint8_t bitsPerPixel;
     std::uint32_t red;
@@ -33,6 +37,8 @@ constexpr Layout Layouts[] = {
     {32, 0xFF0000, 0x00FF00, 0x0000FF, QImage::Format_RGB32},
     {16, 0xF800, 0x07E0, 0x001F, QImage::Format_RGB16},
     {16, 0x7C00, 0x03E0, 0x001F, QImage::Format_RGB555},
+    {32, 0x3FF00000, 0x000FFC00, 0x000003FF, QImage::Format_RGB30},
+    {32, 0x000003FF, 0x000FFC00, 0x3FF00000, QImage::Format_BGR30},
 };
 constexpr std::uint32_t RequestUnitBytes = 4;
 // The fixed part of a PutImage request.
@@ -42,6 +48,17 @@ constexpr std::uint32_t PutImageHeaderBytes = 24;
 constexpr std::uint32_t StripBytes = 64 * 1024;
 // No drawable has this depth, so a pixmap asked for at it is refused.
 constexpr std::uint8_t RefusedDepth = 0;
+
+// The bits a pixel of a layout takes in memory (QPixelFormat counts only
+// those that hold a channel, 15 for RGB555).
+int bitsPerPixelOf(QImage::Format pixels)
+{
+    for (const Layout& layout : Layouts) {
+        if (layout.pixels == pixels)
+            return layout.bitsPerPixel;
+    }
+    return QImage::toPixelFormat(pixels).bitsPerPixel();
+}
 
 bool& enabledFlag()
 {
@@ -121,7 +138,7 @@ std::optional<QImage::Format> ServerDisplay::layoutOf(const Format& format) cons
     return std::nullopt;
 }
 
-std::optional<ServerDisplay::Format> ServerDisplay::pictureFormatOf(std::uint32_t window)
+std::optional<ServerDisplay::Format> ServerDisplay::formatOf(std::uint32_t window)
 {
     const xcb_get_window_attributes_cookie_t attributesAsked = xcb_get_window_attributes(connection_, window);
     const xcb_get_geometry_cookie_t geometryAsked = xcb_get_geometry(connection_, window);
@@ -135,14 +152,6 @@ std::optional<ServerDisplay::Format> ServerDisplay::pictureFormatOf(std::uint32_
     if (!pixels)
         return std::nullopt;
     format.pixels = *pixels;
-    return format;
-}
-
-std::optional<ServerDisplay::Format> ServerDisplay::formatOf(std::uint32_t window)
-{
-    const std::optional<Format> format = pictureFormatOf(window);
-    if (!format || format->pixels != QImage::Format_RGB32)
-        return std::nullopt;
     return format;
 }
 
@@ -266,7 +275,7 @@ std::vector<unsigned> ServerDisplay::putStrips(std::uint32_t gc, const QImage& i
                                                std::uint32_t drawable, const Format& format, bool checked)
 {
     std::vector<unsigned> checks;
-    const int bytesPerPixel = QImage::toPixelFormat(format.pixels).bitsPerPixel() / CHAR_BIT;
+    const int bytesPerPixel = bitsPerPixelOf(format.pixels) / CHAR_BIT;
     // Rows padded to whole 32-bit words, as the server keeps them.
     const std::uint32_t rowBytes =
         ((static_cast<std::uint32_t>(part.width() * bytesPerPixel) + RowPadBits / CHAR_BIT - 1)
@@ -357,7 +366,25 @@ void ServerDisplay::put(std::uint32_t copier, const QImage& image, const QRect& 
 
 void ServerDisplay::freePixmap(std::uint32_t pixmap) { xcb_free_pixmap(connection_, pixmap); }
 
-std::uint32_t ServerDisplay::pixelOf(std::uint32_t rgb) { return OpaqueAlpha | (rgb & 0xFFFFFF); }
+std::uint32_t ServerDisplay::pixelOf(const Format& format, std::uint32_t rgb)
+{
+    const std::uint32_t opaque = OpaqueAlpha | (rgb & RgbMask);
+    if (format.pixels == QImage::Format_RGB32)
+        return opaque;
+    // One pixel converted as the pictures are, so that a window's background
+    // and a picture's pixels of the same colour are the same on the server.
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.setPixel(0, 0, opaque);
+    pixel.convertTo(format.pixels);
+    if (bitsPerPixelOf(format.pixels) == PixelBits16) {
+        std::uint16_t value = 0;
+        std::memcpy(&value, pixel.constBits(), sizeof value);
+        return value;
+    }
+    std::uint32_t value = 0;
+    std::memcpy(&value, pixel.constBits(), sizeof value);
+    return value;
+}
 
 void ServerDisplay::flush()
 {

@@ -20,11 +20,11 @@ namespace forms {
 // requests, on the toolkit's own connection, for windows and pixmaps that
 // the toolkit does not draw; where the toolkit runs off the display (inside
 // a host's window), on the program's own connection, for every window the
-// program shows. The connections' owner makes it, on X11 only. The stage
-// takes only pixel layouts it can write directly (TrueColor, 8 bits a
-// channel in 32-bit pixels, the client's byte order), and everywhere else
-// the toolkit's drawing is the path; a picture of the toolkit's is put into
-// a window of 16-bit pixels too.
+// program shows. The connections' owner makes it, on X11 only. It writes
+// the TrueColor layouts that a QImage format holds as the server keeps them
+// (8 or 10 bits a channel in 32-bit pixels, 5 or 6 in 16-bit ones, in the
+// client's byte order), which covers every screen the program accepts as
+// servers set them up; on any other the toolkit's drawing is the path.
 class ServerDisplay {
 public:
     // The window layout that windows and pixmaps made for a parent share.
@@ -45,12 +45,8 @@ public:
     static void setEnabled(bool enabled);
     static bool enabled();
 
-    // The format of a window's pixels, when it is one that the stage can
-    // write: 8 bits a channel.
+    // The format of a window's pixels, when it is one that this code writes.
     std::optional<Format> formatOf(std::uint32_t window);
-    // The same for a window that only takes whole pictures (put): 16-bit
-    // pixels too.
-    std::optional<Format> pictureFormatOf(std::uint32_t window);
 
     std::uint32_t createWindow(std::uint32_t parent, const QRect& rect, const Format& format, std::uint32_t backPixel);
     void destroyWindow(std::uint32_t window);
@@ -91,8 +87,10 @@ public:
     void setUploadObserver(std::function<void(QSize)> observer) { uploadObserver_ = std::move(observer); }
     void freePixmap(std::uint32_t pixmap);
 
-    // The pixel value of an opaque colour given as 0xRRGGBB.
-    static std::uint32_t pixelOf(std::uint32_t rgb);
+    // The pixel value of an opaque colour given as 0xRRGGBB in a window of
+    // `format`, the same value that the colour takes in a picture converted
+    // to it (QImage::convertToFormat).
+    static std::uint32_t pixelOf(const Format& format, std::uint32_t rgb);
 
     // Sends what is queued now.
     void flush();

@@ -81,11 +81,10 @@ TEST_F(HostedModeTest, WithNoRuntimeDirectoryTheTemporaryFolderIsLeftAsItWas)
     EXPECT_EQ(temporary.entries(), std::vector<std::string>{});
 }
 
-// On a screen of 16 bits a pixel, whose pixels the X server's stage does not
-// take, the toolkit's picture of the stage goes into the host's window in
-// the screen's own layout: the host is covered and the title lit in the
-// stage's place.
-TEST(HostedModeOnAShortPixelScreen, ShowsTheToolkitsPictureOfTheStage)
+// On a screen of 16 bits a pixel the X server shows the stage in the host's
+// window in the screen's own layout: the host is covered and the title lit
+// in the stage's place.
+TEST(HostedModeOnAShortPixelScreen, ShowsTheStage)
 {
     XvfbServer server({"1024x768x16"});
     ASSERT_TRUE(server.running());

@@ -228,11 +228,13 @@ TEST(ServerStageTest, TheToolkitTakesTheImageOverWhereItMovedOnTheServer)
 } // namespace
 
 // The cases need a real X server of their own, at a pixel ratio of 1, so
-// that the form's pixels are the screen's.
+// that the form's pixels are the screen's; its depth comes from the test's
+// environment (24 bits a pixel unless it says otherwise).
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    kazami::e2e::XvfbServer server({"1024x768"}, false);
+    const char* depth = std::getenv("KAZAMI_TEST_DEPTH");
+    kazami::e2e::XvfbServer server({std::string("1024x768x") + (depth && *depth ? depth : "24")}, false);
     if (!kazami::testkit::pointToolkitAt(server))
         return 1;
     unsetenv("QT_SCALE_FACTOR");

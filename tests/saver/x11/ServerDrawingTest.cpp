@@ -447,7 +447,8 @@ TEST(ServerDrawingTest, ABlackCoverHidesTheDesktopOnBothPaths)
 } // namespace
 
 // The cases need a real X server of their own; the screen sizes (several,
-// separated by commas, make one desktop) and the pixel ratio, through the
+// separated by commas, make one desktop; a size may end in its depth, as
+// 1024x768x16) and the pixel ratio, through the
 // toolkit's own variable, come from the test's environment.
 int main(int argc, char** argv)
 {
