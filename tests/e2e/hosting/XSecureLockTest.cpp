@@ -1,3 +1,4 @@
+#include "DisplayReservation.h"
 #include "HostedSaver.h"
 #include "Stage.h"
 #include "TemporaryDirectory.h"
@@ -42,7 +43,10 @@ int occurrences(const std::string& text, const std::regex& pattern)
 }
 
 // The real xsecurelock runs the saver in its saver window, the saver under
-// xtrace, which writes down every request the saver sends. A window inside
+// xtrace, which writes down every request the saver sends. xtrace listens
+// on a display number of its own, reserved for it: left to its default
+// number it would share it with whatever X server holds that number, and
+// the saver would talk to that server past it. A window inside
 // the lock is no top-level window: the saver says nothing of its windows to
 // a window manager, so xsecurelock, which hears every message sent to the
 // root window, logs none that it did not expect, at any lock.
@@ -59,11 +63,14 @@ TEST(XSecureLockTest, TheSaverInsideTheLockSendsTheWindowManagerNothingAtAnyLock
     for (int lock = 1; lock <= Locks; ++lock) {
         SCOPED_TRACE("lock " + std::to_string(lock));
         testkit::TemporaryDirectory scratch;
+        const DisplayReservation proxy;
+        ASSERT_TRUE(proxy.held());
         const std::string trace = scratch.path() + "/trace.log";
         const std::string script = scratch.path() + "/saver.sh";
         {
             std::ofstream out(script);
-            out << "#!/bin/sh\nexec xtrace -n -o '" << trace << "' -- '" << saverPath() << "'\n";
+            out << "#!/bin/sh\nexec xtrace -n -D '" << proxy.display() << "' -o '" << trace << "' -- '" << saverPath()
+                << "'\n";
         }
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
 

@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "DisplayReservation.h"
 #include "Polling.h"
 #include "ProcessTable.h"
 #include "RegisteredChild.h"
@@ -18,6 +19,7 @@ namespace {
 
 using kazami::e2e::captureOutput;
 using kazami::e2e::ChildProcess;
+using kazami::e2e::DisplayReservation;
 using kazami::e2e::endedBy;
 using kazami::e2e::pollUntil;
 using kazami::e2e::readProcEntry;
@@ -224,7 +226,11 @@ TEST(SaverWithoutDisplay, SaysSoInOneLineAndFails)
         const char* name;
         std::string display;
     };
-    const Case cases[] = {{"DISPLAY unset", ""}, {"no server there", ":9997"}, {"nonsense", "no-such-host:x"}};
+    // A reserved number has no server behind it, and none can start there
+    // while the test runs.
+    const DisplayReservation vacant;
+    ASSERT_TRUE(vacant.held());
+    const Case cases[] = {{"DISPLAY unset", ""}, {"no server there", vacant.display()}, {"nonsense", "no-such-host:x"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ChildProcess saver(saverPath(), {"/s"},
