@@ -19,10 +19,12 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -126,6 +128,23 @@ Seen look(StageForm& form)
                 drawnByServer(form)};
 }
 
+// What the screen shows once `shown` holds of it, or at the expose timeout.
+// Where the toolkit paints again, its picture reaches the screen only after
+// the server's expose has passed the toolkit's reader thread (QXcbEventQueue)
+// to the main thread, which a loaded machine can delay past any fixed number
+// of rounds; the server's own copies are done within a round trip.
+template <typename Shown>
+Seen lookUntil(StageForm& form, Shown shown)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ExposeTimeoutMs);
+    Seen seen = look(form);
+    while (!shown(seen) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+        seen = look(form);
+    }
+    return seen;
+}
+
 class ServerStageMove : public ::testing::TestWithParam<MoveCase> {};
 
 // The image is painted into the box's window by the server and moved by
@@ -211,7 +230,10 @@ TEST(ServerStageTest, TheToolkitTakesTheImageOverWhereItMovedOnTheServer)
             form->image.Move(twipsX(To.x()), twipsY(To.y()));
             form->box.setBorderStyle(1);
             clock.at(clock.now(), [&] {
-                seen = look(*form);
+                seen = lookUntil(*form, [&](const Seen& now) {
+                    return pixelsOtherThan(now.screen, QRect(To, ImageSize).translated(now.boxOnScreen), ImageRgb) == 0
+                        && pixelsOtherThan(now.screen, QRect(From, ImageSize).translated(now.boxOnScreen), BoxRgb) == 0;
+                });
                 forms::End();
             });
         });
