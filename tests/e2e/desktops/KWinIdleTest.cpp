@@ -4,6 +4,7 @@
 #include "Polling.h"
 #include "ProcessTable.h"
 #include "ShowOnScreen.h"
+#include "SwayIdleLog.h"
 #include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -24,22 +25,9 @@ constexpr int IdleStartTimeoutMs = 30000;
 constexpr int ExitTimeoutMs = 10000;
 // The idle time, in seconds, after which swayidle starts the show.
 const char* const IdleSeconds = "1";
-// What swayidle says, in its debug output, when a command it waited for has
-// ended; the status follows.
-const char* const ExitStatusMark = "Process exit status: ";
 // Where the pointer waits, over the show but outside the stage.
 constexpr int PointerX = 100;
 constexpr int PointerY = 100;
-
-// The statuses of the commands swayidle has seen end, in order.
-std::vector<int> exitStatuses(const std::string& log)
-{
-    std::vector<int> statuses;
-    const std::string mark = ExitStatusMark;
-    for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
-        statuses.push_back(std::atoi(log.c_str() + at + mark.size()));
-    return statuses;
-}
 
 // swayidle on KDE Plasma's compositor, with the line that the README gives
 // and a timeout of a second, in the session's environment (so the show runs
@@ -92,9 +80,10 @@ TEST(KWinIdle, SwayidleStartsTheShowAfterASecondOfIdleInputEndsItAndTheNextIdleS
             << "the show is not on the screen: " << describeScreen(kwin, shot);
 
         ASSERT_TRUE(rounds[round].input());
-        ASSERT_TRUE(pollUntil([&] { return exitStatuses(swayidle->standardError()).size() > round; }, ExitTimeoutMs))
+        ASSERT_TRUE(
+            pollUntil([&] { return swayidleExitStatuses(swayidle->standardError()).size() > round; }, ExitTimeoutMs))
             << swayidle->standardError();
-        EXPECT_EQ(exitStatuses(swayidle->standardError()).back(), 0) << swayidle->standardError();
+        EXPECT_EQ(swayidleExitStatuses(swayidle->standardError()).back(), 0) << swayidle->standardError();
         EXPECT_TRUE(pollUntil([&] { return copies.running().empty(); }, PromptExitMs));
         previous = show;
     }

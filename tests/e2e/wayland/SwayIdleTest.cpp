@@ -5,6 +5,7 @@
 #include "Snapshot.h"
 #include "Stage.h"
 #include "SwayCompositor.h"
+#include "SwayIdleLog.h"
 #include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +26,6 @@ using testkit::StageHeight;
 using testkit::StageWidth;
 // The idle time, in seconds, after which swayidle starts the show.
 const char* const IdleSeconds = "1";
-// What swayidle says, in its debug output, when a command it waited for has
-// ended; the status follows.
-const char* const ExitStatusMark = "Process exit status: ";
 
 // The first output black with the stage lit in its middle and nothing of the
 // desktop left.
@@ -41,16 +39,6 @@ bool showsTheSaver(const SwayCompositor& sway, const Snapshot& shot)
     const std::optional<PixelRect> lit = shot.litBounds(output);
     return lit && lit->x >= stage.x && lit->y >= stage.y && lit->right() <= stage.right()
         && lit->bottom() <= stage.bottom() && shot.countOf(output, SwayCompositor::BackgroundRgb) == 0;
-}
-
-// The statuses of the commands swayidle has seen end, in order.
-std::vector<int> exitStatuses(const std::string& log)
-{
-    std::vector<int> statuses;
-    const std::string mark = ExitStatusMark;
-    for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
-        statuses.push_back(std::atoi(log.c_str() + at + mark.size()));
-    return statuses;
 }
 
 // swayidle as a user's session starts it, with the line the README gives and
@@ -91,9 +79,10 @@ TEST(SwayIdle, StartsTheShowAfterASecondOfIdleAKeyEndsItAndTheNextIdleSecondStar
             << "not the saver on the screen; " << swayidle->standardError();
 
         sway.typeKey(rounds[round].key);
-        ASSERT_TRUE(pollUntil([&] { return exitStatuses(swayidle->standardError()).size() > round; }, ExitTimeoutMs))
+        ASSERT_TRUE(
+            pollUntil([&] { return swayidleExitStatuses(swayidle->standardError()).size() > round; }, ExitTimeoutMs))
             << swayidle->standardError();
-        EXPECT_EQ(exitStatuses(swayidle->standardError()).back(), 0) << swayidle->standardError();
+        EXPECT_EQ(swayidleExitStatuses(swayidle->standardError()).back(), 0) << swayidle->standardError();
         EXPECT_TRUE(pollUntil([&] { return copies.running().empty(); }, PromptExitMs));
         previous = show;
     }
