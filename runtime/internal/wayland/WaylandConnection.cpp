@@ -167,7 +167,16 @@ struct WaylandListeners {
         if (WaylandConnection::Output* known = outputOf(data, output); known && (flags & WL_OUTPUT_MODE_CURRENT))
             known->modeSize = QSize(width, height);
     }
-    static void outputDone(void*, wl_output*) {}
+    static void outputDone(void* data, wl_output* output)
+    {
+        WaylandConnection::Output* known = outputOf(data, output);
+        if (!known || known->announced)
+            return;
+        known->announced = true;
+        auto* connection = static_cast<WaylandConnection*>(data);
+        if (connection->onOutputAdded)
+            connection->onOutputAdded(output);
+    }
     static void scale(void* data, wl_output* output, std::int32_t factor)
     {
         if (WaylandConnection::Output* known = outputOf(data, output))
@@ -332,6 +341,33 @@ const wl_output_listener WaylandListeners::output = [] {
 }();
 const wl_seat_listener WaylandListeners::seat = {capabilities, seatName};
 
+struct WaylandConnection::Answer {
+    WaylandConnection* connection = nullptr;
+    wl_callback* callback = nullptr;
+    std::function<void()> then;
+
+    ~Answer()
+    {
+        if (callback)
+            wl_callback_destroy(callback);
+    }
+
+    static void done(void* data, wl_callback*, std::uint32_t)
+    {
+        auto* answer = static_cast<Answer*>(data);
+        std::function<void()> then = std::move(answer->then);
+        std::vector<std::unique_ptr<Answer>>& answers = answer->connection->answers_;
+        answers.erase(
+            std::remove_if(answers.begin(), answers.end(), [answer](const auto& held) { return held.get() == answer; }),
+            answers.end());
+        if (then)
+            then();
+    }
+    static const wl_callback_listener listener;
+};
+
+const wl_callback_listener WaylandConnection::Answer::listener = {done};
+
 WaylandConnection::WaylandConnection() = default;
 
 WaylandConnection::~WaylandConnection()
@@ -341,6 +377,7 @@ WaylandConnection::~WaylandConnection()
     incoming_.reset();
     if (!display_)
         return;
+    answers_.clear();
     seats_.clear();
     for (const Output& output : outputs_)
         wl_output_release(output.output);
@@ -417,7 +454,7 @@ void WaylandConnection::addGlobal(std::uint32_t name, const char* interface, std
         layerShell_ = static_cast<zwlr_layer_shell_v1*>(bind(zwlr_layer_shell_v1_interface, LayerShellVersion));
     } else if (is(wl_output_interface)) {
         auto* output = static_cast<wl_output*>(bind(wl_output_interface, OutputVersion));
-        outputs_.push_back(Output{output, name, {}, 1});
+        outputs_.push_back(Output{output, name, {}, 1, false});
         wl_output_add_listener(output, &WaylandListeners::output, this);
     } else if (is(wl_seat_interface)) {
         bindSeat(name, version);
@@ -441,8 +478,11 @@ void WaylandConnection::removeGlobal(std::uint32_t name)
     const auto output =
         std::find_if(outputs_.begin(), outputs_.end(), [name](const Output& o) { return o.name == name; });
     if (output != outputs_.end()) {
-        wl_output_release(output->output);
+        wl_output* const going = output->output;
         outputs_.erase(output);
+        if (onOutputRemoved)
+            onOutputRemoved(going);
+        wl_output_release(going);
     }
     seats_.erase(std::remove_if(seats_.begin(), seats_.end(), [name](const auto& seat) { return seat->name == name; }),
                  seats_.end());
@@ -546,6 +586,17 @@ bool WaylandConnection::roundTrip()
         return false;
     }
     return true;
+}
+
+void WaylandConnection::whenAnswered(std::function<void()> then)
+{
+    auto answer = std::make_unique<Answer>();
+    answer->connection = this;
+    answer->then = std::move(then);
+    answer->callback = wl_display_sync(display_);
+    wl_callback_add_listener(answer->callback, &Answer::listener, answer.get());
+    answers_.push_back(std::move(answer));
+    flushSoon();
 }
 
 void WaylandConnection::dispatchIncoming()

@@ -2,6 +2,7 @@
 
 #include "Polling.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -188,25 +189,52 @@ bool SwayCompositor::waitForSockets()
     return true;
 }
 
+bool SwayCompositor::succeeded(const std::vector<std::string>& command) const
+{
+    return run(command).find("\"success\": true") != std::string::npos;
+}
+
 bool SwayCompositor::addOutputs(const std::vector<std::string>& sizes)
 {
-    int left = outputs_.front().right();
-    for (size_t i = 0; i < sizes.size(); ++i) {
-        const Size size = parseSize(sizes[i]);
-        const std::string name = "HEADLESS-" + std::to_string(i + 2);
-        const bool made = run({"swaymsg", "create_output"}).find("\"success\": true") != std::string::npos
-            && run({"swaymsg", "output", name, "resolution",
-                    std::to_string(size.width) + "x" + std::to_string(size.height), "position", std::to_string(left),
-                    "0"})
-                    .find("\"success\": true")
-                != std::string::npos;
-        if (!made) {
-            failure_ = "could not add the output " + name;
+    names_ = {"HEADLESS-1"};
+    for (const std::string& size : sizes) {
+        if (!plugOutput(size)) {
+            failure_ = "could not add the output " + size;
             return false;
         }
-        outputs_.push_back({left, 0, size.width, size.height});
-        left += size.width;
     }
+    return true;
+}
+
+bool SwayCompositor::plugOutput(const std::string& sizeText)
+{
+    const Size size = parseSize(sizeText);
+    int left = 0;
+    for (const PixelRect& output : outputs_)
+        left = std::max(left, output.right());
+    const std::string name = "HEADLESS-" + std::to_string(made_ + 1);
+    if (!succeeded({"swaymsg", "create_output"}))
+        return false;
+    ++made_;
+    if (!succeeded({"swaymsg", "output", name, "resolution", sizeText, "position", std::to_string(left), "0"}))
+        return false;
+    outputs_.push_back({left, 0, size.width, size.height});
+    names_.push_back(name);
+    return true;
+}
+
+bool SwayCompositor::scaleOutput(size_t index, const std::string& mode, double scale)
+{
+    if (index >= outputs_.size())
+        return false;
+    std::ostringstream factor;
+    factor << scale;
+    if (!succeeded({"swaymsg", "output", names_[index], "mode", mode, "scale", factor.str()}))
+        return false;
+    const Size size = parseSize(mode);
+    outputs_[index].width = size.width;
+    outputs_[index].height = size.height;
+    captureScale_ = factor.str();
     return true;
 }
 
@@ -274,12 +302,14 @@ bool SwayCompositor::giveToDesktopUser(const std::string& folder) const
 
 bool SwayCompositor::focusOutput(size_t index) const
 {
-    return run({"swaymsg", "focus", "output", "HEADLESS-" + std::to_string(index + 1)}).find("\"success\": true")
-        != std::string::npos;
+    return index < names_.size() && succeeded({"swaymsg", "focus", "output", names_[index]});
 }
 
 void SwayCompositor::typeKey(const std::string& key) const { run({"wtype", "-k", key}); }
 
-Snapshot SwayCompositor::screenshot() const { return fromPixmap(run({"grim", "-c", "-t", "ppm", "-"})); }
+Snapshot SwayCompositor::screenshot() const
+{
+    return fromPixmap(run({"grim", "-s", captureScale_, "-c", "-t", "ppm", "-"}));
+}
 
 } // namespace kazami::e2e

@@ -62,18 +62,27 @@ public:
     bool giveToDesktopUser(const std::string& folder) const;
     // Moves the keyboard focus to the output at `index`.
     bool focusOutput(size_t index) const;
+    // Plugs in a new output of that size ("WIDTHxHEIGHT"), to the right of
+    // the others, as a monitor or a dock is plugged in while the session
+    // runs; it comes last in outputs().
+    bool plugOutput(const std::string& size);
+    // Gives the output at `index` that scale (2, 1.5) and a mode of that
+    // many device pixels ("WIDTHxHEIGHT"): outputs() then gives its place
+    // and size in device pixels, as the screenshots hold them.
+    bool scaleOutput(size_t index, const std::string& mode, double scale);
     // Types the key named as xkb names it ("a", "Escape").
     void typeKey(const std::string& key) const;
     // Moves the pointer by that many pixels, or clicks where it is.
     bool movePointer(double dx, double dy) { return pointer_ && pointer_->move(dx, dy); }
     bool click() { return pointer_ && pointer_->click(); }
-    // The whole layout, with the pointer as the compositor draws it; empty
-    // when the screenshot failed.
+    // The whole layout, with the pointer as the compositor draws it, in
+    // device pixels; empty when the screenshot failed.
     Snapshot screenshot() const;
 
 private:
     bool waitForSockets();
     bool addOutputs(const std::vector<std::string>& sizes);
+    bool succeeded(const std::vector<std::string>& command) const;
     bool outputsPainted() const;
 
     kazami::testkit::TemporaryDirectory home_{"kazami-sway"};
@@ -81,6 +90,13 @@ private:
     std::string socketPath_;
     std::string ipcSocket_;
     std::vector<PixelRect> outputs_;
+    // The compositor's name of each output in outputs_, and how many it
+    // has made: a new one is named after the count.
+    std::vector<std::string> names_;
+    int made_ = 1;
+    // The screenshots are taken in device pixels: at the scale of the
+    // output that was given one.
+    std::string captureScale_ = "1";
     std::unique_ptr<ChildProcess> sway_;
     std::unique_ptr<ChildProcess> keyboard_;
     std::unique_ptr<VirtualPointer> pointer_;
