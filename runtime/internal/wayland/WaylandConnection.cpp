@@ -47,6 +47,39 @@ constexpr std::size_t TypedTextBytes = 16;
 
 std::uint32_t capped(std::uint32_t offered, std::uint32_t spoken) { return std::min(offered, spoken); }
 
+// Lets go of an object bound at the version the compositor offered: the
+// request that tells the compositor came with a later version than the
+// object itself, and sent on an older one it is a protocol error, which
+// ends the connection. Before it, the object is only forgotten.
+void letGo(wl_output* output)
+{
+    if (wl_output_get_version(output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
+        wl_output_release(output);
+    else
+        wl_output_destroy(output);
+}
+void letGo(wl_pointer* pointer)
+{
+    if (wl_pointer_get_version(pointer) >= WL_POINTER_RELEASE_SINCE_VERSION)
+        wl_pointer_release(pointer);
+    else
+        wl_pointer_destroy(pointer);
+}
+void letGo(wl_keyboard* keyboard)
+{
+    if (wl_keyboard_get_version(keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
+        wl_keyboard_release(keyboard);
+    else
+        wl_keyboard_destroy(keyboard);
+}
+void letGo(wl_seat* seat)
+{
+    if (wl_seat_get_version(seat) >= WL_SEAT_RELEASE_SINCE_VERSION)
+        wl_seat_release(seat);
+    else
+        wl_seat_destroy(seat);
+}
+
 // The keys whose toolkit code is not the character they type.
 const std::array<std::pair<std::uint32_t, int>, 27> NamedKeys = {{
     {XKB_KEY_BackSpace, Qt::Key_Backspace},
@@ -95,6 +128,9 @@ struct WaylandConnection::Seat {
     wl_pointer* pointer = nullptr;
     wl_keyboard* keyboard = nullptr;
     wl_surface* pointerSurface = nullptr;
+    // The serial of the pointer's last entry, which a change of its image
+    // must name.
+    std::uint32_t enterSerial = 0;
     xkb_keymap* keymap = nullptr;
     xkb_state* state = nullptr;
 
@@ -105,11 +141,11 @@ struct WaylandConnection::Seat {
         if (keymap)
             xkb_keymap_unref(keymap);
         if (pointer)
-            wl_pointer_release(pointer);
+            letGo(pointer);
         if (keyboard)
-            wl_keyboard_release(keyboard);
+            letGo(keyboard);
         if (seat)
-            wl_seat_release(seat);
+            letGo(seat);
     }
 
     Qt::KeyboardModifiers modifiers() const
@@ -190,14 +226,14 @@ struct WaylandListeners {
             s->pointer = wl_seat_get_pointer(seat);
             wl_pointer_add_listener(s->pointer, &pointerListener(), s);
         } else if (!(caps & WL_SEAT_CAPABILITY_POINTER) && s->pointer) {
-            wl_pointer_release(s->pointer);
+            letGo(s->pointer);
             s->pointer = nullptr;
         }
         if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) && !s->keyboard) {
             s->keyboard = wl_seat_get_keyboard(seat);
             wl_keyboard_add_listener(s->keyboard, &keyboardListener(), s);
         } else if (!(caps & WL_SEAT_CAPABILITY_KEYBOARD) && s->keyboard) {
-            wl_keyboard_release(s->keyboard);
+            letGo(s->keyboard);
             s->keyboard = nullptr;
         }
     }
@@ -214,6 +250,7 @@ struct WaylandListeners {
     {
         auto* s = static_cast<Seat*>(data);
         s->pointerSurface = surface;
+        s->enterSerial = serial;
         // The pointer takes the cursor of the surface it enters: none, so
         // that it is hidden from the first frame on.
         if (Application::exists() && Application::current().pointerDisplayCount() < 0)
@@ -380,7 +417,7 @@ WaylandConnection::~WaylandConnection()
     answers_.clear();
     seats_.clear();
     for (const Output& output : outputs_)
-        wl_output_release(output.output);
+        letGo(output.output);
     if (layerShell_)
         zwlr_layer_shell_v1_destroy(layerShell_);
     if (wmBase_)
@@ -482,7 +519,7 @@ void WaylandConnection::removeGlobal(std::uint32_t name)
         outputs_.erase(output);
         if (onOutputRemoved)
             onOutputRemoved(going);
-        wl_output_release(going);
+        letGo(going);
     }
     seats_.erase(std::remove_if(seats_.begin(), seats_.end(), [name](const auto& seat) { return seat->name == name; }),
                  seats_.end());
@@ -560,6 +597,17 @@ void WaylandConnection::markOpaque(wl_surface* surface, QSize size)
     wl_region_add(opaque, 0, 0, size.width(), size.height());
     wl_surface_set_opaque_region(surface, opaque);
     wl_region_destroy(opaque);
+}
+
+void WaylandConnection::hidePointerAgain()
+{
+    if (!Application::exists() || Application::current().pointerDisplayCount() >= 0)
+        return;
+    for (const auto& seat : seats_) {
+        if (seat->pointer && seat->pointerSurface)
+            wl_pointer_set_cursor(seat->pointer, seat->enterSerial, nullptr, 0, 0);
+    }
+    flushSoon();
 }
 
 void WaylandConnection::flushSoon() { flushPending_ = true; }

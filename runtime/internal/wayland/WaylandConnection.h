@@ -105,6 +105,12 @@ public:
     // `size` pixels, so that it need not draw what lies beneath.
     void markOpaque(wl_surface* surface, QSize size);
 
+    // Hides the pointer again where it rests on one of the program's
+    // surfaces, while the program keeps it hidden: a compositor may give it
+    // its own image back when the outputs change (sway, on an output
+    // plugged in or gone), without the pointer entering anew.
+    void hidePointerAgain();
+
     // Sends what is queued at the window system's next turn.
     void flushSoon();
     // Waits until the compositor has answered everything asked so far.

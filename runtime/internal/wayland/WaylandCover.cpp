@@ -227,6 +227,7 @@ void WaylandCover::configured(Sheet& sheet, std::uint32_t width, std::uint32_t h
         wp_viewport_set_destination(sheet.viewport, size.width(), size.height());
         connection_.markOpaque(sheet.surface, size);
         paintGround(sheet);
+        connection_.hidePointerAgain();
     }
     connection_.flushSoon();
     // A form that moved to another output takes its size at that output's
@@ -305,6 +306,7 @@ void WaylandCover::outputAdded(wl_output* output)
     // the form's stays black.
     addSheet(output, sheets_.empty(), title_);
     connection_.flushSoon();
+    connection_.hidePointerAgain();
 }
 
 void WaylandCover::drop(Sheet& sheet)
@@ -315,10 +317,10 @@ void WaylandCover::drop(Sheet& sheet)
         return;
     std::unique_ptr<Sheet> going = std::move(*it);
     sheets_.erase(it);
-    if (!going->form) {
-        connection_.flushSoon();
+    connection_.flushSoon();
+    connection_.hidePointerAgain();
+    if (!going->form)
         return;
-    }
     if (sheets_.empty()) {
         // Nothing is left to show the form on: the cover ends as a request
         // to close does.

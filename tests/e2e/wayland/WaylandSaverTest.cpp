@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -130,7 +131,8 @@ void expectTheSaver(const SwayCompositor& sway, const Snapshot& shot)
     const std::optional<PixelRect> lit = shot.litBounds(first);
     ASSERT_TRUE(lit) << "nothing drawn";
     EXPECT_TRUE(inside(*lit, stageOn(first)))
-        << "drawn at " << lit->x << "," << lit->y << " " << lit->width << "x" << lit->height;
+        << "screen " << shot.width() << "x" << shot.height() << ", the first output " << describe(first)
+        << ", drawn at " << lit->x << "," << lit->y << " " << lit->width << "x" << lit->height;
     for (size_t i = 1; i < sway.outputs().size(); ++i)
         EXPECT_FALSE(shot.litBounds(sway.outputs()[i])) << "output " << i + 1 << " is not black";
 }
@@ -401,10 +403,7 @@ TEST(WaylandSaver, TheStageIsCentredAgainWhenTheOutputChangesSize)
 
 // Monitors plugged in while the show runs (a dock, a projector) are black
 // at once, and the stage stays where it is; a key still ends the show,
-// which has said nothing. (An output that goes is left by the cover too,
-// and the stage moves to the first of those that remain; this sway keeps
-// a switched-off output in its clients' view and cannot unplug a headless
-// one, so that part is not seen here.)
+// which has said nothing.
 TEST(WaylandSaver, OutputsPluggedInWhileTheShowRunsAreCoveredAtOnce)
 {
     struct Step {
@@ -429,6 +428,44 @@ TEST(WaylandSaver, OutputsPluggedInWhileTheShowRunsAreCoveredAtOnce)
     }
     ASSERT_TRUE(sway.focusOutput(0));
     sway.typeKey("a");
+    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
+    EXPECT_EQ(saver.standardError(), "");
+}
+
+// Monitors unplugged while the show runs: the one that goes takes its
+// surface with it and nothing breaks; when it is the one that holds the
+// stage, the stage goes on, centred on the output of those that remain that
+// was plugged in first; one plugged in is black at once. The pointer, which
+// rests on the first output, stays hidden through every change. A key
+// still ends the show, which has said nothing.
+TEST(WaylandSaver, OutputsUnpluggedWhileTheShowRunsTakeTheirSurfacesAndTheStageMovesToOneThatRemains)
+{
+    struct Step {
+        const char* name;
+        std::function<bool(SwayCompositor&)> change;
+    };
+    const Step steps[] = {
+        {"the black output unplugged", [](SwayCompositor& s) { return s.unplugOutput(1); }},
+        {"an output plugged in", [](SwayCompositor& s) { return s.plugOutput(""); }},
+        {"the stage's output unplugged", [](SwayCompositor& s) { return s.unplugOutput(0); }},
+        {"another plugged in after that", [](SwayCompositor& s) { return s.plugOutput(""); }},
+    };
+    const std::unique_ptr<SwayCompositor> sway = SwayCompositor::withWindowedOutputs(2);
+    ASSERT_TRUE(sway->running()) << sway->diagnostics();
+    ASSERT_TRUE(sway->movePointer(ToTheCorner, ToTheCorner));
+    ASSERT_TRUE(sway->movePointer(PointerX, PointerY));
+    testkit::TemporaryDirectory runtime;
+    ChildProcess saver(saverPath(), {"/s"}, onWayland(*sway, runtime));
+    expectTheSaver(*sway, waitForTheSaver(*sway, saver));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(step.change(*sway));
+        const Snapshot shot = waitForTheSaver(*sway, saver);
+        ASSERT_TRUE(saver.running()) << saver.standardError();
+        expectTheSaver(*sway, shot);
+    }
+    ASSERT_TRUE(sway->focusOutput(0));
+    sway->typeKey("a");
     EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
     EXPECT_EQ(saver.standardError(), "");
 }
