@@ -37,6 +37,9 @@ const char* const NotificationService = "/usr/share/gnome-shell/org.gnome.Shell.
 const char* const NotificationRunner = "/usr/bin/gjs";
 const char* const NotificationsName = "org.freedesktop.Notifications";
 const char* const NotificationsPath = "/org/freedesktop/Notifications";
+// The line the shell logs as its start-up completes, right before it posts
+// its greeting notices.
+const char* const StartedLine = "GNOME Shell started at";
 // Where the shell draws its banners: a grey box at the top of the primary
 // monitor, centred, in GNOME Shell 43's own theme. The part looked at lies
 // inside the box, below the top bar.
@@ -84,6 +87,12 @@ bool GnomeShellCompositor::waitOutPrivilegedNotice()
     // makes the user active; the kit then waits until the banner is gone.
     if (geteuid() != 0)
         return true;
+    if (!pollUntil([&] { return !shell_->running() || shell_->standardError().find(StartedLine) != std::string::npos; },
+                   StartTimeoutMs)
+        || !shell_->running()) {
+        failure_ = "GNOME Shell never said that its start-up was complete";
+        return false;
+    }
     if (!movePointer(1, 0) || !movePointer(-1, 0)) {
         failure_ = "the shell took no pointer movement";
         return false;
