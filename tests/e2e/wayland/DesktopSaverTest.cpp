@@ -231,6 +231,39 @@ TEST_P(DesktopSaverTest, TheShowCoversTheOutputAndEndsInOneLineWhenTheCompositor
     EXPECT_EQ(errors.back(), '\n') << errors;
 }
 
+// On KWin with its output at scale 2 the stage is 640 x 480 of the output's
+// logical pixels in its middle (1280 x 960 device pixels), the title
+// spanning most of it, with nothing else lit; a key still ends the show.
+TEST(DesktopScale, OnKWinAtScaleTwoTheStageKeepsItsLogicalSize)
+{
+    constexpr int Scale = 2;
+    KWinCompositor kwin(1024, 768, 1, Scale);
+    if (!kwin.running())
+        GTEST_SKIP() << "KWin cannot start here: " << kwin.diagnostics();
+    testkit::TemporaryDirectory runtime;
+    ChildProcess saver(saverPath(), {"/s"}, kwin.waylandEnvironment(runtime.path()));
+    const PixelRect& output = kwin.outputs().front();
+    const PixelRect stage{output.x + (output.width - StageWidth * Scale) / 2,
+                          output.y + (output.height - StageHeight * Scale) / 2, StageWidth * Scale,
+                          StageHeight * Scale};
+    Snapshot shot;
+    std::optional<PixelRect> lit;
+    const bool shown = pollUntil(
+        [&] {
+            shot = kwin.screenshot();
+            lit = shot.empty() ? std::nullopt : shot.litBounds(output);
+            return !saver.running() || (lit && inside(*lit, stage) && lit->width > stage.width / 2);
+        },
+        DrawTimeoutMs);
+    ASSERT_TRUE(saver.running()) << saver.standardError();
+    EXPECT_TRUE(shown) << "screen " << shot.width() << "x" << shot.height() << ", lit "
+                       << (lit ? std::to_string(lit->width) + "x" + std::to_string(lit->height) + "+"
+                                   + std::to_string(lit->x) + "+" + std::to_string(lit->y)
+                               : std::string("nothing"));
+    ASSERT_TRUE(kwin.typeKey("a"));
+    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopSaverTest, ::testing::ValuesIn(Desktops), testkit::NameOfCase());
 
 } // namespace
