@@ -209,6 +209,11 @@ TEST_P(DesktopSaverTest, AWindowOpenedAfterTheShowIsNotDrawnOverItAndGetsNoKey)
 TEST_P(DesktopSaverTest, TheShowCoversTheOutputAndEndsInOneLineWhenTheCompositorGoes)
 {
     constexpr int LostDisplayStatus = 1;
+    // Out of the stage, the pointer drawn over a bare desktop is not taken
+    // for the show (weston's headless back end has none to move).
+    if (desktop_->injectsInput()) {
+        ASSERT_TRUE(placePointer(*desktop_, PointerX, PointerY));
+    }
     const std::unique_ptr<ChildProcess> saver = startSaver();
     ASSERT_TRUE(saver->running()) << saver->standardError();
     ASSERT_TRUE(showsTheSaver(*desktop_, shot_)) << "the saver never covered the output";
