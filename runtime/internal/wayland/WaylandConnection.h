@@ -88,6 +88,24 @@ public:
     // null when none could be made. The buffer's memory is the compositor's
     // to read; the program keeps no mapping of it.
     wl_buffer* makeBuffer(const QImage& image);
+    // A picture in shared memory whose parts are buffers of their own over
+    // the same memory, from the part's first pixel with the picture's
+    // stride: a part then shows without a copy and without a viewport,
+    // whose source offset sway's pixman renderer does not apply (it draws
+    // the part from the buffer's first pixel, so a picture that slides in
+    // from the left showed its own left edge).
+    struct SharedPicture {
+        wl_shm_pool* pool = nullptr;
+        wl_buffer* whole = nullptr;
+        QSize size;
+        bool clear = false;
+    };
+    // Empty (no pool) when none could be made.
+    SharedPicture sharePicture(const QImage& image);
+    // A new buffer showing `part` of the picture, in its pixels; the caller
+    // destroys it.
+    static wl_buffer* partOf(const SharedPicture& picture, const QRect& part);
+    static void release(SharedPicture& picture);
     // A buffer of `size` pixels of one colour (0xRRGGBB). A ground is as
     // large as the surface it fills, not one pixel that a viewport
     // stretches: a compositor that draws with the processor (sway's pixman
@@ -134,8 +152,10 @@ private:
     struct Seat;
 
     // A buffer in shared memory of that size, its rows written by `fill`.
+    // With `keep`, the pool stays open there, for buffers of parts.
     wl_buffer* shareBuffer(QSize size, bool clear,
-                           const std::function<void(unsigned char* rows, std::size_t stride)>& fill);
+                           const std::function<void(unsigned char* rows, std::size_t stride)>& fill,
+                           wl_shm_pool** keep = nullptr);
     static void sendPending();
     void dispatchIncoming();
     void lose();

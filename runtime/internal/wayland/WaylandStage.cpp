@@ -3,8 +3,6 @@
 #include "internal/CaptionPainter.h"
 #include "internal/wayland/WaylandCover.h"
 
-#include "viewporter-client-protocol.h"
-
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -62,19 +60,16 @@ std::unique_ptr<WaylandStage> WaylandStage::start(WaylandCover& cover, const std
 
 WaylandStage::~WaylandStage()
 {
-    for (Sprite& sprite : sprites_) {
-        destroyLayer(sprite.layer);
-        if (sprite.labelBuffer)
-            wl_buffer_destroy(sprite.labelBuffer);
-    }
+    for (Sprite& sprite : sprites_)
+        destroySprite(sprite);
     destroyLayer(box_);
     if (WaylandCover::current() == &cover_) {
         cover_.setStageGround(QRect(), backRgb_);
         cover_.commitForm();
     }
     connection_.flushSoon();
-    for (const CachedPicture& cached : pictures_)
-        wl_buffer_destroy(cached.buffer);
+    for (CachedPicture& cached : pictures_)
+        WaylandConnection::release(cached.shared);
     if (clear_)
         wl_buffer_destroy(clear_);
 }
@@ -85,7 +80,6 @@ WaylandStage::Layer WaylandStage::makeLayer(wl_surface* parent)
     Layer layer;
     layer.surface = wl_compositor_create_surface(connection.compositor());
     layer.subsurface = wl_subcompositor_get_subsurface(connection.subcompositor(), layer.surface, parent);
-    layer.viewport = wp_viewporter_get_viewport(connection.viewporter(), layer.surface);
     // The pointer passes through to the form's surface, which reports it
     // in the form's own coordinates.
     wl_region* none = wl_compositor_create_region(connection.compositor());
@@ -96,13 +90,20 @@ WaylandStage::Layer WaylandStage::makeLayer(wl_surface* parent)
 
 void WaylandStage::destroyLayer(Layer& layer)
 {
-    if (layer.viewport)
-        wp_viewport_destroy(layer.viewport);
     if (layer.subsurface)
         wl_subsurface_destroy(layer.subsurface);
     if (layer.surface)
         wl_surface_destroy(layer.surface);
     layer = Layer{};
+}
+
+void WaylandStage::destroySprite(Sprite& sprite)
+{
+    destroyLayer(sprite.layer);
+    if (sprite.partBuffer)
+        wl_buffer_destroy(sprite.partBuffer);
+    if (sprite.labelPicture)
+        WaylandConnection::release(*sprite.labelPicture);
 }
 
 bool WaylandStage::showable(const ChildState& child) { return !std::holds_alternative<std::monostate>(child.look); }
@@ -113,7 +114,7 @@ bool WaylandStage::add(const ChildState& child)
     sprite.key = child.key;
     // Made last, the surface lies above every one made before it.
     sprite.layer = makeLayer(box_.surface);
-    sprites_.push_back(sprite);
+    sprites_.push_back(std::move(sprite));
     return follow(child);
 }
 
@@ -163,9 +164,7 @@ void WaylandStage::forget(const void* key)
         std::find_if(sprites_.begin(), sprites_.end(), [key](const Sprite& sprite) { return sprite.key == key; });
     if (it == sprites_.end())
         return;
-    destroyLayer(it->layer);
-    if (it->labelBuffer)
-        wl_buffer_destroy(it->labelBuffer);
+    destroySprite(*it);
     cover_.damageForm(it->onForm);
     sprites_.erase(it);
     wl_surface_commit(box_.surface);
@@ -182,38 +181,41 @@ bool WaylandStage::follow(const ChildState& child)
         return add(child);
     }
     bool shown = child.visible && !child.rect.isEmpty();
-    wl_buffer* const before = sprite->buffer;
+    const WaylandConnection::SharedPicture* const before = sprite->source;
+    bool relabelled = false;
     // The picture or the caption is brought up to date only while it shows.
     if (const auto* const* looked = std::get_if<const ImageLook*>(&child.look)) {
         const Picture& picture = (*looked)->picture;
         shown = shown && !picture.isEmpty();
         if (shown && (sprite->picture != picture.identity() || sprite->pictureSize != child.rect.size())) {
-            wl_buffer* buffer = bufferFor(picture, child.rect.size());
-            if (!buffer)
+            const WaylandConnection::SharedPicture* shared = pictureFor(picture, child.rect.size());
+            if (!shared)
                 return false;
             sprite->picture = picture.identity();
             sprite->pictureSize = child.rect.size();
-            sprite->buffer = buffer;
+            sprite->source = shared;
         }
     } else if (const auto* const* labelled = std::get_if<const LabelLook*>(&child.look); labelled && shown) {
         const LabelLook& label = **labelled;
         if (!sprite->label || !(*sprite->label == label) || sprite->labelSize != child.rect.size()) {
-            wl_buffer* buffer = drawLabel(label, child.rect.size());
-            if (!buffer)
+            WaylandConnection::SharedPicture drawn = drawLabel(label, child.rect.size());
+            if (!drawn.whole)
                 return false;
             // The old caption's memory is never reused: its buffer may go
             // before the compositor has let it go.
-            if (sprite->labelBuffer)
-                wl_buffer_destroy(sprite->labelBuffer);
-            if (sprite->attached == sprite->labelBuffer)
-                sprite->attached = nullptr;
-            sprite->labelBuffer = buffer;
-            sprite->buffer = buffer;
+            if (sprite->labelPicture) {
+                if (sprite->shownPicture == sprite->labelPicture.get())
+                    sprite->shownPicture = nullptr;
+                WaylandConnection::release(*sprite->labelPicture);
+            }
+            sprite->labelPicture = std::make_unique<WaylandConnection::SharedPicture>(drawn);
+            sprite->source = sprite->labelPicture.get();
+            relabelled = true;
             sprite->label = label;
             sprite->labelSize = child.rect.size();
         }
     }
-    if (sprite->rect == child.rect && sprite->shown == shown && sprite->buffer == before)
+    if (sprite->rect == child.rect && sprite->shown == shown && sprite->source == before && !relabelled)
         return true;
     sprite->rect = child.rect;
     sprite->shown = shown;
@@ -230,33 +232,51 @@ void WaylandStage::crop(Sprite& sprite)
     // but not of theirs: without it, a picture that moved or went away
     // would stay on the screen where it had been.
     const QRect onForm = visible.translated(rect_.topLeft());
-    if (onForm != sprite.onForm || sprite.attached != sprite.buffer) {
+    if (onForm != sprite.onForm || sprite.shownPicture != sprite.source) {
         cover_.damageForm(sprite.onForm);
         cover_.damageForm(onForm);
         sprite.onForm = onForm;
     }
-    Layer& layer = sprite.layer;
     if (visible.isEmpty()) {
-        if (sprite.attached) {
-            wl_surface_attach(layer.surface, nullptr, 0, 0);
-            sprite.attached = nullptr;
-        }
-        sprite.shownPart = QRect();
+        show(sprite, QRect());
         return;
     }
-    wl_subsurface_set_position(layer.subsurface, visible.x(), visible.y());
-    const QRect part = visible.translated(-sprite.rect.topLeft());
-    if (part != sprite.shownPart) {
-        wp_viewport_set_source(layer.viewport, wl_fixed_from_int(part.x()), wl_fixed_from_int(part.y()),
-                               wl_fixed_from_int(part.width()), wl_fixed_from_int(part.height()));
-        wp_viewport_set_destination(layer.viewport, part.width(), part.height());
-        sprite.shownPart = part;
+    if (visible.topLeft() != sprite.shownAt) {
+        wl_subsurface_set_position(sprite.layer.subsurface, visible.x(), visible.y());
+        sprite.shownAt = visible.topLeft();
     }
-    if (sprite.attached != sprite.buffer) {
-        wl_surface_attach(layer.surface, sprite.buffer, 0, 0);
-        wl_surface_damage_buffer(layer.surface, 0, 0, sprite.rect.width(), sprite.rect.height());
-        sprite.attached = sprite.buffer;
+    show(sprite, visible.translated(-sprite.rect.topLeft()));
+}
+
+void WaylandStage::show(Sprite& sprite, const QRect& part)
+{
+    const WaylandConnection::SharedPicture* picture = part.isEmpty() ? nullptr : sprite.source;
+    if (picture == sprite.shownPicture && (!picture || part == sprite.shownPart))
+        return;
+    wl_surface* surface = sprite.layer.surface;
+    wl_buffer* buffer = nullptr;
+    if (picture) {
+        const bool whole = part == QRect(QPoint(0, 0), picture->size);
+        buffer = whole ? picture->whole : WaylandConnection::partOf(*picture, part);
+        if (picture != sprite.shownPicture) {
+            // What lies under an opaque picture need not be drawn; the
+            // region is cut to the surface's size by the compositor.
+            if (picture->clear)
+                wl_surface_set_opaque_region(surface, nullptr);
+            else
+                connection_.markOpaque(surface, picture->size);
+        }
     }
+    wl_surface_attach(surface, buffer, 0, 0);
+    if (buffer)
+        wl_surface_damage_buffer(surface, 0, 0, part.width(), part.height());
+    // The part shown before goes now: its memory stays as it is, so the
+    // compositor may still draw from it until the new one applies.
+    if (sprite.partBuffer)
+        wl_buffer_destroy(sprite.partBuffer);
+    sprite.partBuffer = picture && buffer != picture->whole ? buffer : nullptr;
+    sprite.shownPicture = picture;
+    sprite.shownPart = picture ? part : QRect();
 }
 
 void WaylandStage::commit(wl_surface* child)
@@ -267,32 +287,33 @@ void WaylandStage::commit(wl_surface* child)
     cover_.commitForm();
 }
 
-wl_buffer* WaylandStage::bufferFor(const Picture& picture, QSize size)
+const WaylandConnection::SharedPicture* WaylandStage::pictureFor(const Picture& picture, QSize size)
 {
     for (const CachedPicture& cached : pictures_) {
         if (cached.picture.identity() == picture.identity() && cached.size == size)
-            return cached.buffer;
+            return &cached.shared;
     }
     QImage image = picture.image();
     if (image.size() != size)
         image = image.convertToFormat(QImage::Format_RGB32).scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    wl_buffer* buffer = connection_.makeBuffer(image);
-    if (buffer)
-        pictures_.push_back(CachedPicture{picture, size, buffer});
-    else
+    WaylandConnection::SharedPicture shared = connection_.sharePicture(image);
+    if (!shared.whole) {
         sayRefused();
-    return buffer;
+        return nullptr;
+    }
+    pictures_.push_back(CachedPicture{picture, size, shared});
+    return &pictures_.back().shared;
 }
 
-wl_buffer* WaylandStage::drawLabel(const LabelLook& look, QSize size)
+WaylandConnection::SharedPicture WaylandStage::drawLabel(const LabelLook& look, QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
     {
         QPainter painter(&image);
         CaptionPainter::paint(painter, look, size, QGuiApplication::palette());
     }
-    wl_buffer* buffer = connection_.makeBuffer(image);
-    if (!buffer)
+    WaylandConnection::SharedPicture drawn = connection_.sharePicture(image);
+    if (!drawn.whole)
         sayRefused();
 #if defined(__GLIBC__)
     // Laying out and drawing a caption leaves free heap behind; it goes back
@@ -300,7 +321,7 @@ wl_buffer* WaylandStage::drawLabel(const LabelLook& look, QSize size)
     image = QImage();
     malloc_trim(0);
 #endif
-    return buffer;
+    return drawn;
 }
 
 } // namespace forms

@@ -4,11 +4,13 @@
 
 #include "internal/surfaces/ChildState.h"
 #include "internal/surfaces/StageSurface.h"
+#include "internal/wayland/WaylandConnection.h"
 
 #include <QRect>
 #include <QSize>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,7 +18,6 @@
 struct wl_buffer;
 struct wl_subsurface;
 struct wl_surface;
-struct wp_viewport;
 
 namespace forms {
 
@@ -29,9 +30,9 @@ class WaylandCover;
 // a sub-surface of the box's, above those made before it, as the toolkit
 // stacks them. Each picture goes to the compositor once, as a buffer in
 // shared memory; a child that moves only changes its sub-surface's place
-// and, where it reaches past the box's edges, the part of its buffer that
-// the viewport shows, so the box clips it as the toolkit would. The program
-// draws no pixel in a step. The surfaces take no input: the pointer's
+// and, where it reaches past the box's edges, shows a buffer of the part
+// that lies in the box, made over the same memory, so the box clips it as
+// the toolkit would. The program draws and copies no pixel in a step. The surfaces take no input: the pointer's
 // reports come from the form's surface under them.
 class WaylandStage : public StageSurface {
 public:
@@ -53,7 +54,6 @@ private:
     struct Layer {
         wl_surface* surface = nullptr;
         wl_subsurface* subsurface = nullptr;
-        wp_viewport* viewport = nullptr;
     };
     struct Sprite {
         const void* key = nullptr;
@@ -61,34 +61,44 @@ private:
         // In the box, in logical pixels.
         QRect rect;
         bool shown = false;
-        // What the surface shows now: nothing, or this buffer in this part.
-        wl_buffer* attached = nullptr;
+        // What the surface shows now: nothing, or this part of this picture,
+        // at this place in the box.
+        const WaylandConnection::SharedPicture* shownPicture = nullptr;
         QRect shownPart;
+        QPoint shownAt;
+        // The buffer of that part where it is not the whole picture, the
+        // sprite's own.
+        wl_buffer* partBuffer = nullptr;
         // The part that shows, in the form's logical pixels.
         QRect onForm;
         // The picture, by the identity of its pixels, at its size.
         const void* picture = nullptr;
         QSize pictureSize;
-        wl_buffer* buffer = nullptr;
-        // A label's own buffer, drawn again only when its look or size changes.
+        // What it is to show: a cached picture or its label's own.
+        const WaylandConnection::SharedPicture* source = nullptr;
+        // A label's own picture, drawn again only when its look or size
+        // changes; held apart, since `source` points to it as the sprites move.
         std::optional<LabelLook> label;
         QSize labelSize;
-        wl_buffer* labelBuffer = nullptr;
+        std::unique_ptr<WaylandConnection::SharedPicture> labelPicture;
     };
     struct CachedPicture {
         Picture picture;
         QSize size;
-        wl_buffer* buffer = nullptr;
+        WaylandConnection::SharedPicture shared;
     };
 
     explicit WaylandStage(WaylandCover& cover);
     Layer makeLayer(wl_surface* parent);
     static void destroyLayer(Layer& layer);
+    static void destroySprite(Sprite& sprite);
     static bool showable(const ChildState& child);
     bool add(const ChildState& child);
     Sprite* find(const void* key);
-    wl_buffer* bufferFor(const Picture& picture, QSize size);
-    wl_buffer* drawLabel(const LabelLook& look, QSize size);
+    const WaylandConnection::SharedPicture* pictureFor(const Picture& picture, QSize size);
+    WaylandConnection::SharedPicture drawLabel(const LabelLook& look, QSize size);
+    // Shows that part of the sprite's picture, or nothing.
+    void show(Sprite& sprite, const QRect& part);
     // Shows the part of the sprite that lies in the box, or nothing.
     void crop(Sprite& sprite);
     // Applies the changes of a child's surface, through the box's and the form's.
@@ -105,7 +115,8 @@ private:
     QRect rect_;
     bool mapped_ = false;
     std::vector<Sprite> sprites_;
-    std::vector<CachedPicture> pictures_;
+    // A deque, since the sprites point into it as it grows.
+    std::deque<CachedPicture> pictures_;
 };
 
 } // namespace forms
