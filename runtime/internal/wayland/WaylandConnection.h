@@ -25,6 +25,7 @@ struct wl_pointer;
 struct wl_registry;
 struct wl_seat;
 struct wl_shm;
+struct wl_shm_pool;
 struct wl_subcompositor;
 struct wl_surface;
 struct wp_viewporter;
@@ -90,10 +91,8 @@ public:
     wl_buffer* makeBuffer(const QImage& image);
     // A picture in shared memory whose parts are buffers of their own over
     // the same memory, from the part's first pixel with the picture's
-    // stride: a part then shows without a copy and without a viewport,
-    // whose source offset sway's pixman renderer does not apply (it draws
-    // the part from the buffer's first pixel, so a picture that slides in
-    // from the left showed its own left edge).
+    // stride: a part then shows without a copy and without a viewport, as
+    // an unscaled buffer that the compositor copies as it is.
     struct SharedPicture {
         wl_shm_pool* pool = nullptr;
         wl_buffer* whole = nullptr;

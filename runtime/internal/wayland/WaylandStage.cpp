@@ -47,10 +47,6 @@ std::unique_ptr<WaylandStage> WaylandStage::start(WaylandCover& cover, const std
         return nullptr;
     std::unique_ptr<WaylandStage> stage(new WaylandStage(cover));
     stage->backRgb_ = backRgb;
-    stage->clear_ = cover.connection().makeClear();
-    if (!stage->clear_)
-        return nullptr;
-    stage->box_ = stage->makeLayer(cover.formSurface());
     for (const ChildState& child : children) {
         if (!stage->add(child))
             return nullptr;
@@ -62,7 +58,6 @@ WaylandStage::~WaylandStage()
 {
     for (Sprite& sprite : sprites_)
         destroySprite(sprite);
-    destroyLayer(box_);
     if (WaylandCover::current() == &cover_) {
         cover_.setStageGround(QRect(), backRgb_);
         cover_.commitForm();
@@ -70,8 +65,6 @@ WaylandStage::~WaylandStage()
     connection_.flushSoon();
     for (CachedPicture& cached : pictures_)
         WaylandConnection::release(cached.shared);
-    if (clear_)
-        wl_buffer_destroy(clear_);
 }
 
 WaylandStage::Layer WaylandStage::makeLayer(wl_surface* parent)
@@ -113,7 +106,7 @@ bool WaylandStage::add(const ChildState& child)
     Sprite sprite;
     sprite.key = child.key;
     // Made last, the surface lies above every one made before it.
-    sprite.layer = makeLayer(box_.surface);
+    sprite.layer = makeLayer(cover_.formSurface());
     sprites_.push_back(std::move(sprite));
     return follow(child);
 }
@@ -130,24 +123,18 @@ WaylandStage::Sprite* WaylandStage::find(const void* key)
 void WaylandStage::place(const QRect& rectInForm, bool shown)
 {
     shown = shown && !rectInForm.isEmpty();
-    const bool resized = rectInForm.size() != rect_.size();
-    if (rectInForm.topLeft() != rect_.topLeft())
-        wl_subsurface_set_position(box_.subsurface, rectInForm.x(), rectInForm.y());
+    const bool changed = rectInForm != rect_ || shown != mapped_;
     rect_ = rectInForm;
-    if (shown != mapped_) {
-        mapped_ = shown;
-        // Unmapped, the box takes its pictures off the screen with it.
-        wl_surface_attach(box_.surface, shown ? clear_ : nullptr, 0, 0);
-    }
+    mapped_ = shown;
     cover_.setStageGround(mapped_ ? rect_ : QRect(), backRgb_);
-    // What a child shows of itself depends on the box's size.
-    if (resized) {
+    // Where each child shows, and how much of it, follows the box's place
+    // and size; a hidden box shows none.
+    if (changed) {
         for (Sprite& sprite : sprites_) {
             crop(sprite);
             wl_surface_commit(sprite.layer.surface);
         }
     }
-    wl_surface_commit(box_.surface);
     cover_.commitForm();
 }
 
@@ -167,7 +154,6 @@ void WaylandStage::forget(const void* key)
     destroySprite(*it);
     cover_.damageForm(it->onForm);
     sprites_.erase(it);
-    wl_surface_commit(box_.surface);
     cover_.commitForm();
 }
 
@@ -226,11 +212,11 @@ bool WaylandStage::follow(const ChildState& child)
 
 void WaylandStage::crop(Sprite& sprite)
 {
-    const QRect visible = sprite.shown ? sprite.rect & QRect(QPoint(0, 0), rect_.size()) : QRect();
+    const QRect visible = sprite.shown && mapped_ ? sprite.rect & QRect(QPoint(0, 0), rect_.size()) : QRect();
     // Where the sprite was and is now, on the form's surface, is drawn
-    // again. sway takes the damage of a layer surface's own sub-surfaces
-    // but not of theirs: without it, a picture that moved or went away
-    // would stay on the screen where it had been.
+    // again: a compositor need not take a sub-surface's new place as
+    // damage (sway did not for a layer surface's nested ones), and without
+    // it a picture that moved or went away could stay where it had been.
     const QRect onForm = visible.translated(rect_.topLeft());
     if (onForm != sprite.onForm || sprite.shownPicture != sprite.source) {
         cover_.damageForm(sprite.onForm);
@@ -241,9 +227,9 @@ void WaylandStage::crop(Sprite& sprite)
         show(sprite, QRect());
         return;
     }
-    if (visible.topLeft() != sprite.shownAt) {
-        wl_subsurface_set_position(sprite.layer.subsurface, visible.x(), visible.y());
-        sprite.shownAt = visible.topLeft();
+    if (onForm.topLeft() != sprite.shownAt) {
+        wl_subsurface_set_position(sprite.layer.subsurface, onForm.x(), onForm.y());
+        sprite.shownAt = onForm.topLeft();
     }
     show(sprite, visible.translated(-sprite.rect.topLeft()));
 }
@@ -283,7 +269,6 @@ void WaylandStage::commit(wl_surface* child)
 {
     // A sub-surface's state, its place among it, applies with its parent's.
     wl_surface_commit(child);
-    wl_surface_commit(box_.surface);
     cover_.commitForm();
 }
 

@@ -24,16 +24,17 @@ namespace forms {
 class WaylandConnection;
 class WaylandCover;
 
-// A picture box whose images and labels the compositor shows: the box is a
-// sub-surface of the form's surface, its ground drawn in the form's own (see
-// WaylandCover::setStageGround), and each child
-// a sub-surface of the box's, above those made before it, as the toolkit
-// stacks them. Each picture goes to the compositor once, as a buffer in
-// shared memory; a child that moves only changes its sub-surface's place
-// and, where it reaches past the box's edges, shows a buffer of the part
-// that lies in the box, made over the same memory, so the box clips it as
-// the toolkit would. The program draws and copies no pixel in a step. The surfaces take no input: the pointer's
-// reports come from the form's surface under them.
+// A picture box whose images and labels the compositor shows: the box's
+// ground is drawn in the form's own surface (see WaylandCover::setStageGround),
+// and each child is a sub-surface of the form's, above those made before it,
+// as the toolkit stacks them. Each picture goes to the compositor once, as a
+// buffer in shared memory; a child that moves only changes its sub-surface's
+// place and, where it reaches past the box's edges, shows a buffer of the
+// part that lies in the box, made over the same memory, so the box clips it
+// as the toolkit would. No surface of the box's own lies between: a step
+// commits the child and the form, and the compositor walks one surface less.
+// The program draws and copies no pixel in a step. The surfaces take no
+// input: the pointer's reports come from the form's surface under them.
 class WaylandStage : public StageSurface {
 public:
     // Starts showing a box's children, given in the order they were made,
@@ -62,7 +63,7 @@ private:
         QRect rect;
         bool shown = false;
         // What the surface shows now: nothing, or this part of this picture,
-        // at this place in the box.
+        // at this place on the form.
         const WaylandConnection::SharedPicture* shownPicture = nullptr;
         QRect shownPart;
         QPoint shownAt;
@@ -101,17 +102,14 @@ private:
     void show(Sprite& sprite, const QRect& part);
     // Shows the part of the sprite that lies in the box, or nothing.
     void crop(Sprite& sprite);
-    // Applies the changes of a child's surface, through the box's and the form's.
+    // Applies the changes of a child's surface with the form's.
     void commit(wl_surface* child);
 
     WaylandCover& cover_;
     // Outlives the cover, which may go first.
     WaylandConnection& connection_;
-    Layer box_;
     std::uint32_t backRgb_ = 0;
-    // What maps the box's surface: one clear pixel. Its ground is drawn in
-    // the form's surface.
-    wl_buffer* clear_ = nullptr;
+    // The box, in the form's logical pixels, and whether it shows.
     QRect rect_;
     bool mapped_ = false;
     std::vector<Sprite> sprites_;
