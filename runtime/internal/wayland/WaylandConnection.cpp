@@ -455,7 +455,12 @@ wl_buffer* WaylandConnection::shareBuffer(QSize size, bool clear,
     if (!shm_ || size.isEmpty())
         return nullptr;
     const auto stride = static_cast<std::size_t>(size.width()) * BytesPerPixel;
-    const std::size_t bytes = stride * static_cast<std::size_t>(size.height());
+    // A pool kept for parts holds one row more than the picture: the
+    // compositor checks that a buffer's offset and its height's whole rows
+    // fit in the pool, and a part that starts to the right of the first
+    // column and runs to the last row reaches past the picture's last row.
+    const std::size_t rows = static_cast<std::size_t>(size.height()) + (keep ? 1 : 0);
+    const std::size_t bytes = stride * rows;
     const int fd = memfd_create("kazami-picture", MFD_CLOEXEC);
     if (fd < 0)
         return nullptr;

@@ -92,7 +92,9 @@ public:
     // A picture in shared memory whose parts are buffers of their own over
     // the same memory, from the part's first pixel with the picture's
     // stride: a part then shows without a copy and without a viewport, as
-    // an unscaled buffer that the compositor copies as it is.
+    // an unscaled buffer that the compositor copies as it is. (sway 1.7's
+    // pixman renderer does not apply a viewport's source offset: a picture
+    // cropped that way showed its own first columns at the box's edge.)
     struct SharedPicture {
         wl_shm_pool* pool = nullptr;
         wl_buffer* whole = nullptr;
