@@ -285,6 +285,33 @@ class Saver:
         return f"status {os.WEXITSTATUS(self.status)}"
 
 
+def answers_sync(path):
+    """Whether the Wayland compositor at the socket path answers a
+    wl_display.sync: one request and its callback's done event, in the
+    protocol's own wire format. A compositor makes its socket before it
+    serves, so a client's first round trip is the sign that it is ready."""
+    import socket
+    import struct
+    try:
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as client:
+            client.settimeout(START_TIMEOUT_S)
+            client.connect(path)
+            # wl_display (object 1), request 0 (sync), 12 bytes, new callback object 2.
+            client.sendall(struct.pack("=III", 1, (12 << 16) | 0, 2))
+            data = b""
+            while len(data) < 8 or struct.unpack_from("=I", data)[0] != 2:
+                if len(data) >= 8:
+                    data = data[struct.unpack_from("=I", data, 4)[0] >> 16:]
+                    continue
+                chunk = client.recv(4096)
+                if not chunk:
+                    return False
+                data += chunk
+            return True
+    except OSError:
+        return False
+
+
 class Sway:
     """A headless sway of the same size as the Xvfb, with the pixman
     renderer, for the saver as a client of a Wayland compositor alone. sway
@@ -382,35 +409,11 @@ class KWin:
         # there before it serves, so a client's first round trip is the sign.
         until = time.monotonic() + 6 * START_TIMEOUT_S
         while time.monotonic() < until and self.process.poll() is None:
-            if os.path.exists(self.socket) and self._answers():
+            if os.path.exists(self.socket) and answers_sync(self.socket):
                 return
             time.sleep(0.1)
         self.close()
         raise RuntimeError("KWin did not start")
-
-    def _answers(self):
-        """Whether KWin answers a wl_display.sync: one request and its
-        callback's done event, in the protocol's own wire format."""
-        import socket
-        import struct
-        try:
-            with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as client:
-                client.settimeout(START_TIMEOUT_S)
-                client.connect(self.socket)
-                # wl_display (object 1), request 0 (sync), 12 bytes, new callback object 2.
-                client.sendall(struct.pack("=III", 1, (12 << 16) | 0, 2))
-                data = b""
-                while len(data) < 8 or struct.unpack_from("=I", data)[0] != 2:
-                    if len(data) >= 8:
-                        data = data[struct.unpack_from("=I", data, 4)[0] >> 16:]
-                        continue
-                    chunk = client.recv(4096)
-                    if not chunk:
-                        return False
-                    data += chunk
-                return True
-        except OSError:
-            return False
 
     def close(self):
         for process in (self.process, self.bus):
@@ -421,4 +424,50 @@ class KWin:
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+class Weston:
+    """A headless weston of the same size as the Xvfb with the pixman
+    renderer and its desktop shell, for the saver as a client of a Wayland
+    compositor alone. weston offers no layer shell: the saver covers its
+    output with a full-screen toplevel. No idle time, or weston's shell
+    would lock its screen under the show; no configuration of the user's."""
+
+    INSTALLED = "/usr/bin/weston"
+    SOCKET = "wayland-bench"
+
+    def __init__(self, work_dir, tag):
+        width, height = SCREEN.split("x")[:2]
+        home = tempfile.mkdtemp(prefix=f"kazami-bench-{tag}-")
+        self.home = home
+        self.process = None
+        runtime_dir = os.path.join(home, "run")
+        os.makedirs(runtime_dir, 0o700)
+        if not os.access(self.INSTALLED, os.X_OK):
+            self.close()
+            raise RuntimeError("weston is not installed")
+        env = {"HOME": home, "XDG_RUNTIME_DIR": runtime_dir, "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+               "XDG_CONFIG_HOME": os.path.join(home, "config")}
+        self.process = subprocess.Popen(
+            [self.INSTALLED, "--backend=headless-backend.so", "--use-pixman", f"--width={width}",
+             f"--height={height}", f"--socket={self.SOCKET}", "--no-config", "--idle-time=0"],
+            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.socket = os.path.join(runtime_dir, self.SOCKET)
+        until = time.monotonic() + START_TIMEOUT_S
+        while time.monotonic() < until and self.process.poll() is None:
+            if os.path.exists(self.socket) and answers_sync(self.socket):
+                return
+            time.sleep(0.1)
+        self.close()
+        raise RuntimeError("weston did not start")
+
+    def close(self):
+        if self.process is not None and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(EXIT_TIMEOUT_S)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
         shutil.rmtree(self.home, ignore_errors=True)

@@ -48,7 +48,9 @@ SAVER_VARIANTS = {
     "saver-root-16": (processes.SHORT_PIXEL_SCREEN, ("-root",), "kazami.scr -root at 16 bits a pixel"),
 }
 # The saver again, each as a client of a Wayland compositor of its own: a
-# headless sway (pixman renderer) and KWin on its virtual output, each twice:
+# headless sway (pixman renderer), KWin on its virtual output and a headless
+# weston (pixman renderer, a full-screen toplevel where it has no layer
+# shell), each twice:
 # once with the compositor moving the pictures on surfaces of the saver's
 # own, once through the toolkit's own Wayland client, which draws every frame
 # itself (KAZAMI_TOOLKIT_DRAWING=1). Their server column is the compositor's.
@@ -57,9 +59,12 @@ WAYLAND = "saver-wayland"
 WAYLAND_TOOLKIT = "saver-wayland-toolkit"
 WAYLAND_KWIN = "saver-kwin"
 WAYLAND_KWIN_TOOLKIT = "saver-kwin-toolkit"
+WAYLAND_WESTON = "saver-weston"
+WAYLAND_WESTON_TOOLKIT = "saver-weston-toolkit"
 COMPOSITORS = {
     "sway": (processes.Sway, WAYLAND, WAYLAND_TOOLKIT),
     "KWin": (processes.KWin, WAYLAND_KWIN, WAYLAND_KWIN_TOOLKIT),
+    "weston": (processes.Weston, WAYLAND_WESTON, WAYLAND_WESTON_TOOLKIT),
 }
 WAYLAND_NAMES = [name for _, own, toolkit in COMPOSITORS.values() for name in (own, toolkit)]
 STEPS_PER_SECOND = 1000.0 / 30.0
@@ -143,7 +148,7 @@ def measure(program, floor, bare, picture, work_dir, first_slide_s):
     names = ["saver", FLOOR] + hacks + [COLD_FLOOR] + list(SAVER_VARIANTS) + [BARE] + WAYLAND_NAMES
     precise = processes.task_clock_works()
     # Every name but the Wayland ones has an Xvfb of its own, at its
-    # variant's screen; the Wayland ones get a sway each, below.
+    # variant's screen; the Wayland ones get a compositor each, below.
     servers = {name: processes.Xvfb(SAVER_VARIANTS[name][0] if name in SAVER_VARIANTS else processes.SCREEN)
                for name in names if name not in WAYLAND_NAMES}
     programs = {}
@@ -249,7 +254,8 @@ def table(rows, precise):
     lines.append("")
     lines.append(f"Each program on its own Xvfb {processes.SCREEN} (the saver's rows at 16 bits a pixel on "
                  f"{processes.SHORT_PIXEL_SCREEN}; the Wayland rows on a headless sway of that size with the "
-                 f"pixman renderer and on KWin's virtual output of that size), all started together; the title from "
+                 f"pixman renderer, on KWin's virtual output of that size and on a headless weston of that size with the "
+                 f"pixman renderer), all started together; the title from "
                  f"{TITLE_SETTLE_S:.0f} s after exec to {SCENE_MARGIN_S:.1f} s before the first slide, the slides "
                  f"over the {WINDOW_S:.0f} s from {SCENE_MARGIN_S:.1f} s after it; the saver without its record of "
                  f"changes, its scenes placed by the times the cycle's run measured. The hacks draw on the root window (-root); the floor only slides the "
