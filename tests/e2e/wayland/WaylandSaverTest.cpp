@@ -401,27 +401,23 @@ TEST(WaylandSaver, TheStageIsCentredAgainWhenTheOutputChangesSize)
     EXPECT_EQ(saver.standardError(), "");
 }
 
-// Monitors plugged in while the show runs (a dock, a projector) are black
-// at once, and the stage stays where it is; a key still ends the show,
-// which has said nothing.
-TEST(WaylandSaver, OutputsPluggedInWhileTheShowRunsAreCoveredAtOnce)
+// One change of the outputs made while the show runs, named for a
+// failure's message.
+struct OutputChange {
+    const char* name;
+    std::function<bool(SwayCompositor&)> change;
+};
+
+// With the show on the screen of `sway`, makes each change in turn: after
+// each, the saver runs and every output is black, with the stage on the
+// first. Then a key typed on the first output ends the show, which has
+// said nothing.
+void expectTheShowThroughChanges(SwayCompositor& sway, ChildProcess& saver, const std::vector<OutputChange>& changes)
 {
-    struct Step {
-        const char* name;
-        std::function<bool(SwayCompositor&)> change;
-    };
-    const Step steps[] = {
-        {"a second output plugged in", [](SwayCompositor& s) { return s.plugOutput("800x600"); }},
-        {"a third plugged in", [](SwayCompositor& s) { return s.plugOutput("1280x720"); }},
-    };
-    SwayCompositor sway;
-    ASSERT_TRUE(sway.running()) << sway.diagnostics();
-    testkit::TemporaryDirectory runtime;
-    ChildProcess saver(saverPath(), {"/s"}, onWayland(sway, runtime));
     expectTheSaver(sway, waitForTheSaver(sway, saver));
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.name);
-        ASSERT_TRUE(step.change(sway));
+    for (const OutputChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        ASSERT_TRUE(change.change(sway));
         const Snapshot shot = waitForTheSaver(sway, saver);
         ASSERT_TRUE(saver.running()) << saver.standardError();
         expectTheSaver(sway, shot);
@@ -432,6 +428,23 @@ TEST(WaylandSaver, OutputsPluggedInWhileTheShowRunsAreCoveredAtOnce)
     EXPECT_EQ(saver.standardError(), "");
 }
 
+// Monitors plugged in while the show runs (a dock, a projector) are black
+// at once, and the stage stays where it is; a key still ends the show,
+// which has said nothing.
+TEST(WaylandSaver, OutputsPluggedInWhileTheShowRunsAreCoveredAtOnce)
+{
+    SwayCompositor sway;
+    ASSERT_TRUE(sway.running()) << sway.diagnostics();
+    testkit::TemporaryDirectory runtime;
+    ChildProcess saver(saverPath(), {"/s"}, onWayland(sway, runtime));
+    expectTheShowThroughChanges(
+        sway, saver,
+        {
+            {"a second output plugged in", [](SwayCompositor& s) { return s.plugOutput("800x600"); }},
+            {"a third plugged in", [](SwayCompositor& s) { return s.plugOutput("1280x720"); }},
+        });
+}
+
 // Monitors unplugged while the show runs: the one that goes takes its
 // surface with it and nothing breaks; when it is the one that holds the
 // stage, the stage goes on, centred on the output of those that remain that
@@ -440,34 +453,20 @@ TEST(WaylandSaver, OutputsPluggedInWhileTheShowRunsAreCoveredAtOnce)
 // still ends the show, which has said nothing.
 TEST(WaylandSaver, OutputsUnpluggedWhileTheShowRunsTakeTheirSurfacesAndTheStageMovesToOneThatRemains)
 {
-    struct Step {
-        const char* name;
-        std::function<bool(SwayCompositor&)> change;
-    };
-    const Step steps[] = {
-        {"the black output unplugged", [](SwayCompositor& s) { return s.unplugOutput(1); }},
-        {"an output plugged in", [](SwayCompositor& s) { return s.plugOutput(""); }},
-        {"the stage's output unplugged", [](SwayCompositor& s) { return s.unplugOutput(0); }},
-        {"another plugged in after that", [](SwayCompositor& s) { return s.plugOutput(""); }},
-    };
     const std::unique_ptr<SwayCompositor> sway = SwayCompositor::withWindowedOutputs(2);
     ASSERT_TRUE(sway->running()) << sway->diagnostics();
     ASSERT_TRUE(sway->movePointer(ToTheCorner, ToTheCorner));
     ASSERT_TRUE(sway->movePointer(PointerX, PointerY));
     testkit::TemporaryDirectory runtime;
     ChildProcess saver(saverPath(), {"/s"}, onWayland(*sway, runtime));
-    expectTheSaver(*sway, waitForTheSaver(*sway, saver));
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.name);
-        ASSERT_TRUE(step.change(*sway));
-        const Snapshot shot = waitForTheSaver(*sway, saver);
-        ASSERT_TRUE(saver.running()) << saver.standardError();
-        expectTheSaver(*sway, shot);
-    }
-    ASSERT_TRUE(sway->focusOutput(0));
-    sway->typeKey("a");
-    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
-    EXPECT_EQ(saver.standardError(), "");
+    expectTheShowThroughChanges(
+        *sway, saver,
+        {
+            {"the black output unplugged", [](SwayCompositor& s) { return s.unplugOutput(1); }},
+            {"an output plugged in", [](SwayCompositor& s) { return s.plugOutput(""); }},
+            {"the stage's output unplugged", [](SwayCompositor& s) { return s.unplugOutput(0); }},
+            {"another plugged in after that", [](SwayCompositor& s) { return s.plugOutput(""); }},
+        });
 }
 
 // Plugged in, an output takes the keyboard, and the compositor gives it
