@@ -121,6 +121,42 @@ Snapshot waitForTheSaver(const SwayCompositor& sway, ChildProcess& saver)
     return shot;
 }
 
+// The screen once the title lies in the middle of an output, or when the
+// saver ended or the time was up.
+struct CentredTitle {
+    Snapshot shot;
+    bool centred = false;
+};
+
+CentredTitle waitForTheTitleCentredOn(const SwayCompositor& sway, ChildProcess& saver, const PixelRect& output,
+                                      double scale = 1)
+{
+    CentredTitle seen;
+    seen.centred =
+        pollUntil([&] { return !saver.running() || titleCentredOn(seen.shot = sway.screenshot(), output, scale); },
+                  DrawTimeoutMs);
+    return seen;
+}
+
+// What the screen shows of `output` when the title is not in its middle,
+// for a failure's message.
+std::string describeOutput(const Snapshot& shot, const PixelRect& output)
+{
+    std::ostringstream text;
+    text << "screen " << shot.width() << "x" << shot.height() << ", lit "
+         << describe(shot.empty() ? std::nullopt : shot.litBounds(output)) << ", "
+         << (shot.empty() ? 0 : shot.countOf(output, SwayCompositor::BackgroundRgb)) << " pixels of the desktop show";
+    return text.str();
+}
+
+// A key typed on the show ends it with status 0, and it has said nothing.
+void expectAKeyEndsTheShowQuietly(const SwayCompositor& sway, ChildProcess& saver)
+{
+    sway.typeKey("a");
+    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
+    EXPECT_EQ(saver.standardError(), "");
+}
+
 // What is wrong with the screen when it does not show the saver.
 void expectTheSaver(const SwayCompositor& sway, const Snapshot& shot)
 {
@@ -389,16 +425,11 @@ TEST(WaylandSaver, TheStageIsCentredAgainWhenTheOutputChangesSize)
         SCOPED_TRACE(mode);
         sway.run({"swaymsg", "output", "HEADLESS-1", "mode", mode});
         const PixelRect output{0, 0, size.width, size.height};
-        Snapshot shot;
-        const bool centred = pollUntil(
-            [&] { return !saver.running() || titleCentredOn(shot = sway.screenshot(), output); }, DrawTimeoutMs);
+        const CentredTitle seen = waitForTheTitleCentredOn(sway, saver, output);
         ASSERT_TRUE(saver.running()) << saver.standardError();
-        EXPECT_TRUE(centred) << "screen " << shot.width() << "x" << shot.height() << ", lit "
-                             << describe(shot.empty() ? std::nullopt : shot.litBounds(output));
+        EXPECT_TRUE(seen.centred) << describeOutput(seen.shot, output);
     }
-    sway.typeKey("a");
-    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
-    EXPECT_EQ(saver.standardError(), "");
+    expectAKeyEndsTheShowQuietly(sway, saver);
 }
 
 // One change of the outputs made while the show runs, named for a
@@ -423,9 +454,7 @@ void expectTheShowThroughChanges(SwayCompositor& sway, ChildProcess& saver, cons
         expectTheSaver(sway, shot);
     }
     ASSERT_TRUE(sway.focusOutput(0));
-    sway.typeKey("a");
-    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
-    EXPECT_EQ(saver.standardError(), "");
+    expectAKeyEndsTheShowQuietly(sway, saver);
 }
 
 // Monitors plugged in while the show runs (a dock, a projector) are black
@@ -536,21 +565,13 @@ TEST(WaylandSaver, OnAScaledOutputTheStageKeepsItsLogicalSizeAndTheCoverFillsThe
             ASSERT_TRUE(sway.scaleOutput(0, c.mode, c.scale));
         }
         const PixelRect& output = sway.outputs().front();
-        Snapshot shot;
-        const bool centred =
-            pollUntil([&] { return !saver.running() || titleCentredOn(shot = sway.screenshot(), output, c.scale); },
-                      DrawTimeoutMs);
+        const CentredTitle seen = waitForTheTitleCentredOn(sway, saver, output, c.scale);
         ASSERT_TRUE(saver.running()) << saver.standardError();
-        EXPECT_TRUE(centred) << "screen " << shot.width() << "x" << shot.height() << ", lit "
-                             << describe(shot.empty() ? std::nullopt : shot.litBounds(output)) << ", "
-                             << (shot.empty() ? 0 : shot.countOf(output, SwayCompositor::BackgroundRgb))
-                             << " pixels of the desktop show";
-        if (centred && c.scale == std::floor(c.scale)) {
-            expectSharpBlocks(shot, stageOn(output, c.scale), static_cast<int>(c.scale));
+        EXPECT_TRUE(seen.centred) << describeOutput(seen.shot, output);
+        if (seen.centred && c.scale == std::floor(c.scale)) {
+            expectSharpBlocks(seen.shot, stageOn(output, c.scale), static_cast<int>(c.scale));
         }
-        sway.typeKey("a");
-        EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
-        EXPECT_EQ(saver.standardError(), "");
+        expectAKeyEndsTheShowQuietly(sway, saver);
     }
 }
 
