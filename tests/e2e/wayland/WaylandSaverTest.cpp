@@ -56,6 +56,20 @@ std::map<std::string, std::string> onWayland(const SwayCompositor& sway, const t
     return sway.saverEnvironment(runtime.path());
 }
 
+// Where the saver started with onWaylandLoggingChanges writes a line for
+// each control change of the show.
+std::string changeLogIn(const testkit::TemporaryDirectory& runtime) { return runtime.path() + "/changes.log"; }
+
+// The saver on this compositor alone, writing its control changes to
+// changeLogIn(runtime).
+std::map<std::string, std::string> onWaylandLoggingChanges(const SwayCompositor& sway,
+                                                           const testkit::TemporaryDirectory& runtime)
+{
+    std::map<std::string, std::string> environment = onWayland(sway, runtime);
+    environment["KAZAMI_CHANGE_LOG"] = changeLogIn(runtime);
+    return environment;
+}
+
 // The stage in the middle of an output, in device pixels: 640 x 480 of the
 // output's logical pixels.
 PixelRect stageOn(const PixelRect& output, double scale = 1)
@@ -246,9 +260,8 @@ TEST(WaylandSaver, ThePointerIsHiddenAClickAloneLeavesItRunningAndAMovementEndsI
     ASSERT_LT(sway.screenshot().countOf(pointerBox, SwayCompositor::BackgroundRgb), PointerBox * PointerBox);
 
     testkit::TemporaryDirectory runtime;
-    auto environment = onWayland(sway, runtime);
-    const std::string changes = runtime.path() + "/changes.log";
-    environment["KAZAMI_CHANGE_LOG"] = changes;
+    auto environment = onWaylandLoggingChanges(sway, runtime);
+    const std::string changes = changeLogIn(runtime);
     ChildProcess saver(saverPath(), {"/s"}, environment);
     const Snapshot shot = waitForTheSaver(sway, saver);
     ASSERT_TRUE(saver.running()) << saver.standardError();
@@ -294,9 +307,8 @@ TEST(WaylandSaver, WhatAPictureLeftIsDrawnAgain)
     SwayCompositor sway;
     ASSERT_TRUE(sway.running()) << sway.diagnostics();
     testkit::TemporaryDirectory runtime;
-    auto environment = onWayland(sway, runtime);
-    const std::string changes = runtime.path() + "/changes.log";
-    environment["KAZAMI_CHANGE_LOG"] = changes;
+    auto environment = onWaylandLoggingChanges(sway, runtime);
+    const std::string changes = changeLogIn(runtime);
     ChildProcess saver(saverPath(), {"/s"}, environment);
     expectTheSaver(sway, waitForTheSaver(sway, saver));
     ASSERT_TRUE(pollUntil([&] { return !saver.running() || firstSlideShown(changes); }, TitleSceneTimeoutMs))
@@ -375,9 +387,8 @@ TEST(WaylandSaver, TheFirstMovementEndsTheShow)
         ASSERT_TRUE(sway.movePointer(ToTheCorner, ToTheCorner));
         ASSERT_TRUE(sway.movePointer(c.x, c.y));
         testkit::TemporaryDirectory runtime;
-        auto environment = onWayland(sway, runtime);
-        const std::string changes = runtime.path() + "/changes.log";
-        environment["KAZAMI_CHANGE_LOG"] = changes;
+        auto environment = onWaylandLoggingChanges(sway, runtime);
+        const std::string changes = changeLogIn(runtime);
         ChildProcess saver(saverPath(), {"/s"}, environment);
         expectTheSaver(sway, waitForTheSaver(sway, saver));
         // The show has gone on well past its first frames, with the pointer still.
@@ -511,9 +522,8 @@ TEST(WaylandSaver, AnOutputPluggedInTakesTheKeyboardBackOnce)
     SwayCompositor sway;
     ASSERT_TRUE(sway.running()) << sway.diagnostics();
     testkit::TemporaryDirectory runtime;
-    auto environment = onWayland(sway, runtime);
-    const std::string changes = runtime.path() + "/changes.log";
-    environment["KAZAMI_CHANGE_LOG"] = changes;
+    auto environment = onWaylandLoggingChanges(sway, runtime);
+    const std::string changes = changeLogIn(runtime);
     environment["WAYLAND_DEBUG"] = "client";
     ChildProcess saver(saverPath(), {"/s"}, environment);
     expectTheSaver(sway, waitForTheSaver(sway, saver));
