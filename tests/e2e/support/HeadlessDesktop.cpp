@@ -1,7 +1,6 @@
 #include "HeadlessDesktop.h"
 
 #include <csignal>
-#include <filesystem>
 
 namespace kazami::e2e {
 namespace {
@@ -13,11 +12,9 @@ constexpr int StopTimeoutMs = 5000;
 
 HeadlessDesktop::HeadlessDesktop(const std::string& homePrefix, const std::string& socketName)
     : home_(homePrefix)
+    , runtimeDirectory_(makeRuntimeDirectory(home_.path()))
+    , socketPath_(runtimeDirectory_ + "/" + socketName)
 {
-    runtimeDirectory_ = home_.path() + "/run";
-    std::filesystem::create_directories(runtimeDirectory_);
-    std::filesystem::permissions(runtimeDirectory_, std::filesystem::perms::owner_all);
-    socketPath_ = runtimeDirectory_ + "/" + socketName;
 }
 
 HeadlessDesktop::~HeadlessDesktop() { HeadlessDesktop::stop(); }
