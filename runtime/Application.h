@@ -64,6 +64,9 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
+    // The loop of the process. A forms program has one application and
+    // one set of forms, and its statements (DoEvents, End, a form's Show,
+    // a timer) name neither: they reach the loop here.
     static bool exists();
     static Application& current();
 

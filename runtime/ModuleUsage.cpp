@@ -1,5 +1,6 @@
 #include "ModuleUsage.h"
 
+#include "internal/DisplayLinks.h"
 #include "internal/LaunchEnvironment.h"
 #include "internal/RunningCopy.h"
 
@@ -12,7 +13,7 @@ bool RegisterModule(const std::string& moduleName, const std::string& directory,
 
 void UnregisterModule() { RunningCopy::leave(); }
 
-void ElectModuleOnDisplay() { RunningCopy::elect(); }
+void ElectModuleOnDisplay() { RunningCopy::elect(DisplayLinks::forForms().x11); }
 
 std::int16_t GetModuleHandle(const std::string& moduleName) { return RunningCopy::handle(moduleName); }
 

@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <utility>
 
 namespace forms {
 namespace {
@@ -16,7 +17,7 @@ std::optional<Screen::Metrics>& override()
 
 Screen::SizeWithoutMonitor& sizeWithoutMonitor()
 {
-    static Screen::SizeWithoutMonitor size = nullptr;
+    static Screen::SizeWithoutMonitor size;
     return size;
 }
 
@@ -48,7 +49,7 @@ Screen::Metrics Screen::metrics()
 
 void Screen::setMetrics(std::optional<Metrics> metrics) { override() = metrics; }
 
-void Screen::setSizeWithoutMonitor(SizeWithoutMonitor size, RunTimeKey) { sizeWithoutMonitor() = size; }
+void Screen::setSizeWithoutMonitor(SizeWithoutMonitor size, RunTimeKey) { sizeWithoutMonitor() = std::move(size); }
 
 double Screen::Width()
 {

@@ -2,6 +2,7 @@
 
 #include "PassKey.h"
 
+#include <functional>
 #include <optional>
 
 namespace forms {
@@ -37,7 +38,7 @@ public:
     // With no monitor active (a laptop's lid shut and nothing plugged in)
     // the toolkit's one screen has no area; the window system may still know
     // the screen's own size, and the start-up names where to ask for it.
-    using SizeWithoutMonitor = std::optional<PixelSize> (*)();
+    using SizeWithoutMonitor = std::function<std::optional<PixelSize>()>;
     static void setSizeWithoutMonitor(SizeWithoutMonitor size, RunTimeKey);
 
     // Positions may hold half twips; they are drawn at the nearest whole pixel,

@@ -9,14 +9,14 @@
 
 namespace forms {
 
-void ClipboardHandOver::beforeLeaving()
+void ClipboardHandOver::beforeLeaving(XConnections* connections)
 {
-    if (!ClipboardManagerRequests::available() || !QGuiApplication::clipboard()->ownsClipboard())
+    if (!ClipboardManagerRequests::available(connections) || !QGuiApplication::clipboard()->ownsClipboard())
         return;
     // The toolkit's loop runs while the manager takes the copy: it answers
     // the manager's requests for the clipboard's contents.
     QEventLoop loop;
-    ClipboardManagerRequests request;
+    ClipboardManagerRequests request(*connections);
     if (!request.ask([&loop] { loop.quit(); }))
         return;
     QTimer::singleShot(TimeoutMs, &loop, &QEventLoop::quit);

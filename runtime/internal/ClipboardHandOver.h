@@ -4,6 +4,8 @@
 
 namespace forms {
 
+class XConnections;
+
 // Keeps what the program put on the clipboard once it has gone. On X11 the
 // clipboard's contents live in the program that copied them; a desktop's
 // clipboard manager takes a copy when asked (the ICCCM SAVE_TARGETS request
@@ -12,9 +14,10 @@ namespace forms {
 // before the program ends, and waits a bounded time for the manager.
 class ClipboardHandOver {
 public:
-    // Hands the clipboard to the manager when the program owns the
-    // clipboard and a manager runs; otherwise returns at once.
-    static void beforeLeaving();
+    // Hands the clipboard to the manager, over the program's connections to
+    // the X server, when the program owns the clipboard and a manager runs;
+    // otherwise (no connections among them) returns at once.
+    static void beforeLeaving(XConnections* connections);
 
     // How long the manager has to take the copy; the program then ends anyway.
     static constexpr int TimeoutMs = 3000;

@@ -22,9 +22,10 @@
 
 namespace forms {
 
-DesktopCover::DesktopCover(FormWindow& window, ControlOwner& owner)
+DesktopCover::DesktopCover(FormWindow& window, ControlOwner& owner, const DisplayLinks& links)
     : window_(window)
     , owner_(owner)
+    , links_(links)
 {
 }
 
@@ -33,16 +34,16 @@ DesktopCover::~DesktopCover() { uncover(); }
 void DesktopCover::cover(bool topmost)
 {
     topmost_ = topmost;
-    if (HostWindow* host = HostWindow::current()) {
+    if (links_.host) {
         // The host owns the screen and the input; the form only draws.
-        host->embed(&window_);
+        links_.host->embed(&window_);
         return;
     }
     // On X11 only a real change of the pointer's place reaches the form as a
     // movement, from the first report on, which goes out as the window
     // appears.
     if (WindowSystem::isX11() && !movements_)
-        movements_ = std::make_unique<PointerMovementFilter>();
+        movements_ = std::make_unique<PointerMovementFilter>(links_.x11);
     window_.showFullScreen();
     window_.raise();
     window_.activateWindow();
@@ -118,10 +119,10 @@ void DesktopCover::coverScreen(QScreen* screen)
         if (cover.screen == screen)
             return;
     }
-    auto blackout = std::make_unique<BlackoutWindow>(screen, window_.windowTitle());
+    auto blackout = std::make_unique<BlackoutWindow>(screen, window_.windowTitle(), links_.x11);
     // Where the X server can fill the window with black itself, the toolkit
     // paints nothing and keeps no screen-sized picture of the window.
-    ServerDrawing::fillBlack(*blackout);
+    ServerDrawing::fillBlack(*blackout, links_.x11);
     blackout->onPointerMove = [this](const QMouseEvent& event) {
         // Measured from the form's corner, as if the form reached over this screen too.
         const QPointF onForm = window_.mapFromGlobal(event.globalPosition());
@@ -171,7 +172,7 @@ void DesktopCover::setTopmost(bool topmost, bool hosted, bool covers)
 void DesktopCover::grabInput()
 {
     if (!grab_)
-        grab_ = std::make_unique<InputGrab>(window_, owner_);
+        grab_ = std::make_unique<InputGrab>(window_, owner_, links_.x11);
 }
 
 void DesktopCover::restorePointer()

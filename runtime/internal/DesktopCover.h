@@ -3,6 +3,7 @@
 #include "internal/RunTimeOnly.h"
 
 #include "KeyStroke.h"
+#include "internal/DisplayLinks.h"
 #include "internal/surfaces/PointerArguments.h"
 
 #include <QMetaObject>
@@ -35,8 +36,10 @@ class PointerMovementFilter;
 // the callbacks, as if it were input on the form's window.
 class DesktopCover {
 public:
-    // The owner's timers retry the input grab.
-    DesktopCover(FormWindow& window, ControlOwner& owner);
+    // The owner's timers retry the input grab. The cover is drawn and
+    // holds the input through `links`, which outlive it; a host among them
+    // owns the screen and the input.
+    DesktopCover(FormWindow& window, ControlOwner& owner, const DisplayLinks& links);
     ~DesktopCover();
     DesktopCover(const DesktopCover&) = delete;
     DesktopCover& operator=(const DesktopCover&) = delete;
@@ -81,6 +84,7 @@ private:
 
     FormWindow& window_;
     ControlOwner& owner_;
+    const DisplayLinks links_;
     std::vector<ScreenCover> blackouts_;
     QMetaObject::Connection screenAdded_;
     QMetaObject::Connection screenRemoved_;

@@ -32,7 +32,10 @@ public:
     DisplayWatch(const DisplayWatch&) = delete;
     DisplayWatch& operator=(const DisplayWatch&) = delete;
 
-    // The watch of the display in use, or null when there is none.
+    // The watch of the display in use, or null when there is none. For the
+    // toolkit's message handler, a plain function installed before the
+    // toolkit starts, and the program's own Wayland connection, which has
+    // it from the start; the forms are handed it through DisplayLinks.
     static DisplayWatch* current();
 
     // Ends the program if the display is known to be gone. Costs no system

@@ -24,7 +24,9 @@ public:
         void (*leaveTopmost)(Form& form);
     };
 
-    // The registry of the running loop, made on first use.
+    // The registry of the running loop, made on first use. A forms program
+    // has one set of forms, made by its own code with nothing to hand them:
+    // each form finds the registry here.
     static FormLife& current();
     // The registry, or null when none was made or the loop has gone.
     static FormLife* existing();

@@ -41,8 +41,9 @@ struct FormSurface::Modal {
 };
 
 FormSurface::FormSurface(ControlOwner& owner, const std::string& name)
-    : window_(new FormWindow)
-    , cover_(std::make_unique<DesktopCover>(*window_, owner))
+    : links_(DisplayLinks::forForms())
+    , window_(new FormWindow(links_.x11))
+    , cover_(std::make_unique<DesktopCover>(*window_, owner, links_))
 {
     window_->onPointerMove = [this](const PointerArguments& args) {
         if (onPointerMove)
@@ -84,8 +85,7 @@ bool FormSurface::hosted() const
 {
     // The full-screen form belongs to the host from its Load on, before it is
     // shown there: its stacking is the host's business, never ours.
-    const HostWindow* host = HostWindow::current();
-    return host && (host->embeds(window_) || coversScreen());
+    return links_.host && (links_.host->embeds(window_) || coversScreen());
 }
 
 void FormSurface::showLook(const FormLook& look)
@@ -178,7 +178,7 @@ void FormSurface::learnFrame()
     // without a frame has nothing to ask.
     if (look_.borderStyle == BorderStyle::None || hosted())
         return;
-    const std::optional<QMargins> frame = FrameExtents::request(*window_);
+    const std::optional<QMargins> frame = FrameExtents::request(*window_, links_.x11);
     if (!frame)
         return;
     learnt_ = FrameMargins{frame->left(), frame->top(), frame->right(), frame->bottom()};
@@ -218,12 +218,12 @@ void FormSurface::show(const std::vector<Control*>& focusOrder)
 void FormSurface::watchWindowEnd()
 {
     // Inside a host's window the host's own watch hears of its end.
-    if (!WindowSystem::isX11() || HostWindow::current())
+    if (!WindowSystem::isX11() || links_.host || !links_.x11)
         return;
     const auto id = static_cast<std::uint32_t>(window_->internalWinId());
     if (id == 0 || (endWatch_ && endWatch_->window() == id))
         return;
-    endWatch_ = std::make_unique<WindowEndWatch>(id, [this, id, window = QPointer<FormWindow>(window_)] {
+    endWatch_ = std::make_unique<WindowEndWatch>(*links_.x11, id, [this, id, window = QPointer<FormWindow>(window_)] {
         // The toolkit makes a form a new window at times (new flags while it
         // is hidden) and destroys the old one itself; only the loss of the
         // window the form has now counts.
@@ -328,8 +328,8 @@ bool FormSurface::coverOnWayland()
     if (!wayland_) {
         wayland_ = WaylandCover::open(*connection, window_->windowTitle().toStdString());
         if (!wayland_) {
-            if (const DisplayWatch* watch = DisplayWatch::current(); watch && connection->broken())
-                watch->lost();
+            if (links_.watch && connection->broken())
+                links_.watch->lost();
             return false;
         }
     }

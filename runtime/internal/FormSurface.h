@@ -4,6 +4,7 @@
 
 #include "FormLook.h"
 #include "KeyStroke.h"
+#include "internal/DisplayLinks.h"
 #include "internal/surfaces/PointerArguments.h"
 
 #include <QSize>
@@ -57,6 +58,9 @@ struct FramePlacement {
 // the form cannot be seen any more.
 class FormSurface {
 public:
+    // The form is shown through the display links lent to the forms as it
+    // is made: the program's own code makes its forms, with nothing else to
+    // hand them.
     FormSurface(ControlOwner& owner, const std::string& name);
     ~FormSurface();
     FormSurface(const FormSurface&) = delete;
@@ -110,6 +114,7 @@ private:
     void showFrame();
     void watchWindowEnd();
 
+    const DisplayLinks links_;
     FormWindow* window_ = nullptr;
     std::unique_ptr<DesktopCover> cover_;
     std::unique_ptr<WaylandCover> wayland_;

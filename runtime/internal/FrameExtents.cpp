@@ -14,9 +14,9 @@ constexpr int AskAgainMs = 2;
 
 } // namespace
 
-std::optional<QMargins> FrameExtents::request(QWidget& window)
+std::optional<QMargins> FrameExtents::request(QWidget& window, const XConnections* connections)
 {
-    const FrameExtentsRequests requests;
+    const FrameExtentsRequests requests(connections);
     if (!requests.managerAnswers())
         return std::nullopt;
     // Only a window that exists can be asked about; without a manager to

@@ -10,6 +10,8 @@ class QWidget;
 
 namespace forms {
 
+class XConnections;
+
 // The frame that the window manager will put around a top-level window,
 // asked before the window is mapped, as the desktop's window-manager
 // conventions allow (_NET_REQUEST_FRAME_EXTENTS): so the outer size of a
@@ -20,7 +22,9 @@ public:
     // How long a window manager that says it answers may take to answer.
     static constexpr int AnswerTimeoutMs = 500;
 
-    static std::optional<QMargins> request(QWidget& window);
+    // Asks over the program's connections to the X server, or not at all
+    // without them.
+    static std::optional<QMargins> request(QWidget& window, const XConnections* connections);
 };
 
 } // namespace forms

@@ -58,9 +58,10 @@ int toDevice(int logical, double scale) { return static_cast<int>(std::lround(lo
 
 } // namespace
 
-std::unique_ptr<HostView> HostView::open(QWidget& form, std::uint32_t host, QSize hostSize, double ratio)
+std::unique_ptr<HostView> HostView::open(XConnections& connections, QWidget& form, std::uint32_t host, QSize hostSize,
+                                         double ratio)
 {
-    std::unique_ptr<HostCanvas> canvas = HostCanvas::open(host, hostSize);
+    std::unique_ptr<HostCanvas> canvas = HostCanvas::open(connections, host, hostSize);
     if (!canvas)
         return nullptr;
     std::unique_ptr<HostView> view(new HostView(form, std::move(canvas), ratio));

@@ -16,6 +16,7 @@ class QWidget;
 namespace forms {
 
 class HostCanvas;
+class XConnections;
 
 // Shows a form that never reaches the screen itself inside a host's window,
 // through the run time's own windows there: scaled by one factor for both
@@ -30,7 +31,8 @@ class HostView {
 public:
     // Null where the host's display cannot be drawn on. `hostSize` is in
     // device pixels, `ratio` how many of them make one logical pixel.
-    static std::unique_ptr<HostView> open(QWidget& form, std::uint32_t host, QSize hostSize, double ratio);
+    static std::unique_ptr<HostView> open(XConnections& connections, QWidget& form, std::uint32_t host, QSize hostSize,
+                                          double ratio);
     ~HostView();
     HostView(const HostView&) = delete;
     HostView& operator=(const HostView&) = delete;

@@ -17,8 +17,6 @@
 namespace forms {
 namespace {
 
-HostWindow* currentHost = nullptr;
-
 double devicePixelRatio()
 {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -37,15 +35,15 @@ std::unique_ptr<HostWindow> HostWindow::open(const HostSelection& selection, XCo
     std::unique_ptr<HostWindowWatch> watch = HostWindowWatch::open(selection, connections, error);
     if (!watch)
         return nullptr;
-    return std::unique_ptr<HostWindow>(new HostWindow(std::move(watch), display));
+    return std::unique_ptr<HostWindow>(new HostWindow(connections, std::move(watch), display));
 }
 
-HostWindow::HostWindow(std::unique_ptr<HostWindowWatch> watch, const DisplayWatch* display)
-    : watch_(std::move(watch))
+HostWindow::HostWindow(XConnections& connections, std::unique_ptr<HostWindowWatch> watch, const DisplayWatch* display)
+    : connections_(connections)
+    , watch_(std::move(watch))
     , display_(display)
     , physical_(watch_->size().width, watch_->size().height)
 {
-    currentHost = this;
     const QSize logical = logicalHostSize();
     scale_ = fitScale(logical);
     // A scaled screen keeps the host's shape, so the scaled form fills the
@@ -75,11 +73,7 @@ HostWindow::~HostWindow()
     view_.reset();
     watch_.reset();
     Screen::setMetrics(std::nullopt);
-    if (currentHost == this)
-        currentHost = nullptr;
 }
-
-HostWindow* HostWindow::current() { return currentHost; }
 
 QSize HostWindow::logicalHostSize() const
 {
@@ -119,7 +113,7 @@ void HostWindow::embed(QWidget* formWindow)
         // view shows it in the host. The view comes first, so that a stage
         // the X server shows finds it when the form appears; the form never
         // gets a window of the toolkit's.
-        view_ = HostView::open(*form_, watch_->id(), physical_, devicePixelRatio());
+        view_ = HostView::open(connections_, *form_, watch_->id(), physical_, devicePixelRatio());
     }
     form_->setAttribute(Qt::WA_DontShowOnScreen);
     form_->setGeometry(0, 0, screen_.width(), screen_.height());

@@ -49,9 +49,6 @@ public:
                                             const DisplayWatch* display, std::string& error);
     ~HostWindow() override;
 
-    // The host that the program draws into, or null in own-window mode.
-    static HostWindow* current();
-
     // The screen the forms see, in logical pixels.
     Screen::Metrics screenMetrics() const;
     bool scaled() const { return scale_ < 1.0; }
@@ -72,13 +69,14 @@ signals:
     void fitChanged();
 
 private:
-    HostWindow(std::unique_ptr<HostWindowWatch> watch, const DisplayWatch* display);
+    HostWindow(XConnections& connections, std::unique_ptr<HostWindowWatch> watch, const DisplayWatch* display);
 
     void followHostSize(QSize physical);
     // Fits the form's view to the host as it is now.
     void fitView();
     QSize logicalHostSize() const;
 
+    XConnections& connections_;
     std::unique_ptr<HostWindowWatch> watch_;
     const DisplayWatch* display_ = nullptr;
     QSize physical_;

@@ -40,33 +40,34 @@ std::string InputGrab::refusalText(std::optional<GrabRequests::Status> keyboard,
     return text;
 }
 
-InputGrab::InputGrab(QWidget& window, ControlOwner& owner)
+InputGrab::InputGrab(QWidget& window, ControlOwner& owner, const XConnections* connections)
     : window_(&window)
+    , connections_(connections)
 {
     // Elsewhere (Wayland, the headless platform) there is no display to grab:
     // a Wayland compositor hands the input to the focused surface itself.
-    if (!GrabRequests::available())
+    if (!GrabRequests::available(connections_))
         return;
     retry_ = std::make_unique<Timer>(owner, "InputGrab", RetryIntervalMs, false);
     retry_->onTimer = [this] { tryGrab(); };
     tryGrab();
 }
 
-InputGrab::~InputGrab() { GrabRequests::release(keyboard_, pointer_); }
+InputGrab::~InputGrab() { GrabRequests::release(connections_, keyboard_, pointer_); }
 
 void InputGrab::tryGrab()
 {
-    if (!window_ || !GrabRequests::available()) {
+    if (!window_ || !GrabRequests::available(connections_)) {
         retry_->setEnabled(false);
         return;
     }
     const auto window = static_cast<std::uint32_t>(window_->winId());
     if (!keyboard_) {
-        keyboardRefusal_ = GrabRequests::grabKeyboard(window);
+        keyboardRefusal_ = GrabRequests::grabKeyboard(connections_, window);
         keyboard_ = keyboardRefusal_ == GrabRequests::Status::Taken;
     }
     if (!pointer_) {
-        pointerRefusal_ = GrabRequests::grabPointer(window);
+        pointerRefusal_ = GrabRequests::grabPointer(connections_, window);
         pointer_ = pointerRefusal_ == GrabRequests::Status::Taken;
     }
     if (keyboard_ && pointer_) {

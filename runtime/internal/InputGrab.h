@@ -16,6 +16,7 @@ namespace forms {
 
 class ControlOwner;
 class Timer;
+class XConnections;
 
 // Holds the display's keyboard and pointer for a full-screen window while it
 // is up, so that keys reach it whichever window had the focus and no other
@@ -28,8 +29,10 @@ class Timer;
 // object goes.
 class InputGrab {
 public:
-    // The owner's timers retry the grab while the owner is loaded.
-    InputGrab(QWidget& window, ControlOwner& owner);
+    // The owner's timers retry the grab while the owner is loaded; the grab
+    // goes over `connections`, which outlive it, and there is none to take
+    // without them.
+    InputGrab(QWidget& window, ControlOwner& owner, const XConnections* connections);
     ~InputGrab();
     InputGrab(const InputGrab&) = delete;
     InputGrab& operator=(const InputGrab&) = delete;
@@ -49,6 +52,7 @@ private:
     void tryGrab();
 
     QPointer<QWidget> window_;
+    const XConnections* connections_ = nullptr;
     std::unique_ptr<Timer> retry_;
     int attempts_ = 0;
     bool keyboard_ = false;

@@ -7,7 +7,8 @@ namespace forms {
 
 // Every widget's events pass through the application's filters, the run
 // time's own report as a window appears included.
-PointerMovementFilter::PointerMovementFilter()
+PointerMovementFilter::PointerMovementFilter(XConnections* connections)
+    : devices_(connections)
 {
     if (devices_.watching())
         qApp->installEventFilter(this);

@@ -35,7 +35,10 @@ namespace forms {
 // pointer counts as a movement too.
 class PointerMovementFilter : public QObject {
 public:
-    PointerMovementFilter();
+    // Hears the devices' raw movements over the program's own connection
+    // among `connections`, which outlive the filter; lets every report
+    // pass without them.
+    explicit PointerMovementFilter(XConnections* connections);
     ~PointerMovementFilter() override;
 
 protected:

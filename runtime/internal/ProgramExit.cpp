@@ -1,6 +1,7 @@
 #include "internal/ProgramExit.h"
 
 #include "internal/ClipboardHandOver.h"
+#include "internal/DisplayLinks.h"
 #include "internal/RunningCopy.h"
 #include "internal/TerminationWatch.h"
 #include "internal/ToolkitRuntimeDirectory.h"
@@ -37,7 +38,7 @@ void ProgramExit::leave(Cause cause, int status, const std::string& line)
     if (!line.empty())
         std::fprintf(stderr, "%s\n", line.c_str());
     if (cause == Cause::Ended)
-        ClipboardHandOver::beforeLeaving();
+        ClipboardHandOver::beforeLeaving(DisplayLinks::forForms().x11);
     RunningCopy::leave();
     ToolkitRuntimeDirectory::remove();
     std::fflush(nullptr);

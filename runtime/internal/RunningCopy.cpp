@@ -52,14 +52,14 @@ bool RunningCopy::enter(const std::string& moduleName, const std::string& direct
     return registered;
 }
 
-void RunningCopy::elect()
+void RunningCopy::elect(XConnections* connections)
 {
     Module& m = module();
     if (m.copy != ModuleCopy::FullScreen || !m.registry || m.registry->outvoted() || m.election)
         return;
-    if (!DisplayElection::available())
+    if (!DisplayElection::available(connections))
         return;
-    m.election = std::make_unique<DisplayElection>(DisplayElection::showSelection(m.name));
+    m.election = std::make_unique<DisplayElection>(*connections, DisplayElection::showSelection(m.name));
     if (m.election->outcome() == DisplayElection::Outcome::Outvoted)
         m.registry->outvote();
 }

@@ -14,6 +14,7 @@ namespace forms {
 // The module routines of the program (RegisterModule, GetModuleUsage ...)
 // are this, in the program's terms.
 struct LaunchEnvironment;
+class XConnections;
 
 class RunningCopy {
 public:
@@ -21,8 +22,10 @@ public:
     // platform that the start-up chose in it.
     static bool enter(const std::string& moduleName, const std::string& directory, std::string* problem,
                       ModuleCopy copy, const LaunchEnvironment& launch);
-    // Holds the full-screen copy's election on the X display too; see ElectModuleOnDisplay.
-    static void elect();
+    // Holds the full-screen copy's election on the X display too, over the
+    // program's own connection among `connections` (none: no election),
+    // which outlive the copy's record; see ElectModuleOnDisplay.
+    static void elect(XConnections* connections);
     static void leave();
     static std::int16_t handle(const std::string& moduleName);
     static std::int16_t usage(std::int16_t hModule);

@@ -15,10 +15,17 @@ namespace {
 
 constexpr std::uint32_t RgbMask = 0xFFFFFF;
 
+// The drawing of the X server, where it draws at all.
+ServerDisplay* serverDisplayOf(XConnections* connections)
+{
+    return connections ? connections->serverDrawing() : nullptr;
+}
+
 } // namespace
 
 ServerDrawing::ServerDrawing(ContainerWidget& box, std::function<std::vector<ChildState>()> children)
-    : box_(box)
+    : links_(DisplayLinks::forForms())
+    , box_(box)
     , children_(std::move(children))
 {
     box_.onShown = [this] { start(); };
@@ -86,12 +93,12 @@ void ServerDrawing::start()
 {
     if (startOnWayland())
         return;
-    ServerDisplay* display = XConnections::serverDisplay();
+    ServerDisplay* display = serverDisplayOf(links_.x11);
     // A frame is the toolkit's to draw.
     if (!display || look_.bordered || toolkitOnly_)
         return;
     QWidget* top = box_.window();
-    HostWindow* host = HostWindow::current();
+    HostWindow* host = links_.host;
     // A host that resizes its window may move the form into a view, or the
     // view's picture of the form to another place and scale.
     if (host && !followingHost_) {
@@ -118,7 +125,7 @@ void ServerDrawing::start()
         return;
     }
     stage_.reset();
-    stage_ = ServerStage::start(*display, children_(), placement, toQColor(look_.backColor).rgb());
+    stage_ = ServerStage::start(*links_.x11, *display, children_(), placement, toQColor(look_.backColor).rgb());
     if (!stage_) {
         stop();
         return;
@@ -128,7 +135,7 @@ void ServerDrawing::start()
     stage_->onWindowLost = [this] {
         // A form the toolkit gave a new window took the stage's with the old
         // one: the next show starts a stage in the new window.
-        if (!HostWindow::current() && box_.window()->internalWinId() != stage_->placement().parent) {
+        if (!links_.host && box_.window()->internalWinId() != stage_->placement().parent) {
             stage_.reset();
             return;
         }
@@ -156,25 +163,25 @@ void ServerDrawing::followFormBackground()
     }
     form->setShownOnServer(allOnServer);
     if (allOnServer) {
-        form->onServerBackgroundChanged = [form] { fillForm(*form); };
-        fillForm(*form);
+        form->onServerBackgroundChanged = [form, links = links_] { fillForm(*form, links); };
+        fillForm(*form, links_);
     }
 }
 
-void ServerDrawing::fillForm(FormWindow& form)
+void ServerDrawing::fillForm(FormWindow& form, const DisplayLinks& links)
 {
     const std::uint32_t rgb = form.palette().color(QPalette::Window).rgb() & RgbMask;
     if (WaylandCover* cover = WaylandCover::current(); cover && cover->form() == &form) {
         cover->fillForm(rgb);
         return;
     }
-    if (HostWindow* host = HostWindow::current()) {
-        if (HostView* view = host->viewOf(&form)) {
+    if (links.host) {
+        if (HostView* view = links.host->viewOf(&form)) {
             view->setFormOnServer(true, rgb);
             return;
         }
     }
-    ServerDisplay* display = XConnections::serverDisplay();
+    ServerDisplay* display = serverDisplayOf(links.x11);
     if (!display)
         return;
     const auto window = static_cast<std::uint32_t>(form.winId());
@@ -186,9 +193,9 @@ void ServerDrawing::fillForm(FormWindow& form)
     display->flushSoon();
 }
 
-void ServerDrawing::fillBlack(QWidget& window)
+void ServerDrawing::fillBlack(QWidget& window, XConnections* connections)
 {
-    ServerDisplay* display = XConnections::serverDisplay();
+    ServerDisplay* display = serverDisplayOf(connections);
     const auto id = static_cast<std::uint32_t>(window.winId());
     const std::optional<ServerDisplay::Format> format = display ? display->formatOf(id) : std::nullopt;
     if (!format)
@@ -207,8 +214,8 @@ void ServerDrawing::stop()
         form->setShownOnServer(false);
         form->onServerBackgroundChanged = nullptr;
     }
-    if (HostWindow* host = HostWindow::current()) {
-        if (HostView* view = host->viewOf(box_.window()))
+    if (links_.host) {
+        if (HostView* view = links_.host->viewOf(box_.window()))
             view->setFormOnServer(false);
     }
     // The toolkit draws the children again.

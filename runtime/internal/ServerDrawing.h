@@ -3,6 +3,7 @@
 #include "internal/RunTimeOnly.h"
 
 #include "BoxLook.h"
+#include "internal/DisplayLinks.h"
 #include "internal/surfaces/ChildState.h"
 
 #include <functional>
@@ -18,6 +19,7 @@ class FormWindow;
 class ServerStage;
 class StageSurface;
 class WaylandStage;
+class XConnections;
 
 // Decides who draws what the program shows: the X server or the Wayland
 // compositor, where it can hold the pictures and move them itself, or the
@@ -31,6 +33,9 @@ class WaylandStage;
 // every change of a child, and gives the whole box back to the toolkit for
 // good at the first thing the server cannot do. A form whose every child is
 // a box that the server shows has the server fill its window too.
+//
+// It draws on the display links lent to the forms as it is made: a picture
+// box is made by the program's own code, with nothing else to hand it.
 class ServerDrawing {
 public:
     // `children` gives the box's children as they are now, in the order they were made.
@@ -45,9 +50,10 @@ public:
     // Whether the X server or the compositor shows the box now.
     bool onServer() const { return shown() != nullptr; }
 
-    // Has the X server fill a top-level window with black, where it can, so
-    // that the toolkit paints nothing and keeps no picture of it.
-    static void fillBlack(QWidget& window);
+    // Has the X server fill a top-level window with black, where it can
+    // over `connections`, so that the toolkit paints nothing and keeps no
+    // picture of it.
+    static void fillBlack(QWidget& window, XConnections* connections);
 
 private:
     StageSurface* shown() const;
@@ -58,8 +64,9 @@ private:
     void stop();
     void place();
     void followFormBackground();
-    static void fillForm(FormWindow& form);
+    static void fillForm(FormWindow& form, const DisplayLinks& links);
 
+    const DisplayLinks links_;
     ContainerWidget& box_;
     std::function<std::vector<ChildState>()> children_;
     std::unique_ptr<ServerStage> stage_;

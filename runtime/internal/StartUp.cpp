@@ -4,6 +4,7 @@
 #include "ModuleCopy.h"
 #include "Screen.h"
 #include "internal/ChangeLog.h"
+#include "internal/DisplayLinks.h"
 #include "internal/DisplayWatch.h"
 #include "internal/FormRegistry.h"
 #include "internal/HostSelection.h"
@@ -201,8 +202,10 @@ void registerCopy(const ProgramIdentity& identity, ModuleCopy copy, LaunchEnviro
 // The toolkit speaks up before it gives up on a broken connection (and then
 // leaves through exit, past the program's own way out): the display's watch
 // looks first, and ends the program its own way when the display is gone.
-// The toolkit's message handler is a plain function, so the watch is found
-// through DisplayWatch::current.
+// The toolkit's message handler (qInstallMessageHandler) is a plain
+// function, installed before the toolkit starts, long before the forms are
+// lent the display's links: so the watch is found through
+// DisplayWatch::current.
 void noticeDisplayLoss(const QString& message)
 {
     if (const DisplayWatch* display = DisplayWatch::current())
@@ -384,7 +387,7 @@ void StartUp::run(int argc, char** argv, const std::string& commandLine, const P
     QApplication toolkit(arguments.argc, arguments.argv);
     x11.attachToolkit();
     wayland.startReading();
-    Screen::setSizeWithoutMonitor(&RootWindow::size, RunTimeKeys::key());
+    Screen::setSizeWithoutMonitor([&x11] { return RootWindow::size(x11); }, RunTimeKeys::key());
     QApplication::setApplicationName(QString::fromStdString(identity.moduleName));
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -392,6 +395,9 @@ void StartUp::run(int argc, char** argv, const std::string& commandLine, const P
     const std::unique_ptr<HostWindow> hostWindow = openHostWindow(host, x11, watch.get());
     if (hostWindow)
         Screen::setMetrics(hostWindow->screenMetrics());
+    // Everything the forms' windows reach the display through, for the
+    // rest of the run.
+    const DisplayLinks::Lending lent({&x11, hostWindow.get(), watch.get()});
 
     SteadyClock clock;
     Application application(clock);
@@ -417,7 +423,7 @@ void StartUp::run(int argc, char** argv, const std::string& commandLine, const P
 
     // The display's own election, on the program's own connection to the X
     // server, before the program's guard asks for the count.
-    RunningCopy::elect();
+    RunningCopy::elect(&x11);
     const int status = application.run(main);
     // The record's last lines are written before the process goes.
     application.setObserver(nullptr, RunTimeKeys::key());

@@ -71,7 +71,9 @@ public:
     static int socketAnswer(const std::string& path);
 
     // The window system that the program's windows are on: the one the
-    // start-up chose, else the running toolkit's.
+    // start-up chose, else the running toolkit's. A fact of the process, as
+    // the toolkit's platform (QGuiApplication::platformName) is, decided
+    // once before anything asks.
     static Kind current();
     static bool isX11() { return current() == Kind::X11; }
     // The start-up's choice, which stands even where the toolkit itself

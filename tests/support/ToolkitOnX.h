@@ -8,6 +8,7 @@
 #include "XvfbServer.h"
 
 #include "SessionRuntimeDirectory.h"
+#include "internal/DisplayLinks.h"
 #include "internal/LaunchEnvironment.h"
 #include "internal/x11/XConnections.h"
 #include "internal/x11/XcbOwned.h"
@@ -44,10 +45,12 @@ inline bool pointToolkitAt(const e2e::XvfbServer& server)
 }
 
 // Runs every test with the run time's connections to the X server made as
-// the program's start-up makes them: its own first, then the toolkit's.
+// the program's start-up makes them, its own first, then the toolkit's, and
+// lent to the forms as the start-up lends them.
 inline int runTestsOnToolkit(int argc, char** argv)
 {
     forms::XConnections x11;
+    const forms::DisplayLinks::Lending lent({&x11, nullptr, nullptr});
     if (const std::string problem = x11.open(forms::LaunchEnvironment::fromProcess()); !problem.empty()) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;

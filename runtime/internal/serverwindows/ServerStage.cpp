@@ -71,8 +71,9 @@ std::size_t uncovered(const QRect& before, const QRect& after, std::array<QRect,
 
 } // namespace
 
-std::unique_ptr<ServerStage> ServerStage::start(ServerDisplay& display, const std::vector<ChildState>& children,
-                                                const Placement& placement, std::uint32_t backRgb)
+std::unique_ptr<ServerStage> ServerStage::start(XConnections& connections, ServerDisplay& display,
+                                                const std::vector<ChildState>& children, const Placement& placement,
+                                                std::uint32_t backRgb)
 {
     if (!std::all_of(children.begin(), children.end(), showable))
         return nullptr;
@@ -85,7 +86,7 @@ std::unique_ptr<ServerStage> ServerStage::start(ServerDisplay& display, const st
     stage->copier_ = display.createCopier(stage->window_);
     ServerStage* const self = stage.get();
     display.watchExposures(stage->window_, [self](const QRect& exposed) { self->repaint(exposed, false); });
-    stage->endWatch_ = std::make_unique<WindowEndWatch>(stage->window_, [self] {
+    stage->endWatch_ = std::make_unique<WindowEndWatch>(connections, stage->window_, [self] {
         // The handler may end the stage, and with it itself.
         if (const std::function<void()> lost = self->onWindowLost)
             lost();

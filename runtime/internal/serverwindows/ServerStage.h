@@ -21,6 +21,7 @@
 namespace forms {
 
 class WindowEndWatch;
+class XConnections;
 
 // A picture box whose images and labels the X server shows. The box is a
 // window with its back colour as background. The pictures are put on the
@@ -59,9 +60,12 @@ public:
     // Starts showing a box's children, given in the order they were made, or
     // returns null when one of them has no look the stage can draw (it is
     // not an image or a label), the parent's pixels are not writable, or
-    // the server could not take a picture.
-    static std::unique_ptr<ServerStage> start(ServerDisplay& display, const std::vector<ChildState>& children,
-                                              const Placement& placement, std::uint32_t backRgb);
+    // the server could not take a picture. The stage's window is watched
+    // for its end over the program's own connection among `connections`,
+    // which outlive the stage.
+    static std::unique_ptr<ServerStage> start(XConnections& connections, ServerDisplay& display,
+                                              const std::vector<ChildState>& children, const Placement& placement,
+                                              std::uint32_t backRgb);
     ~ServerStage() override;
     ServerStage(const ServerStage&) = delete;
     ServerStage& operator=(const ServerStage&) = delete;

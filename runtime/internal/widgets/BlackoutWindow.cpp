@@ -11,9 +11,9 @@
 
 namespace forms {
 
-BlackoutWindow::BlackoutWindow(QScreen* screen, const QString& title)
+BlackoutWindow::BlackoutWindow(QScreen* screen, const QString& title, const XConnections* connections)
 {
-    WindowTitleWriter::follow(*this);
+    WindowTitleWriter::follow(*this, connections);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAutoFillBackground(true);

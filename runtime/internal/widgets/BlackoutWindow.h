@@ -13,6 +13,8 @@ class QScreen;
 
 namespace forms {
 
+class XConnections;
+
 // Covers a screen other than the one a full-screen form is on with black.
 // It belongs to the run time, not to the program: the pointer moving over it,
 // keys typed into it and requests to close it go out to whoever made it,
@@ -21,7 +23,8 @@ namespace forms {
 class BlackoutWindow : public QWidget {
     Q_OBJECT
 public:
-    BlackoutWindow(QScreen* screen, const QString& title);
+    // Its title is written over `connections` as well, which outlive it.
+    BlackoutWindow(QScreen* screen, const QString& title, const XConnections* connections);
 
     void setTopmost(bool topmost);
 

@@ -11,9 +11,9 @@
 
 namespace forms {
 
-FormWindow::FormWindow()
+FormWindow::FormWindow(const XConnections* connections)
 {
-    WindowTitleWriter::follow(*this);
+    WindowTitleWriter::follow(*this, connections);
     setMouseTracking(true);
     setAutoFillBackground(true);
 }

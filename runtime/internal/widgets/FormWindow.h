@@ -13,13 +13,16 @@
 
 namespace forms {
 
+class XConnections;
+
 // The top-level window of a form: paints its background colour, and sends
 // pointer movement over its own surface and the window system's close
 // requests out to whoever made it.
 class FormWindow : public QWidget, public DrawnByServer {
     Q_OBJECT
 public:
-    FormWindow();
+    // Its title is written over `connections` as well, which outlive it.
+    explicit FormWindow(const XConnections* connections);
 
     // Applies what differs from the look shown before: the title, the back
     // colour, the icon. The frame and the window's state are the form's to

@@ -7,13 +7,17 @@
 
 namespace forms {
 
-WindowTitleWriter::WindowTitleWriter(QWidget& window)
+WindowTitleWriter::WindowTitleWriter(QWidget& window, const XConnections* connections)
     : QObject(&window)
+    , connections_(connections)
 {
     window.installEventFilter(this);
 }
 
-void WindowTitleWriter::follow(QWidget& window) { new WindowTitleWriter(window); }
+void WindowTitleWriter::follow(QWidget& window, const XConnections* connections)
+{
+    new WindowTitleWriter(window, connections);
+}
 
 bool WindowTitleWriter::eventFilter(QObject* watched, QEvent* event)
 {
@@ -23,8 +27,8 @@ bool WindowTitleWriter::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (type == QEvent::Show || type == QEvent::WinIdChange || type == QEvent::WindowTitleChange) {
         const auto& window = static_cast<const QWidget&>(*watched);
-        if (const WId id = window.internalWinId())
-            TitleRequests::write(static_cast<std::uint32_t>(id), window.windowTitle().toStdString());
+        if (const WId id = window.internalWinId(); id && connections_)
+            TitleRequests::write(*connections_, static_cast<std::uint32_t>(id), window.windowTitle().toStdString());
     }
     return false;
 }

@@ -8,6 +8,8 @@ class QWidget;
 
 namespace forms {
 
+class XConnections;
+
 // The toolkit writes a window's WM_NAME through Xlib's conversion for the C
 // library's locale, but hands it UTF-8 whatever the locale is: where that is
 // not a UTF-8 one (LANG=C, as hosts and session managers often start their
@@ -18,14 +20,18 @@ namespace forms {
 // ICCCM has it, in any locale.
 class WindowTitleWriter : public QObject {
 public:
-    // Follows the top-level window from now on, for as long as it lives.
-    static void follow(QWidget& window);
+    // Follows the top-level window from now on, for as long as it lives,
+    // writing over the toolkit's connection among `connections`, which
+    // outlive the window; nothing is written without them.
+    static void follow(QWidget& window, const XConnections* connections);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    explicit WindowTitleWriter(QWidget& window);
+    WindowTitleWriter(QWidget& window, const XConnections* connections);
+
+    const XConnections* connections_ = nullptr;
 };
 
 } // namespace forms

@@ -14,40 +14,32 @@ namespace {
 // Events that another client sent (as the manager's answer is) carry this bit.
 constexpr std::uint8_t SentEventBit = 0x80;
 
-xcb_connection_t* ownConnection()
-{
-    const XConnections* connections = XConnections::current();
-    return connections ? connections->own() : nullptr;
-}
-
 } // namespace
 
-ClipboardManagerRequests::ClipboardManagerRequests() = default;
+ClipboardManagerRequests::ClipboardManagerRequests(XConnections& connections)
+    : connections_(connections)
+{
+}
 
 ClipboardManagerRequests::~ClipboardManagerRequests()
 {
-    XConnections* connections = XConnections::current();
-    if (!connections)
-        return;
-    connections->stopListening(this);
-    xcb_connection_t* connection = connections->own();
+    connections_.stopListening(this);
+    xcb_connection_t* connection = connections_.own();
     if (requestor_ && connection && !xcb_connection_has_error(connection)) {
         xcb_destroy_window(connection, requestor_);
         xcb_flush(connection);
     }
 }
 
-bool ClipboardManagerRequests::available()
+bool ClipboardManagerRequests::available(const XConnections* connections)
 {
-    const XConnections* connections = XConnections::current();
     return connections && connections->toolkit() && connections->own() && !connections->broken();
 }
 
 bool ClipboardManagerRequests::ask(std::function<void()> onAnswer)
 {
-    XConnections* connections = XConnections::current();
-    xcb_connection_t* connection = ownConnection();
-    if (!available())
+    xcb_connection_t* connection = connections_.own();
+    if (!available(&connections_))
         return false;
     const std::vector<std::uint32_t> atoms =
         Atoms::of(connection, {"CLIPBOARD_MANAGER", "SAVE_TARGETS", "KAZAMI_CLIPBOARD_SAVED"});
@@ -58,10 +50,10 @@ bool ClipboardManagerRequests::ask(std::function<void()> onAnswer)
         return false;
     onAnswer_ = std::move(onAnswer);
     // A display that goes away answers too: there is nothing left to wait for.
-    connections->listen(
+    connections_.listen(
         this, [this](const void* event) { read(event); }, [this] { answer(); });
     requestor_ = xcb_generate_id(connection);
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, requestor_, connections->defaultRoot(connection), 0, 0, 1, 1, 0,
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, requestor_, connections_.defaultRoot(connection), 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
     // With no list of targets on the property, the manager saves every
     // target the clipboard offers.
@@ -72,9 +64,8 @@ bool ClipboardManagerRequests::ask(std::function<void()> onAnswer)
 
 bool ClipboardManagerRequests::answered()
 {
-    if (XConnections* connections = XConnections::current())
-        connections->readOwnEvents();
-    return answered_ || !ownConnection();
+    connections_.readOwnEvents();
+    return answered_ || !connections_.own();
 }
 
 void ClipboardManagerRequests::read(const void* event)

@@ -14,12 +14,6 @@ namespace {
 constexpr const char* SelectionPrefix = "_";
 constexpr const char* ShowSuffix = "_SHOW";
 
-xcb_connection_t* ownConnection()
-{
-    const XConnections* connections = XConnections::current();
-    return connections ? connections->own() : nullptr;
-}
-
 xcb_window_t ownerOf(xcb_connection_t* connection, xcb_atom_t selection)
 {
     const XcbOwned<xcb_get_selection_owner_reply_t> reply{
@@ -37,19 +31,20 @@ std::string DisplayElection::showSelection(const std::string& moduleName)
     return name + ShowSuffix;
 }
 
-bool DisplayElection::available()
+bool DisplayElection::available(const XConnections* connections)
 {
-    xcb_connection_t* connection = ownConnection();
+    xcb_connection_t* connection = connections ? connections->own() : nullptr;
     return connection && xcb_connection_has_error(connection) == 0;
 }
 
-DisplayElection::DisplayElection(const std::string& selection)
+DisplayElection::DisplayElection(XConnections& connections, const std::string& selection)
+    : connections_(connections)
 {
-    if (!available())
+    if (!available(&connections))
         return;
-    xcb_connection_t* connection = ownConnection();
+    xcb_connection_t* connection = connections.own();
     const xcb_atom_t atom = Atoms::of(connection, {selection.c_str()}).front();
-    const xcb_window_t root = XConnections::current()->defaultRoot(connection);
+    const xcb_window_t root = connections.defaultRoot(connection);
     if (atom == XCB_ATOM_NONE || root == XCB_WINDOW_NONE)
         return;
     // The owner is a window of this copy's that nobody sees.
@@ -75,7 +70,7 @@ DisplayElection::DisplayElection(const std::string& selection)
 
 DisplayElection::~DisplayElection()
 {
-    xcb_connection_t* connection = ownConnection();
+    xcb_connection_t* connection = connections_.own();
     if (window_ && connection && xcb_connection_has_error(connection) == 0) {
         xcb_destroy_window(connection, window_);
         xcb_flush(connection);

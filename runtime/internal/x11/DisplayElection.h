@@ -8,6 +8,8 @@
 
 namespace forms {
 
+class XConnections;
+
 // An election held on the X server itself: the copy whose window owns a
 // selection named after what is elected wins it. The server makes it
 // atomic (the owner is looked for and set under a grab of the server, so of
@@ -22,11 +24,12 @@ public:
     enum class Outcome { Elected, Outvoted, Failed };
 
     // Whether an election can be held: the program's own connection to an X
-    // server is open.
-    static bool available();
-    // Takes part. The elected copy holds the selection until the object
-    // goes (or its connection does).
-    explicit DisplayElection(const std::string& selection);
+    // server is open among `connections`.
+    static bool available(const XConnections* connections);
+    // Takes part, over the program's own connection among `connections`,
+    // which outlive the election. The elected copy holds the selection
+    // until the object goes (or its connection does).
+    DisplayElection(XConnections& connections, const std::string& selection);
     ~DisplayElection();
     DisplayElection(const DisplayElection&) = delete;
     DisplayElection& operator=(const DisplayElection&) = delete;
@@ -38,6 +41,7 @@ public:
     static std::string showSelection(const std::string& moduleName);
 
 private:
+    XConnections& connections_;
     std::uint32_t window_ = 0;
     Outcome outcome_ = Outcome::Failed;
 };

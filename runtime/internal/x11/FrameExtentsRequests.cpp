@@ -31,9 +31,8 @@ std::vector<std::uint32_t> property32(xcb_connection_t* connection, xcb_window_t
 
 } // namespace
 
-FrameExtentsRequests::FrameExtentsRequests()
+FrameExtentsRequests::FrameExtentsRequests(const XConnections* connections)
 {
-    const XConnections* connections = XConnections::current();
     connection_ = connections ? connections->toolkit() : nullptr;
     if (!connection_)
         return;

@@ -9,6 +9,8 @@ struct xcb_connection_t;
 
 namespace forms {
 
+class XConnections;
+
 // The question a window of the toolkit's asks the window manager before it
 // is mapped: which frame it will get (_NET_REQUEST_FRAME_EXTENTS); and the
 // answer, a property that the manager puts on the window
@@ -23,7 +25,9 @@ public:
         int bottom = 0;
     };
 
-    FrameExtentsRequests();
+    // Asks over the toolkit's connection among `connections`, or not at
+    // all without them.
+    explicit FrameExtentsRequests(const XConnections* connections);
 
     // Whether a window manager runs that says it answers the question.
     bool managerAnswers() const;

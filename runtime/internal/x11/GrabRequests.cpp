@@ -11,11 +11,7 @@ namespace {
 constexpr std::uint16_t PointerEvents =
     XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE;
 
-xcb_connection_t* connection()
-{
-    const XConnections* connections = XConnections::current();
-    return connections ? connections->toolkit() : nullptr;
-}
+xcb_connection_t* connection(const XConnections* connections) { return connections ? connections->toolkit() : nullptr; }
 
 GrabRequests::Status statusOf(const std::uint8_t* status)
 {
@@ -33,11 +29,11 @@ GrabRequests::Status statusOf(const std::uint8_t* status)
 
 } // namespace
 
-bool GrabRequests::available() { return connection() != nullptr; }
+bool GrabRequests::available(const XConnections* connections) { return connection(connections) != nullptr; }
 
-GrabRequests::Status GrabRequests::grabKeyboard(std::uint32_t window)
+GrabRequests::Status GrabRequests::grabKeyboard(const XConnections* connections, std::uint32_t window)
 {
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = connection(connections);
     if (!c)
         return Status::NoAnswer;
     const XcbOwned<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
@@ -45,9 +41,9 @@ GrabRequests::Status GrabRequests::grabKeyboard(std::uint32_t window)
     return statusOf(reply ? &reply->status : nullptr);
 }
 
-GrabRequests::Status GrabRequests::grabPointer(std::uint32_t window)
+GrabRequests::Status GrabRequests::grabPointer(const XConnections* connections, std::uint32_t window)
 {
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = connection(connections);
     if (!c)
         return Status::NoAnswer;
     const XcbOwned<xcb_grab_pointer_reply_t> reply(
@@ -58,9 +54,9 @@ GrabRequests::Status GrabRequests::grabPointer(std::uint32_t window)
     return statusOf(reply ? &reply->status : nullptr);
 }
 
-void GrabRequests::release(bool keyboard, bool pointer)
+void GrabRequests::release(const XConnections* connections, bool keyboard, bool pointer)
 {
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = connection(connections);
     if (!c)
         return;
     if (keyboard)

@@ -6,8 +6,11 @@
 
 namespace forms {
 
-// The keyboard and pointer grab, asked over the toolkit's connection for one
-// of the toolkit's windows.
+class XConnections;
+
+// The keyboard and pointer grab, asked over the toolkit's connection among
+// the program's connections for one of the toolkit's windows; with no
+// connections there is nothing to grab.
 class GrabRequests {
 public:
     // What the server said to a grab.
@@ -26,13 +29,13 @@ public:
     };
 
     // Whether grabs can be asked for: the toolkit runs on X11.
-    static bool available();
+    static bool available(const XConnections* connections);
     // Keys go to `window` whatever has the focus.
-    static Status grabKeyboard(std::uint32_t window);
+    static Status grabKeyboard(const XConnections* connections, std::uint32_t window);
     // Pointer moves and clicks reach `window`, or whichever window of ours
     // they are over, whatever else is on the screen.
-    static Status grabPointer(std::uint32_t window);
-    static void release(bool keyboard, bool pointer);
+    static Status grabPointer(const XConnections* connections, std::uint32_t window);
+    static void release(const XConnections* connections, bool keyboard, bool pointer);
 };
 
 } // namespace forms

@@ -27,10 +27,9 @@ void passInput(xcb_connection_t* connection, std::uint32_t window)
 
 } // namespace
 
-std::unique_ptr<HostCanvas> HostCanvas::open(std::uint32_t host, QSize size)
+std::unique_ptr<HostCanvas> HostCanvas::open(XConnections& connections, std::uint32_t host, QSize size)
 {
-    XConnections* connections = XConnections::current();
-    ServerDisplay* display = connections ? connections->drawing() : nullptr;
+    ServerDisplay* display = connections.drawing();
     if (!display)
         return nullptr;
     const std::optional<ServerDisplay::Format> known = display->formatOf(host);
@@ -47,7 +46,7 @@ std::unique_ptr<HostCanvas> HostCanvas::open(std::uint32_t host, QSize size)
     canvas->writable_ = known.has_value();
     const QRect covered(QPoint(0, 0), size);
     canvas->window_ = display->createWindow(host, covered, format, ServerDisplay::pixelOf(format, Black));
-    passInput(connections->own(), canvas->window_);
+    passInput(connections.own(), canvas->window_);
     canvas->form_ = display->createWindow(canvas->window_, covered, format, ServerDisplay::pixelOf(format, Black));
     canvas->copier_ = display->createCopier(canvas->form_);
     HostCanvas* const self = canvas.get();

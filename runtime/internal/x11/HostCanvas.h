@@ -14,6 +14,8 @@
 
 namespace forms {
 
+class XConnections;
+
 // The program's own windows inside a host's window, where the toolkit runs
 // off the display and makes none: a plain child of the host's window that
 // covers it in black and lets all input through to it, as a child that
@@ -25,7 +27,7 @@ class HostCanvas {
 public:
     // Makes the windows in `host`, covering its `size` in device pixels, and
     // shows them. Null where the display cannot be drawn on.
-    static std::unique_ptr<HostCanvas> open(std::uint32_t host, QSize size);
+    static std::unique_ptr<HostCanvas> open(XConnections& connections, std::uint32_t host, QSize size);
     ~HostCanvas();
     HostCanvas(const HostCanvas&) = delete;
     HostCanvas& operator=(const HostCanvas&) = delete;

@@ -116,9 +116,9 @@ void selectRawMotion(xcb_connection_t* connection, xcb_window_t root, bool selec
 
 } // namespace
 
-RawMotionWatch::RawMotionWatch()
+RawMotionWatch::RawMotionWatch(XConnections* connections)
+    : connections_(connections)
 {
-    XConnections* connections = XConnections::current();
     xcb_connection_t* connection = connections ? connections->own() : nullptr;
     if (!connection)
         return;
@@ -134,7 +134,7 @@ RawMotionWatch::RawMotionWatch()
 
 RawMotionWatch::~RawMotionWatch()
 {
-    XConnections* connections = XConnections::current();
+    XConnections* connections = connections_;
     if (!watching_ || !connections)
         return;
     connections->stopListening(this);
@@ -146,7 +146,7 @@ RawMotionWatch::~RawMotionWatch()
 
 bool RawMotionWatch::movedSinceAsked()
 {
-    XConnections* connections = XConnections::current();
+    XConnections* connections = connections_;
     xcb_connection_t* connection = connections ? connections->own() : nullptr;
     if (watching_ && connection && !connections->broken()) {
         // Everything the server sent before its answer waits in the

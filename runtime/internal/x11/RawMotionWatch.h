@@ -6,6 +6,8 @@
 
 namespace forms {
 
+class XConnections;
+
 // Watches the pointer's devices as a Wayland compositor's X server
 // (Xwayland) reports them raw, over the program's own connection: a
 // device's own movement, whoever holds the pointer. A place that the server
@@ -15,7 +17,9 @@ namespace forms {
 // there the watch stays off.
 class RawMotionWatch {
 public:
-    RawMotionWatch();
+    // Watches over the program's own connection among `connections`, which
+    // outlive the watch; off without one.
+    explicit RawMotionWatch(XConnections* connections);
     ~RawMotionWatch();
     RawMotionWatch(const RawMotionWatch&) = delete;
     RawMotionWatch& operator=(const RawMotionWatch&) = delete;
@@ -33,6 +37,7 @@ public:
 private:
     void deviceMoved(const void* event);
 
+    XConnections* connections_ = nullptr;
     std::uint8_t extension_ = 0;
     unsigned movements_ = 0;
     bool watching_ = false;

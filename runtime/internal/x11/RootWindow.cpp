@@ -34,10 +34,10 @@ std::optional<RootOn> rootOn(const XConnections* connections, xcb_connection_t* 
 
 } // namespace
 
-std::optional<Screen::PixelSize> RootWindow::size()
+std::optional<Screen::PixelSize> RootWindow::size(const XConnections& connections)
 {
     // The toolkit opens its windows on the screen that DISPLAY names.
-    const std::optional<RootOn> on = rootOn(XConnections::current(), &XConnections::toolkit);
+    const std::optional<RootOn> on = rootOn(&connections, &XConnections::toolkit);
     if (!on)
         return std::nullopt;
     xcb_connection_t* connection = on->connection;

@@ -14,9 +14,10 @@ class XConnections;
 // monitor shows it.
 class RootWindow {
 public:
-    // The screen's size in pixels now; nothing off X11 or when the server
-    // does not answer.
-    static std::optional<Screen::PixelSize> size();
+    // The screen's size in pixels now, asked over the toolkit's connection
+    // among `connections`; nothing off X11 or when the server does not
+    // answer.
+    static std::optional<Screen::PixelSize> size(const XConnections& connections);
 
     // The dots per inch that the desktop's X resources give its fonts
     // (`Xft.dpi`), read over the program's own connection before the toolkit

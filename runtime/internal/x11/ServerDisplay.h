@@ -35,7 +35,7 @@ public:
         QImage::Format pixels = QImage::Format_RGB32;
     };
 
-    // The connections' owner holds the display (XConnections::serverDisplay()).
+    // The connections' owner holds the display (XConnections::drawing(), XConnections::serverDrawing()).
     ~ServerDisplay();
     ServerDisplay(const ServerDisplay&) = delete;
     ServerDisplay& operator=(const ServerDisplay&) = delete;

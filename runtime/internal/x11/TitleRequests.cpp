@@ -35,10 +35,9 @@ const TitleAtoms& atomsOf(xcb_connection_t* connection)
 
 } // namespace
 
-void TitleRequests::write(std::uint32_t window, const std::string& title)
+void TitleRequests::write(const XConnections& connections, std::uint32_t window, const std::string& title)
 {
-    const XConnections* connections = XConnections::current();
-    xcb_connection_t* connection = connections ? connections->toolkit() : nullptr;
+    xcb_connection_t* connection = connections.toolkit();
     if (!connection || window == XCB_WINDOW_NONE)
         return;
     const TitleAtoms& atoms = atomsOf(connection);

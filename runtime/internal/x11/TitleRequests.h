@@ -7,6 +7,8 @@
 
 namespace forms {
 
+class XConnections;
+
 // A title on one of the toolkit's windows, as a window manager reads it:
 // WM_NAME as the ICCCM has it written (STRING or COMPOUND_TEXT, see
 // TextProperty) and _NET_WM_NAME in UTF-8, as the EWMH has it. Written over
@@ -14,8 +16,9 @@ namespace forms {
 // of the same properties.
 class TitleRequests {
 public:
-    // Does nothing where the toolkit has no connection to an X server.
-    static void write(std::uint32_t window, const std::string& title);
+    // Writes over the toolkit's connection among `connections`; does
+    // nothing where the toolkit has none.
+    static void write(const XConnections& connections, std::uint32_t window, const std::string& title);
 };
 
 } // namespace forms

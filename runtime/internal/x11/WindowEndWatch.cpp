@@ -14,12 +14,12 @@ constexpr std::uint8_t EventTypeMask = 0x7F;
 
 } // namespace
 
-WindowEndWatch::WindowEndWatch(std::uint32_t window, std::function<void()> onDestroyed)
-    : window_(window)
+WindowEndWatch::WindowEndWatch(XConnections& connections, std::uint32_t window, std::function<void()> onDestroyed)
+    : connections_(connections)
+    , window_(window)
     , onDestroyed_(std::move(onDestroyed))
 {
-    XConnections* connections = XConnections::current();
-    xcb_connection_t* connection = connections ? connections->own() : nullptr;
+    xcb_connection_t* connection = connections.own();
     if (!connection || xcb_connection_has_error(connection))
         return;
     // A window just made on the toolkit's connection exists on the server
@@ -29,10 +29,10 @@ WindowEndWatch::WindowEndWatch(std::uint32_t window, std::function<void()> onDes
     // first and refuse the choice of events below for a window it does not
     // know yet, leaving the window unwatched. The toolkit's answer to one
     // question says the server has done everything asked before it.
-    if (xcb_connection_t* toolkit = connections->toolkit();
+    if (xcb_connection_t* toolkit = connections.toolkit();
         toolkit && toolkit != connection && !xcb_connection_has_error(toolkit))
         std::free(xcb_get_input_focus_reply(toolkit, xcb_get_input_focus(toolkit), nullptr));
-    connections->listen(this, [this](const void* event) { read(event); });
+    connections.listen(this, [this](const void* event) { read(event); });
     // Each client chooses its own events on a window: this choice leaves
     // the toolkit's as it was.
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -40,11 +40,7 @@ WindowEndWatch::WindowEndWatch(std::uint32_t window, std::function<void()> onDes
     xcb_flush(connection);
 }
 
-WindowEndWatch::~WindowEndWatch()
-{
-    if (XConnections* connections = XConnections::current())
-        connections->stopListening(this);
-}
+WindowEndWatch::~WindowEndWatch() { connections_.stopListening(this); }
 
 void WindowEndWatch::read(const void* event)
 {
@@ -54,7 +50,7 @@ void WindowEndWatch::read(const void* event)
         return;
     // One round trip tells a window destroyed by a client from a display
     // that went away, destroying its windows first.
-    xcb_connection_t* connection = XConnections::current()->own();
+    xcb_connection_t* connection = connections_.own();
     if (!xcb_connection_has_error(connection))
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     if (xcb_connection_has_error(connection))

@@ -7,6 +7,8 @@
 
 namespace forms {
 
+class XConnections;
+
 // Hears that a window which the program shows was destroyed, by whoever did
 // it. The watch goes over the program's own connection: asking the toolkit's
 // connection for the window's events would replace the toolkit's own choice
@@ -15,10 +17,11 @@ namespace forms {
 // here.
 class WindowEndWatch {
 public:
-    // Starts watching `window`; `onDestroyed` hears of its end on the
-    // toolkit's thread, at most once. Watches nothing without the program's
-    // own connection.
-    WindowEndWatch(std::uint32_t window, std::function<void()> onDestroyed);
+    // Starts watching `window` over the program's own connection among
+    // `connections`, which outlive the watch; `onDestroyed` hears of its end
+    // on the toolkit's thread, at most once. Watches nothing without that
+    // connection.
+    WindowEndWatch(XConnections& connections, std::uint32_t window, std::function<void()> onDestroyed);
     ~WindowEndWatch();
     WindowEndWatch(const WindowEndWatch&) = delete;
     WindowEndWatch& operator=(const WindowEndWatch&) = delete;
@@ -28,6 +31,7 @@ public:
 private:
     void read(const void* event);
 
+    XConnections& connections_;
     std::uint32_t window_ = 0;
     std::function<void()> onDestroyed_;
 };

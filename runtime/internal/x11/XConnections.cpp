@@ -19,13 +19,16 @@
 namespace forms {
 namespace {
 
-XConnections* currentConnections = nullptr;
+// The owner that took the toolkit's connection, for the plain functions
+// that qAddPostRoutine and the loop's hand-over call, which carry nothing of
+// their own.
+XConnections* attached = nullptr;
 
 bool usable(xcb_connection_t* connection) { return connection && xcb_connection_has_error(connection) == 0; }
 
 } // namespace
 
-XConnections::XConnections() { currentConnections = this; }
+XConnections::XConnections() = default;
 
 XConnections::~XConnections()
 {
@@ -33,11 +36,9 @@ XConnections::~XConnections()
     dropDrawing();
     if (own_)
         xcb_disconnect(own_);
-    if (currentConnections == this)
-        currentConnections = nullptr;
+    if (attached == this)
+        attached = nullptr;
 }
-
-XConnections* XConnections::current() { return currentConnections; }
 
 std::string XConnections::open(const LaunchEnvironment& launch)
 {
@@ -80,6 +81,7 @@ std::string XConnections::colourProblem() const
 
 void XConnections::attachToolkit()
 {
+    attached = this;
     if (!WindowSystem::isX11())
         return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -91,7 +93,7 @@ void XConnections::attachToolkit()
 
 void XConnections::toolkitLeaving()
 {
-    if (XConnections* connections = current()) {
+    if (XConnections* connections = attached) {
         connections->stopReadingOwnEvents();
         connections->dropDrawing();
         connections->toolkit_ = nullptr;
@@ -132,18 +134,13 @@ ServerDisplay* XConnections::drawing()
     return drawing_.get();
 }
 
-ServerDisplay* XConnections::serverDisplay()
-{
-    if (!ServerDisplay::enabled() || !currentConnections)
-        return nullptr;
-    return currentConnections->drawing();
-}
+ServerDisplay* XConnections::serverDrawing() { return ServerDisplay::enabled() ? drawing() : nullptr; }
 
 void XConnections::sendPending()
 {
     // The owner drops the drawing when the toolkit goes, and with it what
     // was queued on the toolkit's connection.
-    XConnections* connections = current();
+    XConnections* connections = attached;
     ServerDisplay* display = connections ? connections->drawing_.get() : nullptr;
     if (!display)
         return;

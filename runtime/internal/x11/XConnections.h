@@ -35,18 +35,16 @@ struct LaunchEnvironment;
 //   Inside a host's window the toolkit runs off the display and has none;
 //   the program's own connection then carries the drawing as well, in
 //   windows of the program's own.
-// The start-up makes one owner and opens its connection; a test that drives
-// the X server in-process makes one of its own.
+// The start-up makes one owner, opens its connection and hands the owner to
+// whatever needs a connection (the forms get it through DisplayLinks); a
+// test that drives the X server in-process makes one of its own and hands
+// that on the same way. Nothing finds the owner by itself.
 class XConnections {
 public:
     XConnections();
     ~XConnections();
     XConnections(const XConnections&) = delete;
     XConnections& operator=(const XConnections&) = delete;
-
-    // The owner, or null when there is none (a test that does without the
-    // X server). On another window system it holds no connection.
-    static XConnections* current();
 
     // Opens the program's own connection to the display that DISPLAY names
     // in the launch environment. Empty when it answers, else what is wrong,
@@ -60,7 +58,9 @@ public:
     std::string colourProblem() const;
     static constexpr int MinimumDepth = 15;
     // Takes the toolkit's connection once the toolkit runs, when it runs on
-    // X11; it goes with the toolkit.
+    // X11; it goes with the toolkit. One owner at a time attaches: the
+    // toolkit's leaving and the loop's hand-over call plain functions, which
+    // find the owner that attached.
     void attachToolkit();
     // The toolkit runs off the display: the drawing goes over the program's
     // own connection. Called before the toolkit starts.
@@ -86,10 +86,10 @@ public:
     // display), made when first asked for; null where that connection is
     // not usable.
     ServerDisplay* drawing();
-    // The owner's drawing where the X server draws at all: null without an
-    // owner, or where the toolkit draws everything itself (turned off by
-    // the environment or by tests).
-    static ServerDisplay* serverDisplay();
+    // The drawing where the X server draws at all: null where the toolkit
+    // draws everything itself (turned off by the environment or by tests),
+    // or where drawing() is.
+    ServerDisplay* serverDrawing();
 
     // Every event that arrives on the program's own connection (an
     // xcb_generic_event_t) is handed to each listener, on the toolkit's

@@ -4,6 +4,7 @@
 #include "Snapshot.h"
 #include "SwayCompositor.h"
 #include "TemporaryDirectory.h"
+#include "VisibleWindows.h"
 #include "WorkingDirectory.h"
 #include "XClient.h"
 #include "XvfbServer.h"
@@ -54,10 +55,7 @@ std::string xdotool(const std::string& display, const std::string& arguments)
 
 bool visibleWindowNamed(const std::string& display, pid_t pid, const std::string& caption)
 {
-    return !xdotool(display,
-                    "search --sync --all --onlyvisible --pid " + std::to_string(pid) + " --name '^" + caption
-                        + "( — .*)?$'")
-                .empty();
+    return !visibleWindowsOf(display, pid, caption, WindowTimeoutSeconds).empty();
 }
 
 // The middle of a screen of the test's X server has something lit.
@@ -140,7 +138,7 @@ public:
                         + std::string(DialogCaption) + "' windowfocus --sync key --delay 50 Tab Return");
             return visibleWindowNamed(display, program.pid(), IntroductionCaption);
         default:
-            return visibleWindowNamed(display, program.pid(), "Form1") && drawsOnScreen(*client_, {192, 144, 640, 480});
+            return visibleWindowNamed(display, program.pid(), "Form1") && drawsOnScreen(*client_, StageOnDefaultScreen);
         }
     }
     void stop() override { server_.stop(); }

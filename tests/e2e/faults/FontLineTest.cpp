@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 #include "TemporaryDirectory.h"
+#include "VisibleWindows.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -54,10 +55,8 @@ TEST(FontLine, NamesAMissingFaceOnlyWhereOneIsMissing)
         for (const auto& [name, value] : c.environment)
             environment[name] = value;
         e2e::ChildProcess saver(e2e::saverPath(), {"/s"}, environment);
-        const std::string command = "DISPLAY=" + x.display() + " timeout " + std::to_string(WindowTimeoutSeconds)
-            + " xdotool search --sync --all --onlyvisible --pid " + std::to_string(saver.pid())
-            + " --name Form1 2>/dev/null";
-        ASSERT_FALSE(e2e::captureOutput(command).empty()) << saver.standardError();
+        ASSERT_FALSE(e2e::visibleWindowsOf(x.display(), saver.pid(), "Form1", WindowTimeoutSeconds).empty())
+            << saver.standardError();
         saver.signal(SIGTERM);
         ASSERT_TRUE(saver.waitForExit(e2e::PromptExitMs).has_value());
         const std::string errors = saver.standardError();

@@ -1,23 +1,10 @@
 #include "SaverStart.h"
 
+#include "VisibleWindows.h"
+
 #include <map>
 
 namespace kazami::faults {
-namespace {
-
-// A caption as an extended regular expression that matches it exactly.
-std::string exactly(const std::string& caption)
-{
-    std::string pattern = "^";
-    for (char c : caption) {
-        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
-            pattern += '\\';
-        pattern += c;
-    }
-    return pattern + "( — .*)?$";
-}
-
-} // namespace
 
 SaverStart::SaverStart(const std::string& display, const std::string& copiesDirectory,
                        const std::vector<std::string>& args)
@@ -35,10 +22,7 @@ SaverStart::SaverStart(const std::string& display, const std::string& copiesDire
 
 bool SaverStart::showsWindow(const std::string& caption, int timeoutSeconds)
 {
-    const std::string command = "DISPLAY=" + display_ + " timeout " + std::to_string(timeoutSeconds)
-        + " xdotool search --sync --all --onlyvisible --pid " + std::to_string(process_->pid()) + " --name '"
-        + exactly(caption) + "' 2>/dev/null";
-    return !e2e::captureOutput(command).empty();
+    return !e2e::visibleWindowsOf(display_, process_->pid(), caption, timeoutSeconds).empty();
 }
 
 bool SaverStart::hasWindow()

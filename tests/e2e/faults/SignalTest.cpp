@@ -2,6 +2,7 @@
 #include "SaverStart.h"
 #include "TemporaryDirectory.h"
 #include "TestSeed.h"
+#include "VisibleWindows.h"
 
 #include "XvfbServer.h"
 
@@ -192,9 +193,7 @@ TEST(Signals, ALineOnAStandardErrorNobodyReadsDoesNotEndTheProgram)
             return std::nullopt;
         return WIFSIGNALED(raw) ? e2e::endedBy(WTERMSIG(raw)) : WEXITSTATUS(raw);
     };
-    const std::string command = "DISPLAY=" + x.display() + " timeout " + std::to_string(WindowTimeoutSeconds)
-        + " xdotool search --sync --all --onlyvisible --pid " + std::to_string(saver) + " --name Form1 2>/dev/null";
-    EXPECT_FALSE(e2e::captureOutput(command).empty()) << "no show";
+    EXPECT_FALSE(e2e::visibleWindowsOf(x.display(), saver, "Form1", WindowTimeoutSeconds).empty()) << "no show";
     EXPECT_EQ(status(StaysUpMs), std::nullopt) << "the show ended";
     kill(saver, SIGTERM);
     const std::optional<int> ended = status(ExitTimeoutMs);

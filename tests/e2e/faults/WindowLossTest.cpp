@@ -3,6 +3,7 @@
 
 #include "ChildProcess.h"
 #include "Polling.h"
+#include "VisibleWindows.h"
 #include "XClient.h"
 #include "XvfbServer.h"
 
@@ -28,25 +29,12 @@ constexpr int StaysUpMs = 1000;
 // The toolkit draws the stage again within a few frames; the bound only
 // allows for a loaded machine.
 constexpr int RedrawnWithinMs = 3000;
-const e2e::PixelRect Stage{192, 144, 640, 480};
 
-std::vector<std::uint32_t> idsIn(const std::string& text)
-{
-    std::vector<std::uint32_t> ids;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty())
-            ids.push_back(static_cast<std::uint32_t>(std::stoul(line, nullptr, 0)));
-    }
-    return ids;
-}
-
-// The window named Form1 that the saver shows, by xdotool, as a user finds it.
+// The window named Form1 that the saver shows, as a user finds it.
 std::optional<std::uint32_t> formWindow(const std::string& display, SaverStart& saver)
 {
     const std::vector<std::uint32_t> ids =
-        idsIn(e2e::captureOutput("DISPLAY=" + display + " xdotool search --all --onlyvisible --pid "
-                                 + std::to_string(saver.process().pid()) + " --name '^Form1( — .*)?$' 2>/dev/null"));
+        e2e::visibleWindowsOf(display, saver.process().pid(), "Form1", WindowTimeoutSeconds);
     if (ids.size() != 1)
         return std::nullopt;
     return ids.front();
@@ -71,7 +59,7 @@ std::vector<std::uint32_t> stageWindowsIn(const std::string& display, std::uint3
 bool stageLit(e2e::XClient& client)
 {
     const e2e::Snapshot shot = client.snapshot();
-    return !shot.empty() && shot.litBounds(Stage).has_value();
+    return !shot.empty() && shot.litBounds(e2e::StageOnDefaultScreen).has_value();
 }
 
 class WindowLoss : public ::testing::Test {

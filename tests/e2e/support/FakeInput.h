@@ -1,9 +1,9 @@
 #pragma once
 
+#include "WaylandGlobals.h"
+
 #include <string>
 
-struct wl_display;
-struct wl_registry;
 struct org_kde_kwin_fake_input;
 
 namespace kazami::e2e {
@@ -28,12 +28,7 @@ public:
     bool typeKey(unsigned code);
 
 private:
-    static void announced(void* data, wl_registry* registry, unsigned name, const char* interface, unsigned version);
-    static void withdrawn(void* data, wl_registry* registry, unsigned name);
-    bool handled();
-
-    wl_display* display_ = nullptr;
-    wl_registry* registry_ = nullptr;
+    WaylandGlobals globals_;
     org_kde_kwin_fake_input* input_ = nullptr;
     unsigned version_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "VirtualPointer.h"
 
+#include "Desktop.h"
+
 #include <wayland-client.h>
 
 #include <cstring>
@@ -51,40 +53,25 @@ constexpr std::uint32_t CreateVirtualPointer = 0;
 constexpr std::uint32_t DestroyManager = 1;
 constexpr std::uint32_t ProtocolVersion = 1;
 constexpr std::uint32_t SeatVersion = 1;
-// The left button's code in the kernel's input event codes (BTN_LEFT).
-constexpr std::uint32_t LeftButton = 0x110;
-constexpr std::uint32_t Released = 0;
-constexpr std::uint32_t Pressed = 1;
 // Event times only need to grow.
 constexpr unsigned TimeStepMs = 10;
 
 } // namespace
 
-void VirtualPointer::announced(void* data, wl_registry* registry, unsigned name, const char* interface, unsigned)
-{
-    auto* self = static_cast<VirtualPointer*>(data);
-    if (std::strcmp(interface, wl_seat_interface.name) == 0 && !self->seat_)
-        self->seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, SeatVersion));
-    else if (std::strcmp(interface, ManagerInterface.name) == 0 && !self->manager_)
-        self->manager_ = static_cast<wl_proxy*>(wl_registry_bind(registry, name, &ManagerInterface, ProtocolVersion));
-}
-
-void VirtualPointer::withdrawn(void*, wl_registry*, unsigned) {}
-
 VirtualPointer::VirtualPointer(const std::string& socketPath)
+    : globals_(socketPath)
 {
-    display_ = wl_display_connect(socketPath.c_str());
-    if (!display_)
-        return;
-    static const wl_registry_listener listener = {announced, withdrawn};
-    registry_ = wl_display_get_registry(display_);
-    wl_registry_add_listener(registry_, &listener, this);
-    wl_display_roundtrip(display_);
+    globals_.bind([this](wl_registry* registry, unsigned name, const char* interface, unsigned) {
+        if (std::strcmp(interface, wl_seat_interface.name) == 0 && !seat_)
+            seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, SeatVersion));
+        else if (std::strcmp(interface, ManagerInterface.name) == 0 && !manager_)
+            manager_ = static_cast<wl_proxy*>(wl_registry_bind(registry, name, &ManagerInterface, ProtocolVersion));
+    });
     if (!seat_ || !manager_)
         return;
     pointer_ = wl_proxy_marshal_flags(manager_, CreateVirtualPointer, &VirtualPointerInterface, ProtocolVersion, 0,
                                       seat_, nullptr);
-    if (wl_display_roundtrip(display_) < 0)
+    if (!globals_.roundTrip())
         pointer_ = nullptr;
 }
 
@@ -96,12 +83,6 @@ VirtualPointer::~VirtualPointer()
         wl_proxy_marshal_flags(manager_, DestroyManager, nullptr, ProtocolVersion, WL_MARSHAL_FLAG_DESTROY);
     if (seat_)
         wl_seat_destroy(seat_);
-    if (registry_)
-        wl_registry_destroy(registry_);
-    if (display_) {
-        wl_display_flush(display_);
-        wl_display_disconnect(display_);
-    }
 }
 
 bool VirtualPointer::move(double dx, double dy)
@@ -118,19 +99,17 @@ bool VirtualPointer::click()
 {
     if (!pointer_)
         return false;
-    for (const std::uint32_t state : {Pressed, Released}) {
+    return pressThenRelease([this](unsigned state) {
         time_ += TimeStepMs;
-        wl_proxy_marshal_flags(pointer_, Button, nullptr, ProtocolVersion, 0, time_, LeftButton, state);
-        if (!frame())
-            return false;
-    }
-    return true;
+        wl_proxy_marshal_flags(pointer_, Button, nullptr, ProtocolVersion, 0, time_, LeftButtonCode, state);
+        return frame();
+    });
 }
 
 bool VirtualPointer::frame()
 {
     wl_proxy_marshal_flags(pointer_, Frame, nullptr, ProtocolVersion, 0);
-    return wl_display_roundtrip(display_) >= 0;
+    return globals_.roundTrip();
 }
 
 } // namespace kazami::e2e

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "WaylandGlobals.h"
+
 #include <string>
 
-struct wl_display;
 struct wl_proxy;
-struct wl_registry;
 struct wl_seat;
 
 namespace kazami::e2e {
@@ -29,13 +29,10 @@ public:
     bool click();
 
 private:
-    static void announced(void* data, wl_registry* registry, unsigned name, const char* interface, unsigned version);
-    static void withdrawn(void* data, wl_registry* registry, unsigned name);
     // Ends one event of the device and waits until the compositor has it.
     bool frame();
 
-    wl_display* display_ = nullptr;
-    wl_registry* registry_ = nullptr;
+    WaylandGlobals globals_;
     wl_seat* seat_ = nullptr;
     wl_proxy* manager_ = nullptr;
     wl_proxy* pointer_ = nullptr;

@@ -4,6 +4,8 @@
 #include "VirtualClock.h"
 #include "XvfbServer.h"
 
+#include "internal/DisplayLinks.h"
+#include "internal/LaunchEnvironment.h"
 #include "internal/widgets/ContainerWidget.h"
 #include "internal/x11/ServerDisplay.h"
 #include "internal/x11/XConnections.h"
@@ -22,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -245,6 +248,51 @@ TEST(ServerStageTest, TheToolkitTakesTheImageOverWhereItMovedOnTheServer)
         << "the image is not where it moved to";
     EXPECT_EQ(pixelsOtherThan(seen.screen, QRect(From, ImageSize).translated(seen.boxOnScreen), BoxRgb), 0)
         << "the image is still where it was";
+}
+
+// The forms draw through the connections lent to them and no others: an
+// owner of connections made after the lent one takes nothing from them,
+// and forms lent none leave the whole stage to the toolkit. Either way the
+// image is on the screen where it was put.
+TEST(ServerStageTest, TheFormsDrawThroughTheConnectionsLentToThem)
+{
+    struct Case {
+        const char* name;
+        bool lendNone;
+        bool onServer;
+    };
+    const Case cases[] = {
+        {"another owner made after the lent one", false, true},
+        {"no connections lent", true, false},
+    };
+    constexpr QPoint At(10, 60);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        forms::XConnections another;
+        ASSERT_EQ(another.open(forms::LaunchEnvironment::fromProcess()), "");
+        std::optional<forms::DisplayLinks::Lending> none;
+        if (c.lendNone)
+            none.emplace(forms::DisplayLinks{});
+        kazami::testkit::VirtualClock clock;
+        forms::Application app(clock);
+        Seen seen;
+        StageForm* form = nullptr;
+        app.run([&] {
+            form = &StageForm::instance();
+            layOut(*form, At);
+            form->Show();
+            clock.at(clock.now(), [&] {
+                seen = lookUntil(*form, [&](const Seen& now) {
+                    return pixelsOtherThan(now.screen, QRect(At, ImageSize).translated(now.boxOnScreen), ImageRgb) == 0;
+                });
+                forms::End();
+            });
+        });
+        EXPECT_EQ(seen.onServer, c.onServer);
+        ASSERT_FALSE(seen.screen.isNull());
+        EXPECT_EQ(pixelsOtherThan(seen.screen, QRect(At, ImageSize).translated(seen.boxOnScreen), ImageRgb), 0)
+            << "the image is not where it was put";
+    }
 }
 
 } // namespace

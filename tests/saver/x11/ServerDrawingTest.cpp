@@ -4,6 +4,7 @@
 #include "VirtualClock.h"
 #include "XvfbServer.h"
 
+#include "internal/DisplayLinks.h"
 #include "internal/HostView.h"
 #include "internal/HostWindow.h"
 #include "internal/ServerDrawing.h"
@@ -85,7 +86,7 @@ private:
 // done everything asked of it so far.
 void settle(QWidget& window)
 {
-    if (forms::HostWindow* host = forms::HostWindow::current()) {
+    if (forms::HostWindow* host = forms::DisplayLinks::forForms().host) {
         // The preview takes a fresh picture of the form now, not at its next
         // frame; the round trips below see it on the screen.
         if (forms::HostView* view = host->viewOf(&window))
@@ -117,18 +118,21 @@ ShowFrames playShow(bool serverDrawing, const WhiteWindow* preview = nullptr, bo
 {
     forms::ServerDisplay::setEnabled(serverDrawing);
     // The host outlives the run time, as in the program.
+    forms::XConnections& x11 = *forms::DisplayLinks::forForms().x11;
     std::unique_ptr<forms::HostWindow> host;
     if (preview) {
         forms::HostSelection selection;
         selection.kind = forms::HostSelection::Kind::Window;
         selection.windowId = preview->id();
         std::string error;
-        host = forms::HostWindow::open(selection, *forms::XConnections::current(), nullptr, error);
+        host = forms::HostWindow::open(selection, x11, nullptr, error);
         EXPECT_TRUE(host) << error;
         if (!host)
             return {};
         forms::Screen::setMetrics(host->screenMetrics());
     }
+    // The forms draw into the host as the program's do.
+    const forms::DisplayLinks::Lending lent({&x11, host.get(), nullptr});
     kazami::testkit::VirtualClock clock;
     kazami::testkit::ChangeRecorder recorder;
     forms::Application app(clock);
@@ -167,7 +171,7 @@ ShowFrames playShow(bool serverDrawing, const WhiteWindow* preview = nullptr, bo
             result.frames[name] = kazami::testkit::grabScreens();
             result.onServer = static_cast<forms::ContainerWidget*>(form->Fbase.nativeWidget())->childrenOnServer();
             if (name == "title" && refuseAfterTitle)
-                forms::XConnections::serverDisplay()->refuseUploads(RefuseForever);
+                x11.serverDrawing()->refuseUploads(RefuseForever);
             if (name == "poem")
                 forms::End();
         });
@@ -201,7 +205,7 @@ ShowFrames playShow(bool serverDrawing, const WhiteWindow* preview = nullptr, bo
             && c.number == -photo.Height() + PoemRowsLeftInView * forms::Screen::TwipsPerPixelY())
             grabSoon("poem");
     };
-    if (forms::ServerDisplay* display = forms::XConnections::serverDisplay(); display && serverDrawing && !preview) {
+    if (forms::ServerDisplay* display = x11.serverDrawing(); display && serverDrawing && !preview) {
         display->setUploadObserver([&](QSize size) {
             if (sliding)
                 result.slideUploads.push_back(size);
@@ -211,7 +215,7 @@ ShowFrames playShow(bool serverDrawing, const WhiteWindow* preview = nullptr, bo
         form = &Form1::instance();
         form->Show();
     });
-    if (forms::ServerDisplay* display = forms::XConnections::serverDisplay()) {
+    if (forms::ServerDisplay* display = x11.serverDrawing()) {
         display->refuseUploads(0);
         display->setUploadObserver(nullptr);
     }
@@ -433,8 +437,8 @@ TEST(ServerDrawingTest, ABlackCoverHidesTheDesktopOnBothPaths)
         WhiteWindow desktop(device);
         {
             // Made as the desktop cover makes it: the server fills it where it can.
-            forms::BlackoutWindow cover(screen, QString());
-            forms::ServerDrawing::fillBlack(cover);
+            forms::BlackoutWindow cover(screen, QString(), forms::DisplayLinks::forForms().x11);
+            forms::ServerDrawing::fillBlack(cover, forms::DisplayLinks::forForms().x11);
             cover.showFullScreen();
             settle(cover);
             const QImage shot = kazami::testkit::grabScreens();
