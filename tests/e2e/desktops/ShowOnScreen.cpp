@@ -19,7 +19,7 @@ PixelRect stageOn(const PixelRect& output)
             StageHeight};
 }
 
-bool showsTheSaver(const Desktop& desktop, const Snapshot& shot, PixelPoint pointerAt)
+bool darkAroundTheStage(const Desktop& desktop, const Snapshot& shot, PixelPoint pointerAt)
 {
     if (shot.empty())
         return false;
@@ -36,7 +36,13 @@ bool showsTheSaver(const Desktop& desktop, const Snapshot& shot, PixelPoint poin
             && !(lit->x >= pointer.x && lit->y >= pointer.y && lit->right() <= pointer.right()
                  && lit->bottom() <= pointer.bottom());
     };
-    return shot.litBounds(stage).has_value() && std::none_of(std::begin(around), std::end(around), litOutsidePointer);
+    return std::none_of(std::begin(around), std::end(around), litOutsidePointer);
+}
+
+bool showsTheSaver(const Desktop& desktop, const Snapshot& shot, PixelPoint pointerAt)
+{
+    return darkAroundTheStage(desktop, shot, pointerAt)
+        && shot.litBounds(stageOn(desktop.outputs().front())).has_value();
 }
 
 std::string describeScreen(const Desktop& desktop, const Snapshot& shot)

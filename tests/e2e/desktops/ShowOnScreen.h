@@ -15,6 +15,11 @@ struct PixelPoint {
 
 // Where the stage lies on an output: in its middle.
 PixelRect stageOn(const PixelRect& output);
+// Nothing is lit on the first output around the stage: no window, panel or
+// banner of the desktop lies there, though the stage itself may be dark
+// between two scenes of the show. The pointer's own box, at `pointerAt`, is
+// not asked about.
+bool darkAroundTheStage(const Desktop& desktop, const Snapshot& shot, PixelPoint pointerAt);
 // The desktop is gone from the first output, black but for what the stage
 // shows: the show is on the screen. The pointer's own box, at `pointerAt`,
 // is not asked about: KWin draws the pointer over an X window until the

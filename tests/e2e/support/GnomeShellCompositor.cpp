@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace kazami::e2e {
 namespace {
 
@@ -31,6 +33,24 @@ const char* const RemoteDesktopPath = "/org/gnome/Mutter/RemoteDesktop";
 const char* const RemoteSessionInterface = "org.gnome.Mutter.RemoteDesktop.Session";
 const char* const PropertiesInterface = "org.freedesktop.DBus.Properties";
 const char* const LeadingKey = "Shift_L";
+const char* const NotificationService = "/usr/share/gnome-shell/org.gnome.Shell.Notifications";
+const char* const NotificationRunner = "/usr/bin/gjs";
+const char* const NotificationsName = "org.freedesktop.Notifications";
+const char* const NotificationsPath = "/org/freedesktop/Notifications";
+// The line the shell logs as its start-up completes, right before it posts
+// its greeting notices.
+const char* const StartedLine = "GNOME Shell started at";
+// Where the shell draws its banners: a grey box at the top of the primary
+// monitor, centred, in GNOME Shell 43's own theme. The part looked at lies
+// inside the box, below the top bar.
+constexpr std::uint32_t BannerRgb = 0x3F3F3F;
+constexpr int BannerHalfWidth = 150;
+constexpr int BannerTop = 40;
+constexpr int BannerHeight = 20;
+
+// How long the shell keeps a notification on the screen, in milliseconds,
+// where the sender leaves it to the shell.
+constexpr int ShellChoosesTimeout = -1;
 
 std::optional<bool> overviewActive(const PrivateBus& bus)
 {
@@ -49,6 +69,46 @@ std::optional<bool> overviewActive(const PrivateBus& bus)
 }
 
 } // namespace
+
+bool GnomeShellCompositor::bannerShown(const Snapshot& shot) const
+{
+    const PixelRect& output = outputs_.front();
+    const PixelRect box{output.x + output.width / 2 - BannerHalfWidth, output.y + BannerTop, 2 * BannerHalfWidth,
+                        BannerHeight};
+    return shot.countOf(box, BannerRgb) * 2 > box.width * box.height;
+}
+
+bool GnomeShellCompositor::waitOutPrivilegedNotice()
+{
+    // Run by the superuser, as in a container, the shell greets the session
+    // with a notice that it should not be, and keeps that banner up until
+    // the user has been active for a while: on a test's pictures it would
+    // lie over what the test looks at. A small movement there and back
+    // makes the user active; the kit then waits until the banner is gone.
+    if (geteuid() != 0)
+        return true;
+    if (!pollUntil([&] { return !shell_->running() || shell_->standardError().find(StartedLine) != std::string::npos; },
+                   StartTimeoutMs)
+        || !shell_->running()) {
+        failure_ = "GNOME Shell never said that its start-up was complete";
+        return false;
+    }
+    if (!movePointer(1, 0) || !movePointer(-1, 0)) {
+        failure_ = "the shell took no pointer movement";
+        return false;
+    }
+    if (!pollUntil(
+            [&] {
+                const Snapshot shot = screenshot();
+                return !shell_->running() || (!shot.empty() && !bannerShown(shot));
+            },
+            StartTimeoutMs)
+        || !shell_->running()) {
+        failure_ = "the shell's notice to the superuser stayed on the screen";
+        return false;
+    }
+    return true;
+}
 
 GnomeShellCompositor::GnomeShellCompositor(int width, int height)
 {
@@ -107,7 +167,17 @@ bool GnomeShellCompositor::writeSettings()
     std::ofstream file(folder + "/keyfile");
     file << "[org/gnome/desktop/interface]\nenable-animations=false\n";
     file.close();
-    if (!file) {
+    // Without a display manager on the system bus the shell has no lock
+    // screen, and it says so in a banner the first time a home starts it,
+    // drawn over whatever is full screen until the user is next active. A
+    // user's home holds the mark that it was shown once; the kit's fresh
+    // home gets it too, so that the banner does not lie over the pictures
+    // of a test that sends no input for a while.
+    const std::string shellData = home_.path() + "/data/gnome-shell";
+    std::filesystem::create_directories(shellData, error);
+    std::ofstream shown(shellData + "/lock-warning-shown");
+    shown.close();
+    if (!file || !shown) {
         failure_ = "cannot write the shell's settings";
         return false;
     }
@@ -144,7 +214,7 @@ bool GnomeShellCompositor::waitUntilReady()
         failure_ = "GNOME Shell took no screenshot";
         return false;
     }
-    return true;
+    return waitOutPrivilegedNotice();
 }
 
 bool GnomeShellCompositor::startRemoteDesktop()
@@ -193,8 +263,46 @@ bool GnomeShellCompositor::closeOverview()
     return true;
 }
 
+bool GnomeShellCompositor::sendNotification(const std::string& summary, const std::string& body)
+{
+    if (!ready_)
+        return false;
+    if (!notifications_) {
+        notifications_ = std::make_unique<ChildProcess>(
+            NotificationRunner, std::vector<std::string>{NotificationService},
+            std::map<std::string, std::string>{{"DBUS_SESSION_BUS_ADDRESS", sessionBus_.address()},
+                                               {"HOME", home_.path()},
+                                               {"XDG_RUNTIME_DIR", runtimeDirectory_},
+                                               {"DISPLAY", ""},
+                                               {"WAYLAND_DISPLAY", ""}});
+    }
+    if (!pollUntil([&] { return !notifications_->running() || sessionBus_.hasOwner(NotificationsName); },
+                   StartTimeoutMs)
+        || !notifications_->running()) {
+        failure_ = "the shell's notification service did not start: " + notifications_->standardError();
+        return false;
+    }
+    GVariantBuilder hints;
+    g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+    std::string error;
+    GVariant* reply = sessionBus_.call(NotificationsName, NotificationsPath, NotificationsName, "Notify",
+                                       g_variant_new("(susssasa{sv}i)", "kazami-e2e", 0u, "", summary.c_str(),
+                                                     body.c_str(), nullptr, &hints, ShellChoosesTimeout),
+                                       CallTimeoutMs, &error);
+    if (!reply) {
+        failure_ = "the notification was refused: " + error;
+        return false;
+    }
+    g_variant_unref(reply);
+    return true;
+}
+
 void GnomeShellCompositor::stop()
 {
+    if (notifications_) {
+        notifications_->signal(SIGTERM);
+        notifications_->waitForExit(StopTimeoutMs);
+    }
     if (shell_) {
         shell_->signal(SIGTERM);
         if (!shell_->waitForExit(StopTimeoutMs))

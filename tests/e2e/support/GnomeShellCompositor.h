@@ -43,12 +43,19 @@ public:
     bool click() override;
     bool typeKey(const std::string& key) override;
     Snapshot screenshot() const override;
+    // Sends a notification of ordinary urgency through the desktop's
+    // notification interface, as a chat or a mail program does; false when
+    // the shell did not take it.
+    bool sendNotification(const std::string& summary, const std::string& body);
 
 private:
     bool writeSettings();
     bool waitUntilReady();
     bool closeOverview();
     bool startRemoteDesktop();
+    bool waitOutPrivilegedNotice();
+    // One of the shell's banners lies at the top of the first output.
+    bool bannerShown(const Snapshot& shot) const;
     bool notify(const char* method, GVariant* arguments);
     // Returns once mutter has drawn a frame after the input sent so far.
     bool settled() const;
@@ -61,6 +68,9 @@ private:
     XwaylandServer xwayland_;
     std::vector<PixelRect> outputs_;
     std::unique_ptr<ChildProcess> shell_;
+    // The shell's notification service, which a session's bus starts on the
+    // first notification; the kit's private bus starts none.
+    std::unique_ptr<ChildProcess> notifications_;
     std::string remoteSession_;
     std::string failure_;
     bool ready_ = false;

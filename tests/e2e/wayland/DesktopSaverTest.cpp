@@ -17,8 +17,6 @@
 #include <optional>
 #include <string>
 
-#include <sched.h>
-
 namespace kazami::e2e {
 namespace {
 
@@ -70,7 +68,9 @@ bool inside(const PixelRect& inner, const PixelRect& outer)
         && inner.bottom() <= outer.bottom();
 }
 
-// The first output black but for the stage in its middle.
+// The first output black but for the stage in its middle. The pointer is to
+// be out of the stage: drawn over the bare desktop inside it, it would pass
+// for the show.
 bool showsTheSaver(const Desktop& desktop, const Snapshot& shot)
 {
     if (shot.empty())
@@ -156,25 +156,19 @@ TEST_P(DesktopSaverTest, AWindowOpenedAfterTheShowIsNotDrawnOverItAndGetsNoKey)
 {
     if (!GetParam().layered)
         GTEST_SKIP() << GetParam().name << " offers no layer shell: a window opened later may cover the show";
-#if defined(__SANITIZE_ADDRESS__)
-    // An open fault, not a pass: built with the address sanitizer and run on
-    // two processors, the show on KWin lets a Wayland window opened right
-    // after its first frame be drawn over it (reproduced 2 of 2; the release
-    // build holds on any number of processors). Until its cause is found
-    // this case says so here instead of failing every sanitized run.
-    cpu_set_t usable;
-    CPU_ZERO(&usable);
-    const bool twoOrFewer = sched_getaffinity(0, sizeof usable, &usable) == 0 && CPU_COUNT(&usable) <= 2;
-    if (twoOrFewer && std::string(GetParam().name) == "KWin")
-        GTEST_SKIP() << "KWin under the address sanitizer on two processors: a window opened right after the "
-                        "show's first frame can be drawn over it (open fault)";
-#endif
     struct Side {
         const char* name;
         Desktop::WindowSide side;
     };
     const Side sides[] = {{"a Wayland window", Desktop::WindowSide::Wayland},
                           {"an X window", Desktop::WindowSide::X11}};
+    // KWin starts with the pointer in the middle of its output, inside the
+    // stage, and draws it over its bare black desktop: a slow saver would
+    // still be mapping its surface while that picture already passed for the
+    // show, and a window opened then would rightly show until the show came.
+    // Out of the stage the pointer is not taken for the show, and it is
+    // hidden once the show's surface lies under it.
+    ASSERT_TRUE(placePointer(*desktop_, PointerX, PointerY));
     const std::unique_ptr<ChildProcess> saver = startSaver();
     ASSERT_TRUE(saver->running()) << saver->standardError();
     ASSERT_TRUE(showsTheSaver(*desktop_, shot_)) << "the saver never showed";
