@@ -14,7 +14,7 @@ packages=(
   mate-screensaver dbus-daemon dbus-bin libglib2.0-bin
   openbox
   qt6-wayland sway swayidle grim wtype libwayland-dev wayland-protocols libxkbcommon-dev
-  kwin-wayland plasma-wayland-protocols mutter gnome-shell gjs xwayland
+  kwin-wayland plasma-wayland-protocols mutter gnome-shell gjs xwayland weston
   lintian desktop-file-utils appstream dpkg-dev fakeroot man-db libxml2-utils
   python3 strace xtrace util-linux passwd
 )

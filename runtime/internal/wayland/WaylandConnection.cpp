@@ -47,6 +47,39 @@ constexpr std::size_t TypedTextBytes = 16;
 
 std::uint32_t capped(std::uint32_t offered, std::uint32_t spoken) { return std::min(offered, spoken); }
 
+// Lets go of an object bound at the version the compositor offered: the
+// request that tells the compositor came with a later version than the
+// object itself, and sent on an older one it is a protocol error, which
+// ends the connection. Before it, the object is only forgotten.
+void letGo(wl_output* output)
+{
+    if (wl_output_get_version(output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
+        wl_output_release(output);
+    else
+        wl_output_destroy(output);
+}
+void letGo(wl_pointer* pointer)
+{
+    if (wl_pointer_get_version(pointer) >= WL_POINTER_RELEASE_SINCE_VERSION)
+        wl_pointer_release(pointer);
+    else
+        wl_pointer_destroy(pointer);
+}
+void letGo(wl_keyboard* keyboard)
+{
+    if (wl_keyboard_get_version(keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
+        wl_keyboard_release(keyboard);
+    else
+        wl_keyboard_destroy(keyboard);
+}
+void letGo(wl_seat* seat)
+{
+    if (wl_seat_get_version(seat) >= WL_SEAT_RELEASE_SINCE_VERSION)
+        wl_seat_release(seat);
+    else
+        wl_seat_destroy(seat);
+}
+
 // The keys whose toolkit code is not the character they type.
 const std::array<std::pair<std::uint32_t, int>, 27> NamedKeys = {{
     {XKB_KEY_BackSpace, Qt::Key_Backspace},
@@ -95,6 +128,9 @@ struct WaylandConnection::Seat {
     wl_pointer* pointer = nullptr;
     wl_keyboard* keyboard = nullptr;
     wl_surface* pointerSurface = nullptr;
+    // The serial of the pointer's last entry, which a change of its image
+    // must name.
+    std::uint32_t enterSerial = 0;
     xkb_keymap* keymap = nullptr;
     xkb_state* state = nullptr;
 
@@ -105,11 +141,11 @@ struct WaylandConnection::Seat {
         if (keymap)
             xkb_keymap_unref(keymap);
         if (pointer)
-            wl_pointer_release(pointer);
+            letGo(pointer);
         if (keyboard)
-            wl_keyboard_release(keyboard);
+            letGo(keyboard);
         if (seat)
-            wl_seat_release(seat);
+            letGo(seat);
     }
 
     Qt::KeyboardModifiers modifiers() const
@@ -167,7 +203,16 @@ struct WaylandListeners {
         if (WaylandConnection::Output* known = outputOf(data, output); known && (flags & WL_OUTPUT_MODE_CURRENT))
             known->modeSize = QSize(width, height);
     }
-    static void outputDone(void*, wl_output*) {}
+    static void outputDone(void* data, wl_output* output)
+    {
+        WaylandConnection::Output* known = outputOf(data, output);
+        if (!known || known->announced)
+            return;
+        known->announced = true;
+        auto* connection = static_cast<WaylandConnection*>(data);
+        if (connection->onOutputAdded)
+            connection->onOutputAdded(output);
+    }
     static void scale(void* data, wl_output* output, std::int32_t factor)
     {
         if (WaylandConnection::Output* known = outputOf(data, output))
@@ -181,14 +226,14 @@ struct WaylandListeners {
             s->pointer = wl_seat_get_pointer(seat);
             wl_pointer_add_listener(s->pointer, &pointerListener(), s);
         } else if (!(caps & WL_SEAT_CAPABILITY_POINTER) && s->pointer) {
-            wl_pointer_release(s->pointer);
+            letGo(s->pointer);
             s->pointer = nullptr;
         }
         if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) && !s->keyboard) {
             s->keyboard = wl_seat_get_keyboard(seat);
             wl_keyboard_add_listener(s->keyboard, &keyboardListener(), s);
         } else if (!(caps & WL_SEAT_CAPABILITY_KEYBOARD) && s->keyboard) {
-            wl_keyboard_release(s->keyboard);
+            letGo(s->keyboard);
             s->keyboard = nullptr;
         }
     }
@@ -205,6 +250,7 @@ struct WaylandListeners {
     {
         auto* s = static_cast<Seat*>(data);
         s->pointerSurface = surface;
+        s->enterSerial = serial;
         // The pointer takes the cursor of the surface it enters: none, so
         // that it is hidden from the first frame on.
         if (Application::exists() && Application::current().pointerDisplayCount() < 0)
@@ -332,6 +378,33 @@ const wl_output_listener WaylandListeners::output = [] {
 }();
 const wl_seat_listener WaylandListeners::seat = {capabilities, seatName};
 
+struct WaylandConnection::Answer {
+    WaylandConnection* connection = nullptr;
+    wl_callback* callback = nullptr;
+    std::function<void()> then;
+
+    ~Answer()
+    {
+        if (callback)
+            wl_callback_destroy(callback);
+    }
+
+    static void done(void* data, wl_callback*, std::uint32_t)
+    {
+        auto* answer = static_cast<Answer*>(data);
+        std::function<void()> then = std::move(answer->then);
+        std::vector<std::unique_ptr<Answer>>& answers = answer->connection->answers_;
+        answers.erase(
+            std::remove_if(answers.begin(), answers.end(), [answer](const auto& held) { return held.get() == answer; }),
+            answers.end());
+        if (then)
+            then();
+    }
+    static const wl_callback_listener listener;
+};
+
+const wl_callback_listener WaylandConnection::Answer::listener = {done};
+
 WaylandConnection::WaylandConnection() = default;
 
 WaylandConnection::~WaylandConnection()
@@ -341,9 +414,10 @@ WaylandConnection::~WaylandConnection()
     incoming_.reset();
     if (!display_)
         return;
+    answers_.clear();
     seats_.clear();
     for (const Output& output : outputs_)
-        wl_output_release(output.output);
+        letGo(output.output);
     if (layerShell_)
         zwlr_layer_shell_v1_destroy(layerShell_);
     if (wmBase_)
@@ -417,7 +491,7 @@ void WaylandConnection::addGlobal(std::uint32_t name, const char* interface, std
         layerShell_ = static_cast<zwlr_layer_shell_v1*>(bind(zwlr_layer_shell_v1_interface, LayerShellVersion));
     } else if (is(wl_output_interface)) {
         auto* output = static_cast<wl_output*>(bind(wl_output_interface, OutputVersion));
-        outputs_.push_back(Output{output, name, {}, 1});
+        outputs_.push_back(Output{output, name, {}, 1, false});
         wl_output_add_listener(output, &WaylandListeners::output, this);
     } else if (is(wl_seat_interface)) {
         bindSeat(name, version);
@@ -441,8 +515,11 @@ void WaylandConnection::removeGlobal(std::uint32_t name)
     const auto output =
         std::find_if(outputs_.begin(), outputs_.end(), [name](const Output& o) { return o.name == name; });
     if (output != outputs_.end()) {
-        wl_output_release(output->output);
+        wl_output* const going = output->output;
         outputs_.erase(output);
+        if (onOutputRemoved)
+            onOutputRemoved(going);
+        letGo(going);
     }
     seats_.erase(std::remove_if(seats_.begin(), seats_.end(), [name](const auto& seat) { return seat->name == name; }),
                  seats_.end());
@@ -522,6 +599,17 @@ void WaylandConnection::markOpaque(wl_surface* surface, QSize size)
     wl_region_destroy(opaque);
 }
 
+void WaylandConnection::hidePointerAgain()
+{
+    if (!Application::exists() || Application::current().pointerDisplayCount() >= 0)
+        return;
+    for (const auto& seat : seats_) {
+        if (seat->pointer && seat->pointerSurface)
+            wl_pointer_set_cursor(seat->pointer, seat->enterSerial, nullptr, 0, 0);
+    }
+    flushSoon();
+}
+
 void WaylandConnection::flushSoon() { flushPending_ = true; }
 
 void WaylandConnection::sendPending()
@@ -546,6 +634,17 @@ bool WaylandConnection::roundTrip()
         return false;
     }
     return true;
+}
+
+void WaylandConnection::whenAnswered(std::function<void()> then)
+{
+    auto answer = std::make_unique<Answer>();
+    answer->connection = this;
+    answer->then = std::move(then);
+    answer->callback = wl_display_sync(display_);
+    wl_callback_add_listener(answer->callback, &Answer::listener, answer.get());
+    answers_.push_back(std::move(answer));
+    flushSoon();
 }
 
 void WaylandConnection::dispatchIncoming()

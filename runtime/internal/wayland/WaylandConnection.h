@@ -69,6 +69,8 @@ public:
         // The current mode in device pixels, and the output's scale.
         QSize modeSize;
         int scale = 1;
+        // The compositor has said all it says of the output at first.
+        bool announced = false;
         QSize logicalSize() const;
     };
     // The outputs in the order the compositor announced them: the first is
@@ -103,10 +105,19 @@ public:
     // `size` pixels, so that it need not draw what lies beneath.
     void markOpaque(wl_surface* surface, QSize size);
 
+    // Hides the pointer again where it rests on one of the program's
+    // surfaces, while the program keeps it hidden: a compositor may give it
+    // its own image back when the outputs change (sway, on an output
+    // plugged in or gone), without the pointer entering anew.
+    void hidePointerAgain();
+
     // Sends what is queued at the window system's next turn.
     void flushSoon();
     // Waits until the compositor has answered everything asked so far.
     bool roundTrip();
+    // Calls `then` once the compositor has answered everything asked so
+    // far, without waiting for it.
+    void whenAnswered(std::function<void()> then);
 
     // What the seat reports, on the surfaces that the program made.
     struct PointerReport {
@@ -126,12 +137,19 @@ public:
     std::function<void(const KeyReport&)> onKey;
     // The keyboard left one of the program's surfaces for another client's.
     std::function<void(wl_surface*)> onKeyboardLost;
+    // An output came while the show runs (a monitor plugged in), once the
+    // compositor has described it; or one is going (unplugged, switched
+    // off), told before the program lets go of it.
+    std::function<void(wl_output*)> onOutputAdded;
+    std::function<void(wl_output*)> onOutputRemoved;
 
     // Maps an xkb key symbol to the toolkit's key code.
     static int qtKeyOf(std::uint32_t keysym);
 
 private:
     struct Seat;
+    struct Answer;
+    friend struct Answer;
 
     // A buffer in shared memory of that size, its rows written by `fill`.
     wl_buffer* shareBuffer(QSize size, bool clear,
@@ -156,6 +174,7 @@ private:
     zwlr_layer_shell_v1* layerShell_ = nullptr;
     std::vector<Output> outputs_;
     std::vector<std::unique_ptr<Seat>> seats_;
+    std::vector<std::unique_ptr<Answer>> answers_;
     xkb_context* xkb_ = nullptr;
     std::unique_ptr<QSocketNotifier> incoming_;
     bool flushPending_ = false;

@@ -117,6 +117,7 @@ std::unique_ptr<WaylandCover> WaylandCover::open(WaylandConnection& connection, 
 {
     std::unique_ptr<WaylandCover> cover(new WaylandCover(connection));
     cover->layered_ = connection.layerShell() != nullptr;
+    cover->title_ = title;
     const std::vector<WaylandConnection::Output>& outputs = connection.outputs();
     for (std::size_t i = 0; i < outputs.size(); ++i)
         cover->addSheet(outputs[i].output, i == 0, title);
@@ -131,6 +132,16 @@ std::unique_ptr<WaylandCover> WaylandCover::open(WaylandConnection& connection, 
     if (cover->sheets_.empty() || !cover->sheets_.front()->configured || cover->size().isEmpty())
         return nullptr;
     WaylandCover* const self = cover.get();
+    self->formSize_ = self->size();
+    connection.onOutputAdded = [self](wl_output* output) { self->outputAdded(output); };
+    connection.onOutputRemoved = [self](wl_output* output) {
+        for (const auto& sheet : self->sheets_) {
+            if (sheet->output == output) {
+                self->drop(*sheet);
+                return;
+            }
+        }
+    };
     connection.onPointer = [self](const WaylandConnection::PointerReport& report) {
         if (report.entered && self->positionKnown_)
             return;
@@ -157,6 +168,8 @@ WaylandCover::~WaylandCover()
         connection_.onPointer = nullptr;
         connection_.onKey = nullptr;
         connection_.onKeyboardLost = nullptr;
+        connection_.onOutputAdded = nullptr;
+        connection_.onOutputRemoved = nullptr;
     }
     sheets_.clear();
     connection_.flushSoon();
@@ -214,10 +227,16 @@ void WaylandCover::configured(Sheet& sheet, std::uint32_t width, std::uint32_t h
         wp_viewport_set_destination(sheet.viewport, size.width(), size.height());
         connection_.markOpaque(sheet.surface, size);
         paintGround(sheet);
+        connection_.hidePointerAgain();
     }
     connection_.flushSoon();
-    if (resized && sheet.form && onResized)
-        onResized(size);
+    // A form that moved to another output takes its size at that output's
+    // first configure, or at once where it had one.
+    if (sheet.form && size != formSize_) {
+        formSize_ = size;
+        if (onResized)
+            onResized(size);
+    }
 }
 
 void WaylandCover::paintGround(Sheet& sheet)
@@ -247,27 +266,100 @@ void WaylandCover::show(Sheet& sheet, wl_buffer* buffer, QSize bufferSize)
 
 void WaylandCover::keyboardLost(wl_surface* surface)
 {
-    if (!layered_ || sheets_.empty() || surface != sheets_.front()->surface)
+    if (!layered_ || sheets_.empty() || surface != sheets_.front()->surface || regaining_)
         return;
     // KWin hands the keyboard to a window opened after the show although
     // the show asked for it exclusively. Asked again, with a commit between
     // giving it up and taking it, the compositor gives it back at once: the
-    // next key ends the show instead of reaching that window.
+    // next key ends the show instead of reaching that window. Giving it up
+    // takes the keyboard away once more, and that loss is the show's own:
+    // until the compositor has answered both requests, another loss is not
+    // answered, or the two would chase each other for ever (sway takes the
+    // keyboard to an output plugged in, then gives it back, at every turn).
+    regaining_ = true;
     Sheet& sheet = *sheets_.front();
     zwlr_layer_surface_v1_set_keyboard_interactivity(sheet.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
     wl_surface_commit(sheet.surface);
     zwlr_layer_surface_v1_set_keyboard_interactivity(sheet.layer,
                                                      ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
     wl_surface_commit(sheet.surface);
-    connection_.flushSoon();
+    connection_.whenAnswered([alive = std::weak_ptr<bool>(alive_), this] {
+        if (!alive.expired())
+            regaining_ = false;
+    });
 }
 
 void WaylandCover::closed(Sheet& sheet)
 {
-    // The compositor took the surface away (its output went): a cover that
-    // no longer shows the form ends as a request to close does.
-    if (sheet.form && onCloseRequested)
-        onCloseRequested();
+    // The compositor took the surface away: its output went, and the output's
+    // own removal may follow or may already have come.
+    drop(sheet);
+}
+
+void WaylandCover::outputAdded(wl_output* output)
+{
+    const bool known =
+        std::any_of(sheets_.begin(), sheets_.end(), [output](const auto& sheet) { return sheet->output == output; });
+    if (known)
+        return;
+    // A lone new output after every other went shows the form; one beside
+    // the form's stays black.
+    addSheet(output, sheets_.empty(), title_);
+    connection_.flushSoon();
+    connection_.hidePointerAgain();
+}
+
+void WaylandCover::drop(Sheet& sheet)
+{
+    const auto it =
+        std::find_if(sheets_.begin(), sheets_.end(), [&sheet](const auto& held) { return held.get() == &sheet; });
+    if (it == sheets_.end())
+        return;
+    std::unique_ptr<Sheet> going = std::move(*it);
+    sheets_.erase(it);
+    connection_.flushSoon();
+    connection_.hidePointerAgain();
+    if (!going->form)
+        return;
+    if (sheets_.empty()) {
+        // Nothing is left to show the form on: the cover ends as a request
+        // to close does.
+        if (onCloseRequested)
+            onCloseRequested();
+        return;
+    }
+    Sheet& next = *sheets_.front();
+    next.form = true;
+    if (layered_) {
+        zwlr_layer_surface_v1_set_keyboard_interactivity(next.layer,
+                                                         ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+    }
+    if (next.configured)
+        paintGround(next);
+    else
+        wl_surface_commit(next.surface);
+    for (const auto& [key, moved] : followers_)
+        moved(next.surface);
+    // The old surface goes only now, its sub-surfaces already elsewhere.
+    going.reset();
+    connection_.flushSoon();
+    if (next.configured && next.size != formSize_) {
+        formSize_ = next.size;
+        if (onResized)
+            onResized(next.size);
+    }
+}
+
+void WaylandCover::addFollower(const void* key, std::function<void(wl_surface*)> moved)
+{
+    followers_.emplace_back(key, std::move(moved));
+}
+
+void WaylandCover::forgetFollower(const void* key)
+{
+    followers_.erase(std::remove_if(followers_.begin(), followers_.end(),
+                                    [key](const auto& follower) { return follower.first == key; }),
+                     followers_.end());
 }
 
 wl_surface* WaylandCover::formSurface() const { return sheets_.empty() ? nullptr : sheets_.front()->surface; }

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 struct wl_buffer;
@@ -32,6 +34,13 @@ namespace forms {
 // form (its colour, or a picture of it, with the stage's surfaces above
 // it); the others stay black. What the seat says on any of them comes out
 // through the callbacks.
+//
+// Outputs come and go while the show runs: one plugged in is covered black
+// at once, one that goes takes its surface with it. When the form's own
+// output goes, the form moves to the output of those that remain that the
+// compositor announced first (the oldest, most likely the one the user
+// sits at), which takes the keyboard; those that follow the form's surface
+// are told, and the form takes that output's size.
 class WaylandCover {
 public:
     // Null when the compositor did not give the surfaces a size.
@@ -81,6 +90,12 @@ public:
     // The form's surface took another size.
     std::function<void(QSize size)> onResized;
 
+    // What lives in the form's surface (the stage's sub-surfaces) follows it
+    // to another output: `moved` is called with the new surface, before the
+    // old one goes. `key` names the follower, for forgetFollower.
+    void addFollower(const void* key, std::function<void(wl_surface* formSurface)> moved);
+    void forgetFollower(const void* key);
+
 private:
     struct Sheet;
     friend struct CoverListeners;
@@ -92,6 +107,9 @@ private:
     void paintGround(Sheet& sheet);
     void show(Sheet& sheet, wl_buffer* buffer, QSize bufferSize);
     void closed(Sheet& sheet);
+    void outputAdded(wl_output* output);
+    // Takes the sheet off the screen for good; the form's moves on first.
+    void drop(Sheet& sheet);
     // The keyboard went to another client: the show takes it back.
     void keyboardLost(wl_surface* surface);
 
@@ -102,7 +120,16 @@ private:
     std::uint32_t stageRgb_ = 0;
     bool layered_ = false;
     bool positionKnown_ = false;
+    // The show gave the keyboard up to take it back, and waits for the
+    // compositor's answer.
+    bool regaining_ = false;
+    // Held while the cover lives, for what the compositor answers later.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     const void* form_ = nullptr;
+    std::string title_;
+    // The size the form was last given.
+    QSize formSize_;
+    std::vector<std::pair<const void*, std::function<void(wl_surface*)>>> followers_;
 };
 
 } // namespace forms

@@ -53,6 +53,8 @@ std::unique_ptr<WaylandStage> WaylandStage::start(WaylandCover& cover, const std
     if (!stage->clear_)
         return nullptr;
     stage->box_ = stage->makeLayer(cover.formSurface());
+    WaylandStage* const self = stage.get();
+    cover.addFollower(self, [self](wl_surface* formSurface) { self->moveTo(formSurface); });
     for (const ChildState& child : children) {
         if (!stage->add(child))
             return nullptr;
@@ -69,6 +71,7 @@ WaylandStage::~WaylandStage()
     }
     destroyLayer(box_);
     if (WaylandCover::current() == &cover_) {
+        cover_.forgetFollower(this);
         cover_.setStageGround(QRect(), backRgb_);
         cover_.commitForm();
     }
@@ -92,6 +95,19 @@ WaylandStage::Layer WaylandStage::makeLayer(wl_surface* parent)
     wl_surface_set_input_region(layer.surface, none);
     wl_region_destroy(none);
     return layer;
+}
+
+void WaylandStage::moveTo(wl_surface* formSurface)
+{
+    // A sub-surface cannot change its parent; a surface may take the role
+    // again once its old role object is gone. The children stay the box's.
+    wl_subsurface_destroy(box_.subsurface);
+    box_.subsurface = wl_subcompositor_get_subsurface(connection_.subcompositor(), box_.surface, formSurface);
+    wl_subsurface_set_position(box_.subsurface, rect_.x(), rect_.y());
+    for (const Sprite& sprite : sprites_)
+        cover_.damageForm(sprite.onForm);
+    wl_surface_commit(box_.surface);
+    cover_.commitForm();
 }
 
 void WaylandStage::destroyLayer(Layer& layer)

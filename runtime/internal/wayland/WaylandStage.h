@@ -83,6 +83,9 @@ private:
 
     explicit WaylandStage(WaylandCover& cover);
     Layer makeLayer(wl_surface* parent);
+    // The form's surface is another now (its output went): the box becomes
+    // a sub-surface of that one, at the same place.
+    void moveTo(wl_surface* formSurface);
     static void destroyLayer(Layer& layer);
     static bool showable(const ChildState& child);
     bool add(const ChildState& child);

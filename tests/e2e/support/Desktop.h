@@ -71,6 +71,8 @@ public:
     // corner first: the input interfaces move it only by so much.
     bool movePointerTo(int x, int y);
 
+    // Whether the test can move the pointer and type keys there at all.
+    virtual bool injectsInput() const { return true; }
     // Moves the pointer by that many pixels, clicks the left button where it
     // is, or types the key named as xkb names it ("a", "Escape", "Return",
     // "space"); false when the compositor refused it.

@@ -58,10 +58,10 @@ std::optional<long long> numberIn(GVariant* results, const char* key)
 
 } // namespace
 
-KWinCompositor::KWinCompositor(int width, int height, int outputs)
+KWinCompositor::KWinCompositor(int width, int height, int outputs, int scale)
 {
     for (int i = 0; i < outputs; ++i)
-        outputs_.push_back({i * width, 0, width, height});
+        outputs_.push_back({i * width * scale, 0, width * scale, height * scale});
     runtimeDirectory_ = home_.path() + "/run";
     std::filesystem::create_directories(runtimeDirectory_);
     std::filesystem::permissions(runtimeDirectory_, std::filesystem::perms::owner_all);
@@ -89,7 +89,8 @@ KWinCompositor::KWinCompositor(int width, int height, int outputs)
         binary_,
         std::vector<std::string>{"--virtual", "--xwayland", "--socket", SocketName, "--width", std::to_string(width),
                                  "--height", std::to_string(height), "--output-count", std::to_string(outputs),
-                                 "--no-lockscreen", "--no-global-shortcuts", "--no-kactivities", "/bin/sh " + script},
+                                 "--scale", std::to_string(scale), "--no-lockscreen", "--no-global-shortcuts",
+                                 "--no-kactivities", "/bin/sh " + script},
         std::map<std::string, std::string>{{"HOME", home_.path()},
                                            {"XDG_RUNTIME_DIR", runtimeDirectory_},
                                            {"XDG_CONFIG_HOME", home_.path() + "/config"},

@@ -23,8 +23,9 @@ namespace kazami::e2e {
 // copy of it without one, which behaves alike but for those limits.
 class KWinCompositor : public Desktop {
 public:
-    // `outputs` of `width` x `height` pixels each, left to right.
-    explicit KWinCompositor(int width = 1024, int height = 768, int outputs = 1);
+    // `outputs` of `width` x `height` logical pixels each, left to right, at
+    // that scale: outputs() and the screenshots are in device pixels.
+    explicit KWinCompositor(int width = 1024, int height = 768, int outputs = 1, int scale = 1);
     ~KWinCompositor() override;
 
     std::string name() const override { return "KWin"; }

@@ -2,6 +2,11 @@
 
 #include "Polling.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -116,38 +121,120 @@ SwayCompositor::SwayCompositor(std::vector<std::string> outputs)
         file << "output * bg " << hexColour(BackgroundRgb) << " solid_color\n"
              << "output HEADLESS-1 resolution " << first.width << "x" << first.height << " position 0 0\n";
     }
+    outputs_.push_back({0, 0, first.width, first.height});
+    if (!startSway(config, {{"WLR_BACKENDS", "headless"}, {"WAYLAND_DISPLAY", ""}})
+        || !addOutputs({outputs.begin() + 1, outputs.end()}))
+        return;
+    ready_ = finishStart();
+}
+
+std::unique_ptr<SwayCompositor> SwayCompositor::withWindowedOutputs(int count, int width, int height)
+{
+    auto host = std::make_unique<SwayCompositor>(
+        std::vector<std::string>{std::to_string(width) + "x" + std::to_string(height)});
+    if (!host->running())
+        return host;
+    // The windows fill the host's output without borders or gaps.
+    host->run({"swaymsg", "default_border", "none"});
+    host->run({"swaymsg", "gaps", "inner", "all", "set", "0"});
+    std::unique_ptr<SwayCompositor> sway(new SwayCompositor(Windowed{host.get(), count}));
+    sway->host_ = std::move(host);
+    return sway;
+}
+
+SwayCompositor::SwayCompositor(const Windowed& windowed)
+{
+    runtimeDirectory_ = home_.path() + "/run";
+    std::filesystem::create_directories(runtimeDirectory_);
+    std::filesystem::permissions(runtimeDirectory_, std::filesystem::perms::owner_all);
+    const std::string config = home_.path() + "/config";
+    {
+        std::ofstream file(config);
+        file << "output * bg " << hexColour(BackgroundRgb) << " solid_color\n";
+    }
+    if (!startSway(config,
+                   {{"WLR_BACKENDS", "wayland"},
+                    {"WLR_WL_OUTPUTS", std::to_string(windowed.count)},
+                    {"WAYLAND_DISPLAY", windowed.host->socketPath()}}))
+        return;
+    // The outputs come at a size of their own, then take their windows'.
+    hostOf_ = windowed.host;
+    ready_ = pollUntil([&] { return readOutputs() && outputs_.size() == size_t(windowed.count) && tiledAcrossHost(); },
+                       StartTimeoutMs)
+        && finishStart();
+    if (!ready_ && failure_.empty())
+        failure_ = "the windowed outputs never came";
+}
+
+bool SwayCompositor::startSway(const std::string& config, const std::map<std::string, std::string>& backEnd)
+{
     // A home the desktop's user cannot have leaves the compositor unable to
     // start, which running() reports.
     if (!giveToDesktopUser(home_.path()))
-        return;
+        return false;
+    std::map<std::string, std::string> environment = {{"HOME", home_.path()},
+                                                      {"XDG_RUNTIME_DIR", runtimeDirectory_},
+                                                      {"PATH", "/usr/bin:/bin"},
+                                                      {"WLR_RENDERER", "pixman"},
+                                                      {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                                                      {"DISPLAY", ""},
+                                                      {"SWAYSOCK", ""}};
+    for (const auto& [name, value] : backEnd)
+        environment[name] = value;
     // An output that shows one full-screen surface is handed that surface's
     // buffer directly, and its screenshots come back stale: the compositor
     // composes every frame instead.
-    sway_ = start({"/usr/bin/sway", "-D", "noscanout", "--config", config},
-                  {{"HOME", home_.path()},
-                   {"XDG_RUNTIME_DIR", runtimeDirectory_},
-                   {"PATH", "/usr/bin:/bin"},
-                   {"WLR_BACKENDS", "headless"},
-                   {"WLR_RENDERER", "pixman"},
-                   {"WLR_LIBINPUT_NO_DEVICES", "1"},
-                   {"DISPLAY", ""},
-                   {"WAYLAND_DISPLAY", ""},
-                   {"SWAYSOCK", ""}});
-    outputs_.push_back({0, 0, first.width, first.height});
-    if (!waitForSockets() || !addOutputs({outputs.begin() + 1, outputs.end()}))
-        return;
+    sway_ = start({"/usr/bin/sway", "-D", "noscanout", "--config", config}, environment);
+    return waitForSockets();
+}
+
+bool SwayCompositor::finishStart()
+{
     keyboard_ = start({"/usr/bin/wtype", "-s", std::to_string(KeyboardLifetimeMs), " "},
                       {{"XDG_RUNTIME_DIR", runtimeDirectory_}, {"WAYLAND_DISPLAY", socketPath_}});
     pointer_ = std::make_unique<VirtualPointer>(socketPath_);
     if (!pointer_->plugged()) {
         failure_ = "no virtual pointer";
-        return;
+        return false;
     }
     if (!pollUntil([this] { return outputsPainted(); }, StartTimeoutMs)) {
         failure_ = "the outputs were never painted";
-        return;
+        return false;
     }
-    ready_ = true;
+    return true;
+}
+
+bool SwayCompositor::readOutputs()
+{
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray::fromStdString(run({"swaymsg", "-r", "-t", "get_outputs"})));
+    if (!document.isArray())
+        return false;
+    std::vector<PixelRect> outputs;
+    std::vector<std::string> names;
+    for (const QJsonValue& value : document.array()) {
+        const QJsonObject output = value.toObject();
+        if (!output.value("active").toBool())
+            continue;
+        const QJsonObject rect = output.value("rect").toObject();
+        outputs.push_back({rect.value("x").toInt(), rect.value("y").toInt(), rect.value("width").toInt(),
+                           rect.value("height").toInt()});
+        names.push_back(output.value("name").toString().toStdString());
+    }
+    // From the layout's top left corner, where the screenshots start.
+    int left = outputs.empty() ? 0 : outputs.front().x;
+    int top = outputs.empty() ? 0 : outputs.front().y;
+    for (const PixelRect& output : outputs) {
+        left = std::min(left, output.x);
+        top = std::min(top, output.y);
+    }
+    for (PixelRect& output : outputs) {
+        output.x -= left;
+        output.y -= top;
+    }
+    outputs_ = outputs;
+    names_ = names;
+    return true;
 }
 
 SwayCompositor::~SwayCompositor() { stop(); }
@@ -161,6 +248,7 @@ void SwayCompositor::stop()
         sway_->waitForExit(StopTimeoutMs);
     }
     sway_.reset();
+    host_.reset();
     ready_ = false;
 }
 
@@ -188,25 +276,81 @@ bool SwayCompositor::waitForSockets()
     return true;
 }
 
+bool SwayCompositor::succeeded(const std::vector<std::string>& command) const
+{
+    return run(command).find("\"success\": true") != std::string::npos;
+}
+
 bool SwayCompositor::addOutputs(const std::vector<std::string>& sizes)
 {
-    int left = outputs_.front().right();
-    for (size_t i = 0; i < sizes.size(); ++i) {
-        const Size size = parseSize(sizes[i]);
-        const std::string name = "HEADLESS-" + std::to_string(i + 2);
-        const bool made = run({"swaymsg", "create_output"}).find("\"success\": true") != std::string::npos
-            && run({"swaymsg", "output", name, "resolution",
-                    std::to_string(size.width) + "x" + std::to_string(size.height), "position", std::to_string(left),
-                    "0"})
-                    .find("\"success\": true")
-                != std::string::npos;
-        if (!made) {
-            failure_ = "could not add the output " + name;
+    names_ = {"HEADLESS-1"};
+    for (const std::string& size : sizes) {
+        if (!plugOutput(size)) {
+            failure_ = "could not add the output " + size;
             return false;
         }
-        outputs_.push_back({left, 0, size.width, size.height});
-        left += size.width;
     }
+    return true;
+}
+
+bool SwayCompositor::plugOutput(const std::string& sizeText)
+{
+    if (host_) {
+        // A windowed output takes the size of its window.
+        const size_t before = outputs_.size();
+        return succeeded({"swaymsg", "create_output"})
+            && pollUntil([&] { return readOutputs() && outputs_.size() == before + 1 && tiledAcrossHost(); },
+                         StartTimeoutMs);
+    }
+    const Size size = parseSize(sizeText);
+    int left = 0;
+    for (const PixelRect& output : outputs_)
+        left = std::max(left, output.right());
+    const std::string name = "HEADLESS-" + std::to_string(made_ + 1);
+    if (!succeeded({"swaymsg", "create_output"}))
+        return false;
+    ++made_;
+    if (!succeeded({"swaymsg", "output", name, "resolution", sizeText, "position", std::to_string(left), "0"}))
+        return false;
+    outputs_.push_back({left, 0, size.width, size.height});
+    names_.push_back(name);
+    return true;
+}
+
+bool SwayCompositor::unplugOutput(size_t index)
+{
+    if (!host_ || index >= names_.size())
+        return false;
+    const size_t before = outputs_.size();
+    const std::string window = "[title=\"wlroots - " + names_[index] + "\"]";
+    return host_->succeeded({"swaymsg", window, "kill"})
+        && pollUntil([&] { return readOutputs() && outputs_.size() == before - 1 && tiledAcrossHost(); },
+                     StartTimeoutMs);
+}
+
+bool SwayCompositor::tiledAcrossHost() const
+{
+    // The host has given the windows their new sizes, and this sway its
+    // outputs: together they are as wide as the host's output again.
+    int width = 0;
+    for (const PixelRect& output : outputs_)
+        width += output.width;
+    const SwayCompositor* host = host_ ? host_.get() : hostOf_;
+    return host && !host->outputs().empty() && width == host->outputs().front().width;
+}
+
+bool SwayCompositor::scaleOutput(size_t index, const std::string& mode, double scale)
+{
+    if (index >= outputs_.size())
+        return false;
+    std::ostringstream factor;
+    factor << scale;
+    if (!succeeded({"swaymsg", "output", names_[index], "mode", mode, "scale", factor.str()}))
+        return false;
+    const Size size = parseSize(mode);
+    outputs_[index].width = size.width;
+    outputs_[index].height = size.height;
+    captureScale_ = factor.str();
     return true;
 }
 
@@ -274,12 +418,14 @@ bool SwayCompositor::giveToDesktopUser(const std::string& folder) const
 
 bool SwayCompositor::focusOutput(size_t index) const
 {
-    return run({"swaymsg", "focus", "output", "HEADLESS-" + std::to_string(index + 1)}).find("\"success\": true")
-        != std::string::npos;
+    return index < names_.size() && succeeded({"swaymsg", "focus", "output", names_[index]});
 }
 
 void SwayCompositor::typeKey(const std::string& key) const { run({"wtype", "-k", key}); }
 
-Snapshot SwayCompositor::screenshot() const { return fromPixmap(run({"grim", "-c", "-t", "ppm", "-"})); }
+Snapshot SwayCompositor::screenshot() const
+{
+    return fromPixmap(run({"grim", "-s", captureScale_, "-c", "-t", "ppm", "-"}));
+}
 
 } // namespace kazami::e2e

@@ -7,6 +7,7 @@
 #include "Snapshot.h"
 #include "Stage.h"
 #include "TemporaryDirectory.h"
+#include "WestonCompositor.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,7 @@ void PrintTo(const DesktopCase& c, std::ostream* out) { *out << c.name; }
 const DesktopCase Desktops[] = {
     {"KWin", [] { return std::make_unique<KWinCompositor>(); }, true},
     {"GNOME Shell", [] { return std::make_unique<GnomeShellCompositor>(); }, false},
+    {"weston", [] { return std::make_unique<WestonCompositor>(); }, false},
 };
 
 PixelRect stageOn(const PixelRect& output)
@@ -129,6 +131,10 @@ protected:
 // first movement after it, of one pixel, ends the show.
 TEST_P(DesktopSaverTest, ThePointerIsHiddenFromTheFirstFrameAndTheFirstMovementEndsTheShow)
 {
+    if (!desktop_->injectsInput())
+        GTEST_SKIP() << GetParam().name
+                     << " offers no standard protocol to move its pointer, and its headless back end "
+                        "has no seat: the pointer and its first movement cannot be tried there";
     ASSERT_TRUE(placePointer(*desktop_, PointerX, PointerY));
     const PixelRect pointerBox{PointerX, PointerY, PointerBox, PointerBox};
     // Over the desktop the pointer is drawn: what the check below looks for.
@@ -194,6 +200,67 @@ TEST_P(DesktopSaverTest, AWindowOpenedAfterTheShowIsNotDrawnOverItAndGetsNoKey)
     EXPECT_EQ(saver->waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver->standardError();
     for (const auto& window : windows)
         EXPECT_EQ(window->standardError().find(WindowGotKey), std::string::npos) << window->standardError();
+}
+
+// On every desktop the show covers the whole first output, the stage in its
+// middle and nothing of the desktop (a panel, a background) showing around
+// it; when the compositor goes (a crash, the session's end) the saver ends
+// with status 1 and one line, as it does when an X server goes.
+TEST_P(DesktopSaverTest, TheShowCoversTheOutputAndEndsInOneLineWhenTheCompositorGoes)
+{
+    constexpr int LostDisplayStatus = 1;
+    // Out of the stage, the pointer drawn over a bare desktop is not taken
+    // for the show (weston's headless back end has none to move).
+    if (desktop_->injectsInput()) {
+        ASSERT_TRUE(placePointer(*desktop_, PointerX, PointerY));
+    }
+    const std::unique_ptr<ChildProcess> saver = startSaver();
+    ASSERT_TRUE(saver->running()) << saver->standardError();
+    ASSERT_TRUE(showsTheSaver(*desktop_, shot_)) << "the saver never covered the output";
+    const PixelRect& output = desktop_->outputs().front();
+    EXPECT_EQ(shot_.width(), output.right());
+    EXPECT_EQ(shot_.height(), output.bottom());
+
+    desktop_->stop();
+    const std::optional<int> status = saver->waitForExit(ExitTimeoutMs);
+    ASSERT_TRUE(status.has_value()) << "still running after the compositor went";
+    EXPECT_EQ(*status, LostDisplayStatus);
+    const std::string errors = saver->standardError();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(errors.back(), '\n') << errors;
+}
+
+// On KWin with its output at scale 2 the stage is 640 x 480 of the output's
+// logical pixels in its middle (1280 x 960 device pixels), the title
+// spanning most of it, with nothing else lit; a key still ends the show.
+TEST(DesktopScale, OnKWinAtScaleTwoTheStageKeepsItsLogicalSize)
+{
+    constexpr int Scale = 2;
+    KWinCompositor kwin(1024, 768, 1, Scale);
+    if (!kwin.running())
+        GTEST_SKIP() << "KWin cannot start here: " << kwin.diagnostics();
+    testkit::TemporaryDirectory runtime;
+    ChildProcess saver(saverPath(), {"/s"}, kwin.waylandEnvironment(runtime.path()));
+    const PixelRect& output = kwin.outputs().front();
+    const PixelRect stage{output.x + (output.width - StageWidth * Scale) / 2,
+                          output.y + (output.height - StageHeight * Scale) / 2, StageWidth * Scale,
+                          StageHeight * Scale};
+    Snapshot shot;
+    std::optional<PixelRect> lit;
+    const bool shown = pollUntil(
+        [&] {
+            shot = kwin.screenshot();
+            lit = shot.empty() ? std::nullopt : shot.litBounds(output);
+            return !saver.running() || (lit && inside(*lit, stage) && lit->width > stage.width / 2);
+        },
+        DrawTimeoutMs);
+    ASSERT_TRUE(saver.running()) << saver.standardError();
+    EXPECT_TRUE(shown) << "screen " << shot.width() << "x" << shot.height() << ", lit "
+                       << (lit ? std::to_string(lit->width) + "x" + std::to_string(lit->height) + "+"
+                                   + std::to_string(lit->x) + "+" + std::to_string(lit->y)
+                               : std::string("nothing"));
+    ASSERT_TRUE(kwin.typeKey("a"));
+    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopSaverTest, ::testing::ValuesIn(Desktops), testkit::NameOfCase());

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -54,10 +56,13 @@ std::map<std::string, std::string> onWayland(const SwayCompositor& sway, const t
     return sway.saverEnvironment(runtime.path());
 }
 
-PixelRect stageOn(const PixelRect& output)
+// The stage in the middle of an output, in device pixels: 640 x 480 of the
+// output's logical pixels.
+PixelRect stageOn(const PixelRect& output, double scale = 1)
 {
-    return {output.x + (output.width - StageWidth) / 2, output.y + (output.height - StageHeight) / 2, StageWidth,
-            StageHeight};
+    const int width = static_cast<int>(std::lround(StageWidth * scale));
+    const int height = static_cast<int>(std::lround(StageHeight * scale));
+    return {output.x + (output.width - width) / 2, output.y + (output.height - height) / 2, width, height};
 }
 
 bool inside(const PixelRect& inner, const PixelRect& outer)
@@ -77,14 +82,17 @@ std::string describe(const std::optional<PixelRect>& rect)
 // The output `area` is the whole screenshot and shows the title in its
 // middle, with no desktop showing: a stage left where it was before the
 // output changed may still lie on it, but not around its new middle.
-bool titleCentredOn(const Snapshot& shot, const PixelRect& area)
+bool titleCentredOn(const Snapshot& shot, const PixelRect& area, double scale = 1)
 {
     if (shot.empty() || shot.width() != area.right() || shot.height() != area.bottom()
         || shot.countOf(area, SwayCompositor::BackgroundRgb) != 0)
         return false;
     const std::optional<PixelRect> lit = shot.litBounds(area);
-    const auto near = [](double a, double b) { return std::abs(a - b) <= CentreTolerancePx; };
-    return lit && inside(*lit, stageOn(area)) && near(lit->x + lit->width / 2.0, area.x + area.width / 2.0)
+    const auto near = [scale](double a, double b) { return std::abs(a - b) <= CentreTolerancePx * scale; };
+    // The title spans most of the stage's width: a stage drawn at 640 x 480
+    // device pixels on a scaled output would be centred too, but smaller.
+    return lit && inside(*lit, stageOn(area, scale)) && lit->width > stageOn(area, scale).width / 2
+        && near(lit->x + lit->width / 2.0, area.x + area.width / 2.0)
         && near(lit->y + lit->height / 2.0, area.y + area.height / 2.0);
 }
 
@@ -123,9 +131,35 @@ void expectTheSaver(const SwayCompositor& sway, const Snapshot& shot)
     const std::optional<PixelRect> lit = shot.litBounds(first);
     ASSERT_TRUE(lit) << "nothing drawn";
     EXPECT_TRUE(inside(*lit, stageOn(first)))
-        << "drawn at " << lit->x << "," << lit->y << " " << lit->width << "x" << lit->height;
+        << "screen " << shot.width() << "x" << shot.height() << ", the first output " << describe(first)
+        << ", drawn at " << lit->x << "," << lit->y << " " << lit->width << "x" << lit->height;
     for (size_t i = 1; i < sway.outputs().size(); ++i)
         EXPECT_FALSE(shot.litBounds(sway.outputs()[i])) << "output " << i + 1 << " is not black";
+}
+
+// Every lit block of `by` x `by` device pixels on the stage, from its
+// corner, is of one colour: the picture's pixels were enlarged, not
+// blended with their neighbours.
+void expectSharpBlocks(const Snapshot& shot, const PixelRect& stage, int by)
+{
+    int blocks = 0;
+    int blurred = 0;
+    for (int y = stage.y; y + by <= stage.bottom(); y += by) {
+        for (int x = stage.x; x + by <= stage.right(); x += by) {
+            const std::uint32_t p = shot.pixel(x, y);
+            if (p == 0)
+                continue;
+            ++blocks;
+            bool even = true;
+            for (int dy = 0; dy < by; ++dy) {
+                for (int dx = 0; dx < by; ++dx)
+                    even = even && shot.pixel(x + dx, y + dy) == p;
+            }
+            blurred += even ? 0 : 1;
+        }
+    }
+    EXPECT_GT(blocks, 0);
+    EXPECT_EQ(blurred, 0) << "of " << blocks << " lit blocks";
 }
 
 TEST(WaylandSaver, EveryOutputGoesBlackWithTheStageOnTheFirstAndAKeyEndsItWithStatusZero)
@@ -365,6 +399,160 @@ TEST(WaylandSaver, TheStageIsCentredAgainWhenTheOutputChangesSize)
     sway.typeKey("a");
     EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
     EXPECT_EQ(saver.standardError(), "");
+}
+
+// Monitors plugged in while the show runs (a dock, a projector) are black
+// at once, and the stage stays where it is; a key still ends the show,
+// which has said nothing.
+TEST(WaylandSaver, OutputsPluggedInWhileTheShowRunsAreCoveredAtOnce)
+{
+    struct Step {
+        const char* name;
+        std::function<bool(SwayCompositor&)> change;
+    };
+    const Step steps[] = {
+        {"a second output plugged in", [](SwayCompositor& s) { return s.plugOutput("800x600"); }},
+        {"a third plugged in", [](SwayCompositor& s) { return s.plugOutput("1280x720"); }},
+    };
+    SwayCompositor sway;
+    ASSERT_TRUE(sway.running()) << sway.diagnostics();
+    testkit::TemporaryDirectory runtime;
+    ChildProcess saver(saverPath(), {"/s"}, onWayland(sway, runtime));
+    expectTheSaver(sway, waitForTheSaver(sway, saver));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(step.change(sway));
+        const Snapshot shot = waitForTheSaver(sway, saver);
+        ASSERT_TRUE(saver.running()) << saver.standardError();
+        expectTheSaver(sway, shot);
+    }
+    ASSERT_TRUE(sway.focusOutput(0));
+    sway.typeKey("a");
+    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
+    EXPECT_EQ(saver.standardError(), "");
+}
+
+// Monitors unplugged while the show runs: the one that goes takes its
+// surface with it and nothing breaks; when it is the one that holds the
+// stage, the stage goes on, centred on the output of those that remain that
+// was plugged in first; one plugged in is black at once. The pointer, which
+// rests on the first output, stays hidden through every change. A key
+// still ends the show, which has said nothing.
+TEST(WaylandSaver, OutputsUnpluggedWhileTheShowRunsTakeTheirSurfacesAndTheStageMovesToOneThatRemains)
+{
+    struct Step {
+        const char* name;
+        std::function<bool(SwayCompositor&)> change;
+    };
+    const Step steps[] = {
+        {"the black output unplugged", [](SwayCompositor& s) { return s.unplugOutput(1); }},
+        {"an output plugged in", [](SwayCompositor& s) { return s.plugOutput(""); }},
+        {"the stage's output unplugged", [](SwayCompositor& s) { return s.unplugOutput(0); }},
+        {"another plugged in after that", [](SwayCompositor& s) { return s.plugOutput(""); }},
+    };
+    const std::unique_ptr<SwayCompositor> sway = SwayCompositor::withWindowedOutputs(2);
+    ASSERT_TRUE(sway->running()) << sway->diagnostics();
+    ASSERT_TRUE(sway->movePointer(ToTheCorner, ToTheCorner));
+    ASSERT_TRUE(sway->movePointer(PointerX, PointerY));
+    testkit::TemporaryDirectory runtime;
+    ChildProcess saver(saverPath(), {"/s"}, onWayland(*sway, runtime));
+    expectTheSaver(*sway, waitForTheSaver(*sway, saver));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(step.change(*sway));
+        const Snapshot shot = waitForTheSaver(*sway, saver);
+        ASSERT_TRUE(saver.running()) << saver.standardError();
+        expectTheSaver(*sway, shot);
+    }
+    ASSERT_TRUE(sway->focusOutput(0));
+    sway->typeKey("a");
+    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
+    EXPECT_EQ(saver.standardError(), "");
+}
+
+// Plugged in, an output takes the keyboard, and the compositor gives it
+// back to the show, which asks for it: the show asks once, not again and
+// again at every answer, which kept both the saver and the compositor busy
+// for the rest of the show. The client library's own record of the
+// requests counts them.
+TEST(WaylandSaver, AnOutputPluggedInTakesTheKeyboardBackOnce)
+{
+    // Each plug may take the keyboard away a few times; a tug of war asks
+    // thousands of times in the same span.
+    constexpr int MostAsks = 8;
+    SwayCompositor sway;
+    ASSERT_TRUE(sway.running()) << sway.diagnostics();
+    testkit::TemporaryDirectory runtime;
+    auto environment = onWayland(sway, runtime);
+    const std::string changes = runtime.path() + "/changes.log";
+    environment["KAZAMI_CHANGE_LOG"] = changes;
+    environment["WAYLAND_DEBUG"] = "client";
+    ChildProcess saver(saverPath(), {"/s"}, environment);
+    expectTheSaver(sway, waitForTheSaver(sway, saver));
+    ASSERT_TRUE(sway.plugOutput("800x600"));
+    expectTheSaver(sway, waitForTheSaver(sway, saver));
+    const size_t seen = linesIn(changes);
+    pollUntil([&] { return !saver.running() || linesIn(changes) >= seen + ChangesAfterClick; }, DrawTimeoutMs);
+    ASSERT_TRUE(saver.running());
+    const std::string requests = saver.standardError();
+    int asks = 0;
+    for (size_t at = requests.find("set_keyboard_interactivity"); at != std::string::npos;
+         at = requests.find("set_keyboard_interactivity", at + 1))
+        ++asks;
+    EXPECT_LE(asks, MostAsks);
+    sway.typeKey("a");
+    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0));
+}
+
+// On a scaled output (a HiDPI monitor at 2, a laptop's at 1.5), before the
+// show starts or while it runs, the stage is 640 x 480 of the output's
+// logical pixels in its middle, the black covers every device pixel of it,
+// and at a whole scale the pictures are drawn sharp: each picture pixel a
+// block of equal device pixels, not smeared into its neighbours.
+TEST(WaylandSaver, OnAScaledOutputTheStageKeepsItsLogicalSizeAndTheCoverFillsTheOutput)
+{
+    struct Case {
+        const char* name;
+        const char* mode;
+        double scale;
+        bool beforeTheStart;
+    };
+    const Case cases[] = {
+        {"scale 2 before the start", "2048x1536", 2, true},
+        {"scale 1.5 before the start", "1536x1152", 1.5, true},
+        {"scale 2 while it runs", "2048x1536", 2, false},
+        {"scale 1.5 while it runs", "1536x1152", 1.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SwayCompositor sway;
+        ASSERT_TRUE(sway.running()) << sway.diagnostics();
+        if (c.beforeTheStart) {
+            ASSERT_TRUE(sway.scaleOutput(0, c.mode, c.scale));
+        }
+        testkit::TemporaryDirectory runtime;
+        ChildProcess saver(saverPath(), {"/s"}, onWayland(sway, runtime));
+        if (!c.beforeTheStart) {
+            expectTheSaver(sway, waitForTheSaver(sway, saver));
+            ASSERT_TRUE(sway.scaleOutput(0, c.mode, c.scale));
+        }
+        const PixelRect& output = sway.outputs().front();
+        Snapshot shot;
+        const bool centred =
+            pollUntil([&] { return !saver.running() || titleCentredOn(shot = sway.screenshot(), output, c.scale); },
+                      DrawTimeoutMs);
+        ASSERT_TRUE(saver.running()) << saver.standardError();
+        EXPECT_TRUE(centred) << "screen " << shot.width() << "x" << shot.height() << ", lit "
+                             << describe(shot.empty() ? std::nullopt : shot.litBounds(output)) << ", "
+                             << (shot.empty() ? 0 : shot.countOf(output, SwayCompositor::BackgroundRgb))
+                             << " pixels of the desktop show";
+        if (centred && c.scale == std::floor(c.scale)) {
+            expectSharpBlocks(shot, stageOn(output, c.scale), static_cast<int>(c.scale));
+        }
+        sway.typeKey("a");
+        EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
+        EXPECT_EQ(saver.standardError(), "");
+    }
 }
 
 TEST(WaylandSaver, AHostsWindowIsRefusedInOneLine)
