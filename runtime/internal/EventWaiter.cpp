@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <ctime>
 #include <limits>
 #include <string_view>
@@ -27,6 +28,15 @@ constexpr int CheckAttempts = 4;
 // Wayland's requests go out when the loop announces that it is about to
 // block (QAbstractEventDispatcher::aboutToBlock), which this wait does not.
 constexpr std::string_view PlatformsThatNeedNoAnnouncement[] = {"xcb", "offscreen"};
+// The descriptors that GLib's context asks for are polled in place: on Linux
+// a GPollFD is laid out as the kernel's pollfd (GLib's own g_poll hands its
+// array to poll() as it is), which these assertions hold the build to.
+static_assert(sizeof(GPollFD) == sizeof(pollfd));
+static_assert(offsetof(GPollFD, fd) == offsetof(pollfd, fd));
+static_assert(offsetof(GPollFD, events) == offsetof(pollfd, events));
+static_assert(offsetof(GPollFD, revents) == offsetof(pollfd, revents));
+static_assert(sizeof(GPollFD::events) == sizeof(pollfd::events));
+static_assert(sizeof(GPollFD::revents) == sizeof(pollfd::revents));
 // Room for the descriptors of Qt's sources: its wake-up, the X reader's
 // hand-over, a few notifiers. A context with more grows the list once.
 constexpr std::size_t UsualSourceDescriptors = 8;
@@ -91,7 +101,6 @@ private:
 
     GMainContext* context_;
     std::vector<GPollFD> fds_;
-    std::vector<pollfd> polls_;
 };
 
 std::unique_ptr<ToolkitSources> ToolkitSources::find()
@@ -140,11 +149,11 @@ ToolkitSources::Outcome ToolkitSources::wait(Micros maxWait)
         const bool ownBound = timeoutMs < 0 || (maxWait >= 0 && maxWait <= timeoutMs * MicrosPerMilli);
         if (!ownBound)
             bound = timeoutMs * MicrosPerMilli;
-        polls_.resize(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i)
-            polls_[i] = pollfd{fds_[i].fd, static_cast<short>(fds_[i].events), 0};
+            fds_[i].revents = 0;
         const timespec timeout = toTimespec(std::max<Micros>(bound, 0));
-        const int ready = ppoll(polls_.data(), polls_.size(), bound < 0 ? nullptr : &timeout, nullptr);
+        const int ready = ppoll(reinterpret_cast<pollfd*>(fds_.data()), static_cast<nfds_t>(count),
+                                bound < 0 ? nullptr : &timeout, nullptr);
         if (ready == 0 && timeoutMs < 0) {
             // No descriptor ready and no timeout of the context's: GLib's own
             // loop would still be blocked in its poll, so no source can be
@@ -152,8 +161,6 @@ ToolkitSources::Outcome ToolkitSources::wait(Micros maxWait)
             // would cost as much again as the prepare.
             outcome = Outcome::Bound;
         } else {
-            for (int i = 0; i < count; ++i)
-                fds_[i].revents = ready > 0 ? static_cast<gushort>(polls_[i].revents) : 0;
             if (g_main_context_check(context_, priority, fds_.data(), count))
                 outcome = Outcome::Ready;
             else
