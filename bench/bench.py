@@ -335,7 +335,7 @@ def percent(fraction):
     return f"{fraction * 100:.2f} %"
 
 
-def report(result, scenes_ideal, exits, syscalls, side_by_side, precise, environment):
+def report(result, scenes_ideal, exits, syscalls, side_by_side, precise, missing, environment):
     rows = []
     cpu_ok = result["cpu"] <= CPU_TARGET
     rows.append(("processor time of the saver over the cycle", f"{percent(result['cpu'])} of one core "
@@ -381,20 +381,25 @@ def report(result, scenes_ideal, exits, syscalls, side_by_side, precise, environ
         rows.append((f"{what}, side by side with the floor", f"{times_text} ({percent(mine) if mine else '–'} "
                      f"against {percent(least) if least else '–'})", f"≤ {FLOOR_RATIO_TARGET:.1f} times",
                      verdict(ok)))
-    x_row, wayland_row, toolkit_row = sidebyside.wayland_rows(side_by_side)
-    mine, base = wayland_row[3] if wayland_row else None, x_row[3] if x_row else None
-    wayland_ok = mine is not None and bool(base) and mine <= WAYLAND_RATIO_TARGET * base
-    rows.append(("processor time of the saver in the slides on Wayland (sway, its own surfaces), against the X "
-                 "path, side by side",
-                 f"{mine / base:.2f} times ({percent(mine)} against {percent(base)})" if mine is not None and base
-                 else "–", f"≤ {WAYLAND_RATIO_TARGET:.1f} times", verdict(wayland_ok)))
-    mine, base = wayland_row[4] if wayland_row else None, toolkit_row[4] if toolkit_row else None
-    compositor_ok = mine is not None and bool(base) and mine <= base
-    rows.append(("processor time of sway in the slides with the saver's own surfaces, against the toolkit's "
-                 "Wayland client, side by side",
-                 f"{mine / base:.2f} times ({percent(mine)} against {percent(base)})" if mine is not None and base
-                 else "–", "≤ 1.0 times", verdict(compositor_ok)))
-    floor_ok = floor_ok and wayland_ok and compositor_ok
+    wayland_ok = True
+    for compositor in sidebyside.COMPOSITORS:
+        x_row, wayland_row, toolkit_row = sidebyside.wayland_rows(side_by_side, compositor)
+        mine, base = wayland_row[3] if wayland_row else None, x_row[3] if x_row else None
+        ok = mine is not None and bool(base) and mine <= WAYLAND_RATIO_TARGET * base
+        why_not = f"–: {compositor} did not start ({missing[compositor]})" if compositor in missing else "–"
+        rows.append((f"processor time of the saver in the slides on Wayland ({compositor}, its own surfaces), "
+                     "against the X path, side by side",
+                     f"{mine / base:.2f} times ({percent(mine)} against {percent(base)})" if mine is not None and base
+                     else why_not, f"≤ {WAYLAND_RATIO_TARGET:.1f} times", verdict(ok)))
+        wayland_ok = wayland_ok and ok
+        mine, base = wayland_row[4] if wayland_row else None, toolkit_row[4] if toolkit_row else None
+        ok = mine is not None and bool(base) and mine <= base
+        rows.append((f"processor time of {compositor} in the slides with the saver's own surfaces, against the "
+                     "toolkit's Wayland client, side by side",
+                     f"{mine / base:.2f} times ({percent(mine)} against {percent(base)})" if mine is not None and base
+                     else why_not, "≤ 1.0 times", verdict(ok)))
+        wayland_ok = wayland_ok and ok
+    floor_ok = floor_ok and wayland_ok
     peer_ok = True
     for what, index in (("title", 1), ("slides", 3)):
         mine = saver_row[index]
@@ -500,14 +505,14 @@ def main():
     finally:
         xvfb.close()
     print("bench: the saver side by side with other screen savers", flush=True)
-    side_by_side, precise = sidebyside.measure(args.program, args.floor, args.bare,
+    side_by_side, precise, missing = sidebyside.measure(args.program, args.floor, args.bare,
                                                os.path.join(args.source, FIRST_SLIDE_PICTURE), work_dir,
                                                result["first_slide_s"])
 
     uname = os.uname()
     environment = (f"Measured {time.strftime('%Y-%m-%d')} on {os.cpu_count()} processors, Linux {uname.release}, "
                    f"Xvfb {SCREEN}; the cycle's processor time by {result['cpu_counted_by']}")
-    table, all_ok = report(result, scenes_ideal, exits, syscalls, side_by_side, precise, environment)
+    table, all_ok = report(result, scenes_ideal, exits, syscalls, side_by_side, precise, missing, environment)
     with open(args.output, "w") as f:
         f.write(table + "\n")
     print(table)

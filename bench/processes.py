@@ -338,3 +338,87 @@ class Sway:
             self.process.terminate()
         self.process.wait()
         shutil.rmtree(self.home, ignore_errors=True)
+
+
+class KWin:
+    """A KWin of the same size as the Xvfb on its virtual output (no GPU:
+    KWin composes in software), for the saver as a client of a Wayland
+    compositor alone. The installed binary carries a file capability that
+    an unprivileged container cannot grant, so a copy without it runs, as
+    the test kit does; KWin wants a session bus, which it gets of its own."""
+
+    INSTALLED = "/usr/bin/kwin_wayland"
+    SOCKET = "wayland-bench"
+
+    def __init__(self, work_dir, tag):
+        width, height = SCREEN.split("x")[:2]
+        home = tempfile.mkdtemp(prefix=f"kazami-bench-{tag}-")
+        self.home = home
+        self.process = None
+        self.bus = None
+        runtime_dir = os.path.join(home, "run")
+        os.makedirs(runtime_dir, 0o700)
+        # A plain copy leaves the extended attributes, the capability among them, behind.
+        binary = os.path.join(home, "kwin_wayland")
+        shutil.copyfile(self.INSTALLED, binary)
+        os.chmod(binary, 0o700)
+        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        ready, _, _ = select.select([self.bus.stdout], [], [], START_TIMEOUT_S)
+        address = self.bus.stdout.readline().decode().strip() if ready else ""
+        if not address:
+            self.close()
+            raise RuntimeError("the session bus for KWin did not start")
+        env = {"HOME": home, "XDG_RUNTIME_DIR": runtime_dir, "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+               "XDG_CONFIG_HOME": os.path.join(home, "config"), "XDG_DATA_HOME": os.path.join(home, "data"),
+               "XDG_CACHE_HOME": os.path.join(home, "cache"), "DBUS_SESSION_BUS_ADDRESS": address,
+               "KWIN_WAYLAND_NO_PERMISSION_CHECKS": "1"}
+        self.process = subprocess.Popen(
+            [binary, "--virtual", "--socket", self.SOCKET, "--width", width, "--height", height,
+             "--no-lockscreen", "--no-global-shortcuts", "--no-kactivities"],
+            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.socket = os.path.join(runtime_dir, self.SOCKET)
+        # KWin takes seconds to start on a loaded machine; the socket is
+        # there before it serves, so a client's first round trip is the sign.
+        until = time.monotonic() + 6 * START_TIMEOUT_S
+        while time.monotonic() < until and self.process.poll() is None:
+            if os.path.exists(self.socket) and self._answers():
+                return
+            time.sleep(0.1)
+        self.close()
+        raise RuntimeError("KWin did not start")
+
+    def _answers(self):
+        """Whether KWin answers a wl_display.sync: one request and its
+        callback's done event, in the protocol's own wire format."""
+        import socket
+        import struct
+        try:
+            with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as client:
+                client.settimeout(START_TIMEOUT_S)
+                client.connect(self.socket)
+                # wl_display (object 1), request 0 (sync), 12 bytes, new callback object 2.
+                client.sendall(struct.pack("=III", 1, (12 << 16) | 0, 2))
+                data = b""
+                while len(data) < 8 or struct.unpack_from("=I", data)[0] != 2:
+                    if len(data) >= 8:
+                        data = data[struct.unpack_from("=I", data, 4)[0] >> 16:]
+                        continue
+                    chunk = client.recv(4096)
+                    if not chunk:
+                        return False
+                    data += chunk
+                return True
+        except OSError:
+            return False
+
+    def close(self):
+        for process in (self.process, self.bus):
+            if process is not None and process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(EXIT_TIMEOUT_S)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        shutil.rmtree(self.home, ignore_errors=True)

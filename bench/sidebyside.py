@@ -47,13 +47,21 @@ SAVER_VARIANTS = {
     "saver-root": (processes.SCREEN, ("-root",), "kazami.scr -root"),
     "saver-root-16": (processes.SHORT_PIXEL_SCREEN, ("-root",), "kazami.scr -root at 16 bits a pixel"),
 }
-# The saver again, each as a client of a headless sway of its own (pixman
-# renderer): once with the compositor moving the pictures on surfaces of the
-# saver's own, once through the toolkit's own Wayland client, which draws
-# every frame itself (KAZAMI_TOOLKIT_DRAWING=1). Their server column is sway's.
+# The saver again, each as a client of a Wayland compositor of its own: a
+# headless sway (pixman renderer) and KWin on its virtual output, each twice:
+# once with the compositor moving the pictures on surfaces of the saver's
+# own, once through the toolkit's own Wayland client, which draws every frame
+# itself (KAZAMI_TOOLKIT_DRAWING=1). Their server column is the compositor's.
+# {compositor: (its class in processes, own surfaces, toolkit's client)}
 WAYLAND = "saver-wayland"
 WAYLAND_TOOLKIT = "saver-wayland-toolkit"
-WAYLAND_NAMES = [WAYLAND, WAYLAND_TOOLKIT]
+WAYLAND_KWIN = "saver-kwin"
+WAYLAND_KWIN_TOOLKIT = "saver-kwin-toolkit"
+COMPOSITORS = {
+    "sway": (processes.Sway, WAYLAND, WAYLAND_TOOLKIT),
+    "KWin": (processes.KWin, WAYLAND_KWIN, WAYLAND_KWIN_TOOLKIT),
+}
+WAYLAND_NAMES = [name for _, own, toolkit in COMPOSITORS.values() for name in (own, toolkit)]
 STEPS_PER_SECOND = 1000.0 / 30.0
 NANOS_PER_SECOND = 1e9
 
@@ -125,7 +133,8 @@ class Spans:
 def measure(program, floor, bare, picture, work_dir, first_slide_s):
     """Returns one row per program, the saver's first and the floor's
     second: (name, title cpu, title X server cpu, slides cpu, slides X
-    server cpu, peak kB, private kB), and whether the task clock counted.
+    server cpu, peak kB, private kB), whether the task clock counted, and
+    {compositor: why it could not start} for the Wayland compositors left out.
     The private memory is the larger of two readings, at the title's end and
     at the slides' end. The saver's first slide comes first_slide_s after
     its exec (as measured in the cycle's run); bare is the built reference
@@ -138,19 +147,35 @@ def measure(program, floor, bare, picture, work_dir, first_slide_s):
     servers = {name: processes.Xvfb(SAVER_VARIANTS[name][0] if name in SAVER_VARIANTS else processes.SCREEN)
                for name in names if name not in WAYLAND_NAMES}
     programs = {}
+    # A compositor that cannot start on this machine leaves its rows out,
+    # and the table says so by name.
+    missing = {}
     try:
-        for name in WAYLAND_NAMES:
-            servers[name] = processes.Sway(work_dir, name)
+        for compositor, (kind, own, toolkit) in COMPOSITORS.items():
+            for name in (own, toolkit):
+                try:
+                    servers[name] = kind(work_dir, name)
+                except (OSError, RuntimeError) as error:
+                    missing[compositor] = str(error)
+        for compositor, (_, own, toolkit) in COMPOSITORS.items():
+            if compositor in missing:
+                for name in (own, toolkit):
+                    if name in servers:
+                        servers.pop(name).close()
+                    names.remove(name)
         saver = processes.Saver(program, servers["saver"].display, work_dir, "side-by-side", record=False)
         programs["saver"] = saver
         for name, (_, args, _) in SAVER_VARIANTS.items():
             programs[name] = processes.Saver(program, servers[name].display, work_dir, f"side-by-side-{name}",
                                              record=False, args=args)
         exec_s = saver.exec_us / processes.MICROS
-        for name, extra in ((WAYLAND, {}), (WAYLAND_TOOLKIT, {"KAZAMI_TOOLKIT_DRAWING": "1"})):
-            programs[name] = processes.Saver(program, None, work_dir, f"side-by-side-{name}",
-                                             extra_env=dict(extra, WAYLAND_DISPLAY=servers[name].socket),
-                                             record=False)
+        for _, own, toolkit in COMPOSITORS.values():
+            for name, extra in ((own, {}), (toolkit, {"KAZAMI_TOOLKIT_DRAWING": "1"})):
+                if name not in servers:
+                    continue
+                programs[name] = processes.Saver(program, None, work_dir, f"side-by-side-{name}",
+                                                 extra_env=dict(extra, WAYLAND_DISPLAY=servers[name].socket),
+                                                 record=False)
         programs[FLOOR] = Hack(FLOOR, [floor, picture], servers[FLOOR].display, work_dir)
         programs[COLD_FLOOR] = Hack(COLD_FLOOR, [floor, picture, str(COLD_LINES)], servers[COLD_FLOOR].display,
                                     work_dir)
@@ -185,7 +210,7 @@ def measure(program, floor, bare, picture, work_dir, first_slide_s):
             readings = [kb for kb in (title_private[name], slide_private[name]) if kb is not None]
             private = max(readings) if alive and readings else None
             rows.append((name, *title_shares[name], *slide_shares[name], rss, private))
-        return rows, precise
+        return rows, precise, missing
     finally:
         for p in programs.values():
             p.kill()
@@ -213,16 +238,18 @@ def table(rows, precise):
         label = {"saver": "kazami.scr", FLOOR: "the floor (Floor.c)",
                  COLD_FLOOR: f"the floor and {COLD_LINES} cold cache lines a step",
                  BARE: "a bare Qt window with a text box (BareWindow.cpp)",
-                 WAYLAND: "kazami.scr on sway, the compositor moving its surfaces (server column: sway)",
-                 WAYLAND_TOOLKIT: "kazami.scr on sway, the toolkit's Wayland client (server column: sway)",
+                 **{own: f"kazami.scr on {compositor}, the compositor moving its surfaces (server column: "
+                          f"{compositor})" for compositor, (_, own, _) in COMPOSITORS.items()},
+                 **{toolkit: f"kazami.scr on {compositor}, the toolkit's Wayland client (server column: "
+                              f"{compositor})" for compositor, (_, _, toolkit) in COMPOSITORS.items()},
                  **{variant: text for variant, (_, _, text) in SAVER_VARIANTS.items()}}.get(name, name)
         lines.append(f"| {label} | {share_text(title_cpu)} | {share_text(title_x, '–')} | {share_text(cpu)} | "
                      f"{share_text(x_cpu, '–')} | {ratio(cpu, floor[3])} | {ratio(x_cpu, floor[4])} | "
                      f"{megabytes(private)} | {megabytes(rss)} |")
     lines.append("")
     lines.append(f"Each program on its own Xvfb {processes.SCREEN} (the saver's rows at 16 bits a pixel on "
-                 f"{processes.SHORT_PIXEL_SCREEN}; the two Wayland rows on a headless sway of that size with the "
-                 f"pixman renderer), all started together; the title from "
+                 f"{processes.SHORT_PIXEL_SCREEN}; the Wayland rows on a headless sway of that size with the "
+                 f"pixman renderer and on KWin's virtual output of that size), all started together; the title from "
                  f"{TITLE_SETTLE_S:.0f} s after exec to {SCENE_MARGIN_S:.1f} s before the first slide, the slides "
                  f"over the {WINDOW_S:.0f} s from {SCENE_MARGIN_S:.1f} s after it; the saver without its record of "
                  f"changes, its scenes placed by the times the cycle's run measured. The hacks draw on the root window (-root); the floor only slides the "
@@ -252,11 +279,13 @@ def peers(rows):
             if row[0] not in (COLD_FLOOR, BARE) and row[0] not in SAVER_VARIANTS and row[0] not in WAYLAND_NAMES]
 
 
-def wayland_rows(rows):
-    """The X saver's row, the Wayland saver's on its own surfaces and the
-    one through the toolkit's client, or None for one missing."""
+def wayland_rows(rows, compositor):
+    """The X saver's row, the saver's on the compositor's Wayland with its
+    own surfaces and the one through the toolkit's client, or None for one
+    missing."""
     by_name = {row[0]: row for row in rows}
-    return by_name.get("saver"), by_name.get(WAYLAND), by_name.get(WAYLAND_TOOLKIT)
+    _, own, toolkit = COMPOSITORS[compositor]
+    return by_name.get("saver"), by_name.get(own), by_name.get(toolkit)
 
 
 def cold_line_price(rows):

@@ -526,12 +526,18 @@ void WaylandConnection::removeGlobal(std::uint32_t name)
 }
 
 wl_buffer* WaylandConnection::shareBuffer(QSize size, bool clear,
-                                          const std::function<void(unsigned char* rows, std::size_t stride)>& fill)
+                                          const std::function<void(unsigned char* rows, std::size_t stride)>& fill,
+                                          wl_shm_pool** keep)
 {
     if (!shm_ || size.isEmpty())
         return nullptr;
     const auto stride = static_cast<std::size_t>(size.width()) * BytesPerPixel;
-    const std::size_t bytes = stride * static_cast<std::size_t>(size.height());
+    // A pool kept for parts holds one row more than the picture: the
+    // compositor checks that a buffer's offset and its height's whole rows
+    // fit in the pool, and a part that starts to the right of the first
+    // column and runs to the last row reaches past the picture's last row.
+    const std::size_t rows = static_cast<std::size_t>(size.height()) + (keep ? 1 : 0);
+    const std::size_t bytes = stride * rows;
     const int fd = memfd_create("kazami-picture", MFD_CLOEXEC);
     if (fd < 0)
         return nullptr;
@@ -547,7 +553,10 @@ wl_buffer* WaylandConnection::shareBuffer(QSize size, bool clear,
             wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<std::int32_t>(bytes));
             buffer = wl_shm_pool_create_buffer(pool, 0, size.width(), size.height(), static_cast<std::int32_t>(stride),
                                                clear ? WL_SHM_FORMAT_ARGB8888 : WL_SHM_FORMAT_XRGB8888);
-            wl_shm_pool_destroy(pool);
+            if (keep)
+                *keep = pool;
+            else
+                wl_shm_pool_destroy(pool);
         }
     }
     close(fd);
@@ -564,6 +573,49 @@ wl_buffer* WaylandConnection::makeBuffer(const QImage& image)
         for (int y = 0; y < pixels.height(); ++y)
             std::memcpy(rows + static_cast<std::size_t>(y) * stride, pixels.constScanLine(y), stride);
     });
+}
+
+WaylandConnection::SharedPicture WaylandConnection::sharePicture(const QImage& image)
+{
+    SharedPicture shared;
+    if (image.isNull())
+        return shared;
+    const bool clear = image.hasAlphaChannel();
+    const QImage pixels = image.convertToFormat(clear ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    shared.whole = shareBuffer(
+        pixels.size(), clear,
+        [&pixels](unsigned char* rows, std::size_t stride) {
+            for (int y = 0; y < pixels.height(); ++y)
+                std::memcpy(rows + static_cast<std::size_t>(y) * stride, pixels.constScanLine(y), stride);
+        },
+        &shared.pool);
+    if (!shared.whole) {
+        release(shared);
+        return SharedPicture{};
+    }
+    shared.size = pixels.size();
+    shared.clear = clear;
+    return shared;
+}
+
+wl_buffer* WaylandConnection::partOf(const SharedPicture& picture, const QRect& part)
+{
+    const QRect inside = part & QRect(QPoint(0, 0), picture.size);
+    if (!picture.pool || inside.isEmpty())
+        return nullptr;
+    const std::int32_t stride = picture.size.width() * BytesPerPixel;
+    const std::int32_t offset = inside.y() * stride + inside.x() * BytesPerPixel;
+    return wl_shm_pool_create_buffer(picture.pool, offset, inside.width(), inside.height(), stride,
+                                     picture.clear ? WL_SHM_FORMAT_ARGB8888 : WL_SHM_FORMAT_XRGB8888);
+}
+
+void WaylandConnection::release(SharedPicture& picture)
+{
+    if (picture.whole)
+        wl_buffer_destroy(picture.whole);
+    if (picture.pool)
+        wl_shm_pool_destroy(picture.pool);
+    picture = SharedPicture{};
 }
 
 wl_buffer* WaylandConnection::makeColour(std::uint32_t rgb, QSize size, const QRect& inner, std::uint32_t innerRgb)

@@ -25,6 +25,7 @@ struct wl_pointer;
 struct wl_registry;
 struct wl_seat;
 struct wl_shm;
+struct wl_shm_pool;
 struct wl_subcompositor;
 struct wl_surface;
 struct wp_viewporter;
@@ -90,6 +91,24 @@ public:
     // null when none could be made. The buffer's memory is the compositor's
     // to read; the program keeps no mapping of it.
     wl_buffer* makeBuffer(const QImage& image);
+    // A picture in shared memory whose parts are buffers of their own over
+    // the same memory, from the part's first pixel with the picture's
+    // stride: a part then shows without a copy and without a viewport, as
+    // an unscaled buffer that the compositor copies as it is. (sway 1.7's
+    // pixman renderer does not apply a viewport's source offset: a picture
+    // cropped that way showed its own first columns at the box's edge.)
+    struct SharedPicture {
+        wl_shm_pool* pool = nullptr;
+        wl_buffer* whole = nullptr;
+        QSize size;
+        bool clear = false;
+    };
+    // Empty (no pool) when none could be made.
+    SharedPicture sharePicture(const QImage& image);
+    // A new buffer showing `part` of the picture, in its pixels; the caller
+    // destroys it.
+    static wl_buffer* partOf(const SharedPicture& picture, const QRect& part);
+    static void release(SharedPicture& picture);
     // A buffer of `size` pixels of one colour (0xRRGGBB). A ground is as
     // large as the surface it fills, not one pixel that a viewport
     // stretches: a compositor that draws with the processor (sway's pixman
@@ -152,8 +171,10 @@ private:
     friend struct Answer;
 
     // A buffer in shared memory of that size, its rows written by `fill`.
+    // With `keep`, the pool stays open there, for buffers of parts.
     wl_buffer* shareBuffer(QSize size, bool clear,
-                           const std::function<void(unsigned char* rows, std::size_t stride)>& fill);
+                           const std::function<void(unsigned char* rows, std::size_t stride)>& fill,
+                           wl_shm_pool** keep = nullptr);
     static void sendPending();
     void dispatchIncoming();
     void lose();

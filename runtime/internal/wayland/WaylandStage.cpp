@@ -3,8 +3,6 @@
 #include "internal/CaptionPainter.h"
 #include "internal/wayland/WaylandCover.h"
 
-#include "viewporter-client-protocol.h"
-
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -49,10 +47,6 @@ std::unique_ptr<WaylandStage> WaylandStage::start(WaylandCover& cover, const std
         return nullptr;
     std::unique_ptr<WaylandStage> stage(new WaylandStage(cover));
     stage->backRgb_ = backRgb;
-    stage->clear_ = cover.connection().makeClear();
-    if (!stage->clear_)
-        return nullptr;
-    stage->box_ = stage->makeLayer(cover.formSurface());
     WaylandStage* const self = stage.get();
     cover.addFollower(self, [self](wl_surface* formSurface) { self->moveTo(formSurface); });
     for (const ChildState& child : children) {
@@ -64,22 +58,16 @@ std::unique_ptr<WaylandStage> WaylandStage::start(WaylandCover& cover, const std
 
 WaylandStage::~WaylandStage()
 {
-    for (Sprite& sprite : sprites_) {
-        destroyLayer(sprite.layer);
-        if (sprite.labelBuffer)
-            wl_buffer_destroy(sprite.labelBuffer);
-    }
-    destroyLayer(box_);
+    for (Sprite& sprite : sprites_)
+        destroySprite(sprite);
     if (WaylandCover::current() == &cover_) {
         cover_.forgetFollower(this);
         cover_.setStageGround(QRect(), backRgb_);
         cover_.commitForm();
     }
     connection_.flushSoon();
-    for (const CachedPicture& cached : pictures_)
-        wl_buffer_destroy(cached.buffer);
-    if (clear_)
-        wl_buffer_destroy(clear_);
+    for (CachedPicture& cached : pictures_)
+        WaylandConnection::release(cached.shared);
 }
 
 WaylandStage::Layer WaylandStage::makeLayer(wl_surface* parent)
@@ -88,7 +76,6 @@ WaylandStage::Layer WaylandStage::makeLayer(wl_surface* parent)
     Layer layer;
     layer.surface = wl_compositor_create_surface(connection.compositor());
     layer.subsurface = wl_subcompositor_get_subsurface(connection.subcompositor(), layer.surface, parent);
-    layer.viewport = wp_viewporter_get_viewport(connection.viewporter(), layer.surface);
     // The pointer passes through to the form's surface, which reports it
     // in the form's own coordinates.
     wl_region* none = wl_compositor_create_region(connection.compositor());
@@ -100,25 +87,35 @@ WaylandStage::Layer WaylandStage::makeLayer(wl_surface* parent)
 void WaylandStage::moveTo(wl_surface* formSurface)
 {
     // A sub-surface cannot change its parent; a surface may take the role
-    // again once its old role object is gone. The children stay the box's.
-    wl_subsurface_destroy(box_.subsurface);
-    box_.subsurface = wl_subcompositor_get_subsurface(connection_.subcompositor(), box_.surface, formSurface);
-    wl_subsurface_set_position(box_.subsurface, rect_.x(), rect_.y());
-    for (const Sprite& sprite : sprites_)
+    // again once its old role object is gone. Each picture keeps its buffer
+    // and its place on the form, which the new parent's commit applies.
+    for (Sprite& sprite : sprites_) {
+        wl_subsurface_destroy(sprite.layer.subsurface);
+        sprite.layer.subsurface =
+            wl_subcompositor_get_subsurface(connection_.subcompositor(), sprite.layer.surface, formSurface);
+        wl_subsurface_set_position(sprite.layer.subsurface, sprite.shownAt.x(), sprite.shownAt.y());
+        wl_surface_commit(sprite.layer.surface);
         cover_.damageForm(sprite.onForm);
-    wl_surface_commit(box_.surface);
+    }
     cover_.commitForm();
 }
 
 void WaylandStage::destroyLayer(Layer& layer)
 {
-    if (layer.viewport)
-        wp_viewport_destroy(layer.viewport);
     if (layer.subsurface)
         wl_subsurface_destroy(layer.subsurface);
     if (layer.surface)
         wl_surface_destroy(layer.surface);
     layer = Layer{};
+}
+
+void WaylandStage::destroySprite(Sprite& sprite)
+{
+    destroyLayer(sprite.layer);
+    if (sprite.partBuffer)
+        wl_buffer_destroy(sprite.partBuffer);
+    if (sprite.labelPicture)
+        WaylandConnection::release(*sprite.labelPicture);
 }
 
 bool WaylandStage::showable(const ChildState& child) { return !std::holds_alternative<std::monostate>(child.look); }
@@ -128,8 +125,8 @@ bool WaylandStage::add(const ChildState& child)
     Sprite sprite;
     sprite.key = child.key;
     // Made last, the surface lies above every one made before it.
-    sprite.layer = makeLayer(box_.surface);
-    sprites_.push_back(sprite);
+    sprite.layer = makeLayer(cover_.formSurface());
+    sprites_.push_back(std::move(sprite));
     return follow(child);
 }
 
@@ -145,24 +142,18 @@ WaylandStage::Sprite* WaylandStage::find(const void* key)
 void WaylandStage::place(const QRect& rectInForm, bool shown)
 {
     shown = shown && !rectInForm.isEmpty();
-    const bool resized = rectInForm.size() != rect_.size();
-    if (rectInForm.topLeft() != rect_.topLeft())
-        wl_subsurface_set_position(box_.subsurface, rectInForm.x(), rectInForm.y());
+    const bool changed = rectInForm != rect_ || shown != mapped_;
     rect_ = rectInForm;
-    if (shown != mapped_) {
-        mapped_ = shown;
-        // Unmapped, the box takes its pictures off the screen with it.
-        wl_surface_attach(box_.surface, shown ? clear_ : nullptr, 0, 0);
-    }
+    mapped_ = shown;
     cover_.setStageGround(mapped_ ? rect_ : QRect(), backRgb_);
-    // What a child shows of itself depends on the box's size.
-    if (resized) {
+    // Where each child shows, and how much of it, follows the box's place
+    // and size; a hidden box shows none.
+    if (changed) {
         for (Sprite& sprite : sprites_) {
             crop(sprite);
             wl_surface_commit(sprite.layer.surface);
         }
     }
-    wl_surface_commit(box_.surface);
     cover_.commitForm();
 }
 
@@ -179,12 +170,9 @@ void WaylandStage::forget(const void* key)
         std::find_if(sprites_.begin(), sprites_.end(), [key](const Sprite& sprite) { return sprite.key == key; });
     if (it == sprites_.end())
         return;
-    destroyLayer(it->layer);
-    if (it->labelBuffer)
-        wl_buffer_destroy(it->labelBuffer);
+    destroySprite(*it);
     cover_.damageForm(it->onForm);
     sprites_.erase(it);
-    wl_surface_commit(box_.surface);
     cover_.commitForm();
 }
 
@@ -198,38 +186,41 @@ bool WaylandStage::follow(const ChildState& child)
         return add(child);
     }
     bool shown = child.visible && !child.rect.isEmpty();
-    wl_buffer* const before = sprite->buffer;
+    const WaylandConnection::SharedPicture* const before = sprite->source;
+    bool relabelled = false;
     // The picture or the caption is brought up to date only while it shows.
     if (const auto* const* looked = std::get_if<const ImageLook*>(&child.look)) {
         const Picture& picture = (*looked)->picture;
         shown = shown && !picture.isEmpty();
         if (shown && (sprite->picture != picture.identity() || sprite->pictureSize != child.rect.size())) {
-            wl_buffer* buffer = bufferFor(picture, child.rect.size());
-            if (!buffer)
+            const WaylandConnection::SharedPicture* shared = pictureFor(picture, child.rect.size());
+            if (!shared)
                 return false;
             sprite->picture = picture.identity();
             sprite->pictureSize = child.rect.size();
-            sprite->buffer = buffer;
+            sprite->source = shared;
         }
     } else if (const auto* const* labelled = std::get_if<const LabelLook*>(&child.look); labelled && shown) {
         const LabelLook& label = **labelled;
         if (!sprite->label || !(*sprite->label == label) || sprite->labelSize != child.rect.size()) {
-            wl_buffer* buffer = drawLabel(label, child.rect.size());
-            if (!buffer)
+            WaylandConnection::SharedPicture drawn = drawLabel(label, child.rect.size());
+            if (!drawn.whole)
                 return false;
             // The old caption's memory is never reused: its buffer may go
             // before the compositor has let it go.
-            if (sprite->labelBuffer)
-                wl_buffer_destroy(sprite->labelBuffer);
-            if (sprite->attached == sprite->labelBuffer)
-                sprite->attached = nullptr;
-            sprite->labelBuffer = buffer;
-            sprite->buffer = buffer;
+            if (sprite->labelPicture) {
+                if (sprite->shownPicture == sprite->labelPicture.get())
+                    sprite->shownPicture = nullptr;
+                WaylandConnection::release(*sprite->labelPicture);
+            }
+            sprite->labelPicture = std::make_unique<WaylandConnection::SharedPicture>(drawn);
+            sprite->source = sprite->labelPicture.get();
+            relabelled = true;
             sprite->label = label;
             sprite->labelSize = child.rect.size();
         }
     }
-    if (sprite->rect == child.rect && sprite->shown == shown && sprite->buffer == before)
+    if (sprite->rect == child.rect && sprite->shown == shown && sprite->source == before && !relabelled)
         return true;
     sprite->rect = child.rect;
     sprite->shown = shown;
@@ -240,75 +231,93 @@ bool WaylandStage::follow(const ChildState& child)
 
 void WaylandStage::crop(Sprite& sprite)
 {
-    const QRect visible = sprite.shown ? sprite.rect & QRect(QPoint(0, 0), rect_.size()) : QRect();
+    const QRect visible = sprite.shown && mapped_ ? sprite.rect & QRect(QPoint(0, 0), rect_.size()) : QRect();
     // Where the sprite was and is now, on the form's surface, is drawn
-    // again. sway takes the damage of a layer surface's own sub-surfaces
-    // but not of theirs: without it, a picture that moved or went away
-    // would stay on the screen where it had been.
+    // again: a compositor need not take a sub-surface's new place as
+    // damage (sway did not for a layer surface's nested ones), and without
+    // it a picture that moved or went away could stay where it had been.
     const QRect onForm = visible.translated(rect_.topLeft());
-    if (onForm != sprite.onForm || sprite.attached != sprite.buffer) {
+    if (onForm != sprite.onForm || sprite.shownPicture != sprite.source) {
         cover_.damageForm(sprite.onForm);
         cover_.damageForm(onForm);
         sprite.onForm = onForm;
     }
-    Layer& layer = sprite.layer;
     if (visible.isEmpty()) {
-        if (sprite.attached) {
-            wl_surface_attach(layer.surface, nullptr, 0, 0);
-            sprite.attached = nullptr;
-        }
-        sprite.shownPart = QRect();
+        show(sprite, QRect());
         return;
     }
-    wl_subsurface_set_position(layer.subsurface, visible.x(), visible.y());
-    const QRect part = visible.translated(-sprite.rect.topLeft());
-    if (part != sprite.shownPart) {
-        wp_viewport_set_source(layer.viewport, wl_fixed_from_int(part.x()), wl_fixed_from_int(part.y()),
-                               wl_fixed_from_int(part.width()), wl_fixed_from_int(part.height()));
-        wp_viewport_set_destination(layer.viewport, part.width(), part.height());
-        sprite.shownPart = part;
+    if (onForm.topLeft() != sprite.shownAt) {
+        wl_subsurface_set_position(sprite.layer.subsurface, onForm.x(), onForm.y());
+        sprite.shownAt = onForm.topLeft();
     }
-    if (sprite.attached != sprite.buffer) {
-        wl_surface_attach(layer.surface, sprite.buffer, 0, 0);
-        wl_surface_damage_buffer(layer.surface, 0, 0, sprite.rect.width(), sprite.rect.height());
-        sprite.attached = sprite.buffer;
+    show(sprite, visible.translated(-sprite.rect.topLeft()));
+}
+
+void WaylandStage::show(Sprite& sprite, const QRect& part)
+{
+    const WaylandConnection::SharedPicture* picture = part.isEmpty() ? nullptr : sprite.source;
+    if (picture == sprite.shownPicture && (!picture || part == sprite.shownPart))
+        return;
+    wl_surface* surface = sprite.layer.surface;
+    wl_buffer* buffer = nullptr;
+    if (picture) {
+        const bool whole = part == QRect(QPoint(0, 0), picture->size);
+        buffer = whole ? picture->whole : WaylandConnection::partOf(*picture, part);
+        if (picture != sprite.shownPicture) {
+            // What lies under an opaque picture need not be drawn; the
+            // region is cut to the surface's size by the compositor.
+            if (picture->clear)
+                wl_surface_set_opaque_region(surface, nullptr);
+            else
+                connection_.markOpaque(surface, picture->size);
+        }
     }
+    wl_surface_attach(surface, buffer, 0, 0);
+    if (buffer)
+        wl_surface_damage_buffer(surface, 0, 0, part.width(), part.height());
+    // The part shown before goes now: its memory stays as it is, so the
+    // compositor may still draw from it until the new one applies.
+    if (sprite.partBuffer)
+        wl_buffer_destroy(sprite.partBuffer);
+    sprite.partBuffer = picture && buffer != picture->whole ? buffer : nullptr;
+    sprite.shownPicture = picture;
+    sprite.shownPart = picture ? part : QRect();
 }
 
 void WaylandStage::commit(wl_surface* child)
 {
     // A sub-surface's state, its place among it, applies with its parent's.
     wl_surface_commit(child);
-    wl_surface_commit(box_.surface);
     cover_.commitForm();
 }
 
-wl_buffer* WaylandStage::bufferFor(const Picture& picture, QSize size)
+const WaylandConnection::SharedPicture* WaylandStage::pictureFor(const Picture& picture, QSize size)
 {
     for (const CachedPicture& cached : pictures_) {
         if (cached.picture.identity() == picture.identity() && cached.size == size)
-            return cached.buffer;
+            return &cached.shared;
     }
     QImage image = picture.image();
     if (image.size() != size)
         image = image.convertToFormat(QImage::Format_RGB32).scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    wl_buffer* buffer = connection_.makeBuffer(image);
-    if (buffer)
-        pictures_.push_back(CachedPicture{picture, size, buffer});
-    else
+    WaylandConnection::SharedPicture shared = connection_.sharePicture(image);
+    if (!shared.whole) {
         sayRefused();
-    return buffer;
+        return nullptr;
+    }
+    pictures_.push_back(CachedPicture{picture, size, shared});
+    return &pictures_.back().shared;
 }
 
-wl_buffer* WaylandStage::drawLabel(const LabelLook& look, QSize size)
+WaylandConnection::SharedPicture WaylandStage::drawLabel(const LabelLook& look, QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
     {
         QPainter painter(&image);
         CaptionPainter::paint(painter, look, size, QGuiApplication::palette());
     }
-    wl_buffer* buffer = connection_.makeBuffer(image);
-    if (!buffer)
+    WaylandConnection::SharedPicture drawn = connection_.sharePicture(image);
+    if (!drawn.whole)
         sayRefused();
 #if defined(__GLIBC__)
     // Laying out and drawing a caption leaves free heap behind; it goes back
@@ -316,7 +325,7 @@ wl_buffer* WaylandStage::drawLabel(const LabelLook& look, QSize size)
     image = QImage();
     malloc_trim(0);
 #endif
-    return buffer;
+    return drawn;
 }
 
 } // namespace forms

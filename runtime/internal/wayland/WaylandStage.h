@@ -4,11 +4,13 @@
 
 #include "internal/surfaces/ChildState.h"
 #include "internal/surfaces/StageSurface.h"
+#include "internal/wayland/WaylandConnection.h"
 
 #include <QRect>
 #include <QSize>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,23 +18,23 @@
 struct wl_buffer;
 struct wl_subsurface;
 struct wl_surface;
-struct wp_viewport;
 
 namespace forms {
 
 class WaylandConnection;
 class WaylandCover;
 
-// A picture box whose images and labels the compositor shows: the box is a
-// sub-surface of the form's surface, its ground drawn in the form's own (see
-// WaylandCover::setStageGround), and each child
-// a sub-surface of the box's, above those made before it, as the toolkit
-// stacks them. Each picture goes to the compositor once, as a buffer in
-// shared memory; a child that moves only changes its sub-surface's place
-// and, where it reaches past the box's edges, the part of its buffer that
-// the viewport shows, so the box clips it as the toolkit would. The program
-// draws no pixel in a step. The surfaces take no input: the pointer's
-// reports come from the form's surface under them.
+// A picture box whose images and labels the compositor shows: the box's
+// ground is drawn in the form's own surface (see WaylandCover::setStageGround),
+// and each child is a sub-surface of the form's, above those made before it,
+// as the toolkit stacks them. Each picture goes to the compositor once, as a
+// buffer in shared memory; a child that moves only changes its sub-surface's
+// place and, where it reaches past the box's edges, shows a buffer of the
+// part that lies in the box, made over the same memory, so the box clips it
+// as the toolkit would. No surface of the box's own lies between: a step
+// commits the child and the form, and the compositor walks one surface less.
+// The program draws and copies no pixel in a step. The surfaces take no
+// input: the pointer's reports come from the form's surface under them.
 class WaylandStage : public StageSurface {
 public:
     // Starts showing a box's children, given in the order they were made,
@@ -53,7 +55,6 @@ private:
     struct Layer {
         wl_surface* surface = nullptr;
         wl_subsurface* subsurface = nullptr;
-        wp_viewport* viewport = nullptr;
     };
     struct Sprite {
         const void* key = nullptr;
@@ -61,24 +62,31 @@ private:
         // In the box, in logical pixels.
         QRect rect;
         bool shown = false;
-        // What the surface shows now: nothing, or this buffer in this part.
-        wl_buffer* attached = nullptr;
+        // What the surface shows now: nothing, or this part of this picture,
+        // at this place on the form.
+        const WaylandConnection::SharedPicture* shownPicture = nullptr;
         QRect shownPart;
+        QPoint shownAt;
+        // The buffer of that part where it is not the whole picture, the
+        // sprite's own.
+        wl_buffer* partBuffer = nullptr;
         // The part that shows, in the form's logical pixels.
         QRect onForm;
         // The picture, by the identity of its pixels, at its size.
         const void* picture = nullptr;
         QSize pictureSize;
-        wl_buffer* buffer = nullptr;
-        // A label's own buffer, drawn again only when its look or size changes.
+        // What it is to show: a cached picture or its label's own.
+        const WaylandConnection::SharedPicture* source = nullptr;
+        // A label's own picture, drawn again only when its look or size
+        // changes; held apart, since `source` points to it as the sprites move.
         std::optional<LabelLook> label;
         QSize labelSize;
-        wl_buffer* labelBuffer = nullptr;
+        std::unique_ptr<WaylandConnection::SharedPicture> labelPicture;
     };
     struct CachedPicture {
         Picture picture;
         QSize size;
-        wl_buffer* buffer = nullptr;
+        WaylandConnection::SharedPicture shared;
     };
 
     explicit WaylandStage(WaylandCover& cover);
@@ -87,28 +95,29 @@ private:
     // a sub-surface of that one, at the same place.
     void moveTo(wl_surface* formSurface);
     static void destroyLayer(Layer& layer);
+    static void destroySprite(Sprite& sprite);
     static bool showable(const ChildState& child);
     bool add(const ChildState& child);
     Sprite* find(const void* key);
-    wl_buffer* bufferFor(const Picture& picture, QSize size);
-    wl_buffer* drawLabel(const LabelLook& look, QSize size);
+    const WaylandConnection::SharedPicture* pictureFor(const Picture& picture, QSize size);
+    WaylandConnection::SharedPicture drawLabel(const LabelLook& look, QSize size);
+    // Shows that part of the sprite's picture, or nothing.
+    void show(Sprite& sprite, const QRect& part);
     // Shows the part of the sprite that lies in the box, or nothing.
     void crop(Sprite& sprite);
-    // Applies the changes of a child's surface, through the box's and the form's.
+    // Applies the changes of a child's surface with the form's.
     void commit(wl_surface* child);
 
     WaylandCover& cover_;
     // Outlives the cover, which may go first.
     WaylandConnection& connection_;
-    Layer box_;
     std::uint32_t backRgb_ = 0;
-    // What maps the box's surface: one clear pixel. Its ground is drawn in
-    // the form's surface.
-    wl_buffer* clear_ = nullptr;
+    // The box, in the form's logical pixels, and whether it shows.
     QRect rect_;
     bool mapped_ = false;
     std::vector<Sprite> sprites_;
-    std::vector<CachedPicture> pictures_;
+    // A deque, since the sprites point into it as it grows.
+    std::deque<CachedPicture> pictures_;
 };
 
 } // namespace forms

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QSize>
+#include <QString>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -50,6 +54,8 @@ constexpr int LaterWindowDrawMs = 1500;
 // The title block is centred on the stage; lettering that fades at its ends
 // may shift its lit middle by a pixel or two.
 constexpr double CentreTolerancePx = 3;
+// Steps of one pixel that the record of a place may lag the screen by.
+constexpr int SlideInMarginPx = 4;
 
 std::map<std::string, std::string> onWayland(const SwayCompositor& sway, const testkit::TemporaryDirectory& runtime)
 {
@@ -330,6 +336,70 @@ TEST(WaylandSaver, WhatAPictureLeftIsDrawnAgain)
     ASSERT_FALSE(shot.empty());
     EXPECT_FALSE(shot.litBounds(besideThePhoto))
         << "lit beside the photograph: " << describe(shot.litBounds(besideThePhoto));
+    sway.typeKey("a");
+    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
+}
+
+// The photograph slides in from the box's left edge: what shows of it there
+// is its right-hand part, the part that lies inside the box, not its first
+// columns. The screen's first column of the box is found among the
+// photograph's columns that its place before and after the screenshot allows.
+TEST(WaylandSaver, APictureReachingPastTheBoxShowsThePartInsideIt)
+{
+    const QImage photo = QImage(QString::fromUtf8(KAZAMI_SOURCE_DIR "/assets/pictures/photo1.bmp"))
+                             .convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(photo.isNull());
+    SwayCompositor sway;
+    ASSERT_TRUE(sway.running()) << sway.diagnostics();
+    testkit::TemporaryDirectory runtime;
+    auto environment = onWayland(sway, runtime);
+    const std::string changes = runtime.path() + "/changes.log";
+    environment["KAZAMI_CHANGE_LOG"] = changes;
+    ChildProcess saver(saverPath(), {"/s"}, environment);
+    expectTheSaver(sway, waitForTheSaver(sway, saver));
+    ASSERT_TRUE(pollUntil([&] { return !saver.running() || firstSlideShown(changes); }, TitleSceneTimeoutMs))
+        << "the first slide never came";
+    ASSERT_TRUE(saver.running()) << saver.standardError();
+    const auto pixels = [&](const char* property) {
+        const std::optional<double> twips = lastValue(changes, "photo", property);
+        return twips ? std::optional<int>(static_cast<int>(std::lround(*twips / TwipsPerPixel))) : std::nullopt;
+    };
+    // A few columns in, well before the whole photograph is.
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            const std::optional<int> left = pixels("Left");
+            return !saver.running() || (left && *left > -photo.width() + 3 * SlideInMarginPx);
+        },
+        DrawTimeoutMs))
+        << "the photograph did not come into the box";
+    const std::optional<int> before = pixels("Left");
+    const Snapshot shot = sway.screenshot();
+    const std::optional<int> after = pixels("Left");
+    const std::optional<int> top = pixels("Top");
+    const std::optional<int> width = pixels("Width");
+    const std::optional<int> height = pixels("Height");
+    ASSERT_TRUE(before && after && top && width && height);
+    ASSERT_EQ(QSize(*width, *height), photo.size()) << "the photograph is shown at another size";
+    // Far enough in that its first columns and the ones inside differ.
+    ASSERT_LT(*after, -SlideInMarginPx) << "the photograph was already inside the box";
+    ASSERT_FALSE(shot.empty());
+    const PixelRect stage = stageOn(sway.outputs().front());
+    const auto screenColumnIs = [&](int column) {
+        for (int y = 0; y < photo.height(); ++y) {
+            if (shot.pixel(stage.x, stage.y + *top + y) != (photo.pixel(column, y) & 0xFFFFFF))
+                return false;
+        }
+        return true;
+    };
+    // The record is written when the saver next waits: a place read before
+    // the screenshot may be a step or two old.
+    std::optional<int> found;
+    for (int column = -*after - SlideInMarginPx; column <= -*before + SlideInMarginPx && !found; ++column) {
+        if (column >= 0 && column < photo.width() && screenColumnIs(column))
+            found = column;
+    }
+    EXPECT_TRUE(found) << "the box's left edge shows none of the photograph's columns " << -*after << " to " << -*before
+                       << (screenColumnIs(0) ? " (it shows the photograph's first column)" : "");
     sway.typeKey("a");
     EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
 }
