@@ -352,9 +352,8 @@ TEST(WaylandSaver, APictureReachingPastTheBoxShowsThePartInsideIt)
     SwayCompositor sway;
     ASSERT_TRUE(sway.running()) << sway.diagnostics();
     testkit::TemporaryDirectory runtime;
-    auto environment = onWayland(sway, runtime);
-    const std::string changes = runtime.path() + "/changes.log";
-    environment["KAZAMI_CHANGE_LOG"] = changes;
+    auto environment = onWaylandLoggingChanges(sway, runtime);
+    const std::string changes = changeLogIn(runtime);
     ChildProcess saver(saverPath(), {"/s"}, environment);
     expectTheSaver(sway, waitForTheSaver(sway, saver));
     ASSERT_TRUE(pollUntil([&] { return !saver.running() || firstSlideShown(changes); }, TitleSceneTimeoutMs))
