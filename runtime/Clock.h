@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <memory>
+#include <type_traits>
 
 namespace forms {
 
@@ -21,7 +22,28 @@ public:
     // attention, whichever comes first. `waitForEvents` blocks in the window
     // system for at most the given time (negative: no bound) and returns early
     // when an event arrives.
-    using EventWait = std::function<void(Micros maxWait)>;
+    //
+    // It refers to the caller's callable and holds nothing itself, so it is
+    // good for the one call of idleUntil that it is passed to. The loop waits
+    // through it at every step of the show, where a std::function would be
+    // made, would take a copy of the callable and be destroyed again each time.
+    class EventWait {
+    public:
+        template <typename Wait, typename = std::enable_if_t<!std::is_same_v<std::decay_t<Wait>, EventWait>>>
+        EventWait(Wait&& wait)
+            : wait_(const_cast<void*>(static_cast<const void*>(std::addressof(wait))))
+            , call_([](void* callable, Micros maxWait) {
+                (*static_cast<std::remove_reference_t<Wait>*>(callable))(maxWait);
+            })
+        {
+        }
+
+        void operator()(Micros maxWait) const { call_(wait_, maxWait); }
+
+    private:
+        void* wait_;
+        void (*call_)(void* callable, Micros maxWait);
+    };
 
     virtual ~Clock() = default;
     virtual Micros now() const = 0;

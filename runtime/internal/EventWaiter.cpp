@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <ctime>
 #include <limits>
 #include <string_view>
@@ -27,6 +28,13 @@ constexpr int CheckAttempts = 4;
 // Wayland's requests go out when the loop announces that it is about to
 // block (QAbstractEventDispatcher::aboutToBlock), which this wait does not.
 constexpr std::string_view PlatformsThatNeedNoAnnouncement[] = {"xcb", "offscreen"};
+// The descriptors that GLib's context asks for are polled in place where a
+// GPollFD is laid out as the kernel's pollfd, as it is on Linux (GLib's own
+// g_poll hands its array to poll() as it is); the layout is checked here at
+// build time, and where it differs they are copied into pollfd values.
+constexpr bool PollInPlace = sizeof(GPollFD) == sizeof(pollfd) && offsetof(GPollFD, fd) == offsetof(pollfd, fd)
+    && offsetof(GPollFD, events) == offsetof(pollfd, events) && offsetof(GPollFD, revents) == offsetof(pollfd, revents)
+    && sizeof(GPollFD::events) == sizeof(pollfd::events) && sizeof(GPollFD::revents) == sizeof(pollfd::revents);
 // Room for the descriptors of Qt's sources: its wake-up, the X reader's
 // hand-over, a few notifiers. A context with more grows the list once.
 constexpr std::size_t UsualSourceDescriptors = 8;
@@ -89,8 +97,12 @@ public:
 private:
     int query(gint priority, gint* timeoutMs);
 
+    // ppoll on the first `count` descriptors of fds_, their revents set.
+    int poll(int count, const timespec* timeout);
+
     GMainContext* context_;
     std::vector<GPollFD> fds_;
+    // Used only where a GPollFD is not laid out as a pollfd.
     std::vector<pollfd> polls_;
 };
 
@@ -140,11 +152,8 @@ ToolkitSources::Outcome ToolkitSources::wait(Micros maxWait)
         const bool ownBound = timeoutMs < 0 || (maxWait >= 0 && maxWait <= timeoutMs * MicrosPerMilli);
         if (!ownBound)
             bound = timeoutMs * MicrosPerMilli;
-        polls_.resize(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i)
-            polls_[i] = pollfd{fds_[i].fd, static_cast<short>(fds_[i].events), 0};
         const timespec timeout = toTimespec(std::max<Micros>(bound, 0));
-        const int ready = ppoll(polls_.data(), polls_.size(), bound < 0 ? nullptr : &timeout, nullptr);
+        const int ready = poll(count, bound < 0 ? nullptr : &timeout);
         if (ready == 0 && timeoutMs < 0) {
             // No descriptor ready and no timeout of the context's: GLib's own
             // loop would still be blocked in its poll, so no source can be
@@ -152,8 +161,6 @@ ToolkitSources::Outcome ToolkitSources::wait(Micros maxWait)
             // would cost as much again as the prepare.
             outcome = Outcome::Bound;
         } else {
-            for (int i = 0; i < count; ++i)
-                fds_[i].revents = ready > 0 ? static_cast<gushort>(polls_[i].revents) : 0;
             if (g_main_context_check(context_, priority, fds_.data(), count))
                 outcome = Outcome::Ready;
             else
@@ -162,6 +169,23 @@ ToolkitSources::Outcome ToolkitSources::wait(Micros maxWait)
     }
     g_main_context_release(context_);
     return outcome;
+}
+
+int ToolkitSources::poll(int count, const timespec* timeout)
+{
+    if constexpr (PollInPlace) {
+        for (int i = 0; i < count; ++i)
+            fds_[i].revents = 0;
+        return ppoll(reinterpret_cast<pollfd*>(fds_.data()), static_cast<nfds_t>(count), timeout, nullptr);
+    } else {
+        polls_.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            polls_[i] = pollfd{fds_[i].fd, static_cast<short>(fds_[i].events), 0};
+        const int ready = ppoll(polls_.data(), polls_.size(), timeout, nullptr);
+        for (int i = 0; i < count; ++i)
+            fds_[i].revents = ready > 0 ? static_cast<gushort>(polls_[i].revents) : 0;
+        return ready;
+    }
 }
 
 int EventWaiter::kernelTimer() { return timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC); }

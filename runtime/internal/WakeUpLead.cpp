@@ -7,7 +7,7 @@ namespace forms {
 void WakeUpLead::learn(Micros lateness)
 {
     // A wake-up later than the bound says only that the bound is reached.
-    const Micros bounded = std::clamp<Micros>(lateness, 0, MaxLead);
+    const auto bounded = static_cast<Lateness>(std::clamp<Micros>(lateness, 0, MaxLead));
     const auto begin = ordered_.begin();
     const auto end = begin + static_cast<std::ptrdiff_t>(count_);
     if (count_ == Window) {
@@ -29,7 +29,7 @@ void WakeUpLead::learn(Micros lateness)
         ++count_;
     }
     recent_[next_] = bounded;
-    next_ = (next_ + 1) % Window;
+    next_ = static_cast<std::uint8_t>((next_ + 1) % Window);
     if (count_ < FirstLesson)
         return;
     lead_ = ordered_[count_ / 2];

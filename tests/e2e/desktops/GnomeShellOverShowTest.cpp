@@ -9,9 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -20,22 +18,10 @@
 namespace kazami::e2e {
 namespace {
 
-// Bounds that only keep a broken build from hanging the suite.
-constexpr int DrawTimeoutMs = 30000;
-constexpr int ExitTimeoutMs = 10000;
-// Where the pointer waits, over the show but outside the stage.
-constexpr int PointerX = 100;
-constexpr int PointerY = 100;
 // Control changes of the show during which every picture of the screen is
 // looked at: many rounds of the shell's drawing, with no input sent.
 constexpr size_t ChangesWatched = 40;
 const std::uint32_t EarlierWindowRgb = 0x00C0FF;
-
-size_t linesIn(const std::string& path)
-{
-    std::ifstream file(path);
-    return size_t(std::count(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>(), '\n'));
-}
 
 // Which way the show reaches GNOME Shell: as a GNOME session starts it, with
 // DISPLAY set, on mutter's Xwayland; or as a Wayland client alone.

@@ -22,12 +22,8 @@ namespace {
 
 // Bounds that only keep a broken build from hanging the suite.
 constexpr int IdleStartTimeoutMs = 30000;
-constexpr int ExitTimeoutMs = 10000;
 // The idle time, in seconds, after which swayidle starts the show.
 const char* const IdleSeconds = "1";
-// Where the pointer waits, over the show but outside the stage.
-constexpr int PointerX = 100;
-constexpr int PointerY = 100;
 
 // swayidle on KDE Plasma's compositor, with the line that the README gives
 // and a timeout of a second, in the session's environment (so the show runs

@@ -1,6 +1,7 @@
 #include "ShowOnScreen.h"
 
 #include <algorithm>
+#include <fstream>
 #include <iterator>
 
 namespace kazami::e2e {
@@ -57,6 +58,12 @@ std::string describeScreen(const Desktop& desktop, const Snapshot& shot)
     const PixelRect& output = desktop.outputs().front();
     return "lit in the stage " + text(shot.litBounds(stageOn(output))) + ", on the whole output "
         + text(shot.litBounds(output));
+}
+
+size_t linesIn(const std::string& path)
+{
+    std::ifstream file(path);
+    return size_t(std::count(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>(), '\n'));
 }
 
 } // namespace kazami::e2e

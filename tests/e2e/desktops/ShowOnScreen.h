@@ -3,9 +3,18 @@
 #include "Desktop.h"
 #include "Snapshot.h"
 
+#include <cstddef>
 #include <string>
 
 namespace kazami::e2e {
+
+// Bounds that only keep a broken build from hanging the suite: for the
+// show's pictures to come, and for the saver to end once it should.
+constexpr int DrawTimeoutMs = 30000;
+constexpr int ExitTimeoutMs = 10000;
+// Where the pointer waits, over the show but outside the stage.
+constexpr int PointerX = 100;
+constexpr int PointerY = 100;
 
 // A place on the screen, in pixels.
 struct PixelPoint {
@@ -28,5 +37,8 @@ bool showsTheSaver(const Desktop& desktop, const Snapshot& shot, PixelPoint poin
 // Where the screen is lit, inside the stage and around it, for a failure's
 // message.
 std::string describeScreen(const Desktop& desktop, const Snapshot& shot);
+// How many lines the file holds: the saver writes one to its change log for
+// each control change of the show. None when it is not there yet.
+size_t linesIn(const std::string& path);
 
 } // namespace kazami::e2e

@@ -8,9 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,12 +16,6 @@
 namespace kazami::e2e {
 namespace {
 
-// Bounds that only keep a broken build from hanging the suite.
-constexpr int DrawTimeoutMs = 30000;
-constexpr int ExitTimeoutMs = 10000;
-// Where the pointer waits, over the show but outside the stage.
-constexpr int PointerX = 100;
-constexpr int PointerY = 100;
 // Control changes the show makes after a window opened or a click, to be
 // sure that the saver has read what the window system told it and gone on.
 constexpr int ChangesAfterEach = 20;
@@ -33,12 +25,6 @@ const std::uint32_t WaylandWindowRgb = 0xFF8000;
 const std::uint32_t XWindowRgb = 0x00C0FF;
 
 class XwaylandSaver : public ::testing::TestWithParam<DesktopCase> {};
-
-size_t linesIn(const std::string& path)
-{
-    std::ifstream file(path);
-    return size_t(std::count(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>(), '\n'));
-}
 
 // The saver as a GNOME or KDE session starts it, with both displays set: the
 // X path, on the compositor's Xwayland. The toolkit's platform is named, so

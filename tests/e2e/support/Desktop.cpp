@@ -161,6 +161,14 @@ Snapshot snapshotOf(const QImage& picture)
     return Snapshot(image.width(), image.height(), std::move(pixels));
 }
 
+std::string makeRuntimeDirectory(const std::string& home)
+{
+    const std::string folder = home + "/run";
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    return folder;
+}
+
 std::string prepareX11SocketFolder()
 {
     namespace fs = std::filesystem;

@@ -103,6 +103,11 @@ constexpr unsigned LeftButtonCode = 0x110;
 // A picture that a compositor gave, as the tests read screens.
 Snapshot snapshotOf(const QImage& image);
 
+// Makes the runtime directory of a compositor started for one test in its
+// `home`, open to this user alone, as a login makes the user's; returns its
+// path.
+std::string makeRuntimeDirectory(const std::string& home);
+
 // Makes the folder where X servers put their sockets, as a machine's boot
 // does (with the sticky bit, open to every user), when it is missing: a
 // bare container has none, and KWin then starts no Xwayland. Empty when it

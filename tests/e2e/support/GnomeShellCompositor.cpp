@@ -87,9 +87,12 @@ bool GnomeShellCompositor::waitOutPrivilegedNotice()
     // makes the user active; the kit then waits until the banner is gone.
     if (geteuid() != 0)
         return true;
-    if (!pollUntil([&] { return !shell_->running() || shell_->standardError().find(StartedLine) != std::string::npos; },
-                   StartTimeoutMs)
-        || !shell_->running()) {
+    if (!pollUntil(
+            [&] {
+                return !compositor_->running() || compositor_->standardError().find(StartedLine) != std::string::npos;
+            },
+            StartTimeoutMs)
+        || !compositor_->running()) {
         failure_ = "GNOME Shell never said that its start-up was complete";
         return false;
     }
@@ -100,10 +103,10 @@ bool GnomeShellCompositor::waitOutPrivilegedNotice()
     if (!pollUntil(
             [&] {
                 const Snapshot shot = screenshot();
-                return !shell_->running() || (!shot.empty() && !bannerShown(shot));
+                return !compositor_->running() || (!shot.empty() && !bannerShown(shot));
             },
             StartTimeoutMs)
-        || !shell_->running()) {
+        || !compositor_->running()) {
         failure_ = "the shell's notice to the superuser stayed on the screen";
         return false;
     }
@@ -111,12 +114,9 @@ bool GnomeShellCompositor::waitOutPrivilegedNotice()
 }
 
 GnomeShellCompositor::GnomeShellCompositor(int width, int height)
+    : HeadlessDesktop("kazami-gnome", SocketName)
 {
     outputs_.push_back({0, 0, width, height});
-    runtimeDirectory_ = home_.path() + "/run";
-    std::filesystem::create_directories(runtimeDirectory_);
-    std::filesystem::permissions(runtimeDirectory_, std::filesystem::perms::owner_all);
-    socketPath_ = runtimeDirectory_ + "/" + SocketName;
     if (!sessionBus_.running() || !systemBus_.running()) {
         failure_ = "no bus: " + sessionBus_.diagnostics() + systemBus_.diagnostics();
         return;
@@ -131,7 +131,7 @@ GnomeShellCompositor::GnomeShellCompositor(int width, int height)
         failure_ = std::string("cannot take the name ") + TrustedScreenshotName;
         return;
     }
-    shell_ = std::make_unique<ChildProcess>(
+    compositor_ = std::make_unique<ChildProcess>(
         ShellBinary,
         std::vector<std::string>{"--headless", "--wayland", "--virtual-monitor",
                                  std::to_string(width) + "x" + std::to_string(height), "--wayland-display", SocketName},
@@ -188,18 +188,19 @@ bool GnomeShellCompositor::waitUntilReady()
 {
     const bool started = pollUntil(
         [&] {
-            return !shell_->running()
+            return !compositor_->running()
                 || (std::filesystem::exists(socketPath_) && sessionBus_.hasOwner(ShellService)
                     && sessionBus_.hasOwner(ScreenshotService) && sessionBus_.hasOwner(RemoteDesktopService));
         },
         StartTimeoutMs);
-    if (!started || !shell_->running()) {
+    if (!started || !compositor_->running()) {
         failure_ = "GNOME Shell did not start";
         return false;
     }
     std::optional<XwaylandServer> server;
-    if (!pollUntil([&] { return !shell_->running() || (server = managedXwaylandOf(shell_->pid())).has_value(); },
-                   StartTimeoutMs)
+    if (!pollUntil(
+            [&] { return !compositor_->running() || (server = managedXwaylandOf(compositor_->pid())).has_value(); },
+            StartTimeoutMs)
         || !server) {
         failure_ = "GNOME Shell's Xwayland never came up managed";
         return false;
@@ -210,7 +211,8 @@ bool GnomeShellCompositor::waitUntilReady()
 
     // The shell answers for the interface before it trusts the name that the
     // kit holds: the first pictures may be refused.
-    if (!pollUntil([&] { return !shell_->running() || !screenshot().empty(); }, StartTimeoutMs) || !shell_->running()) {
+    if (!pollUntil([&] { return !compositor_->running() || !screenshot().empty(); }, StartTimeoutMs)
+        || !compositor_->running()) {
         failure_ = "GNOME Shell took no screenshot";
         return false;
     }
@@ -244,8 +246,9 @@ bool GnomeShellCompositor::closeOverview()
 {
     // The shell opens the Overview once it has started up; closed before
     // that, it would open anyway.
-    if (!pollUntil([&] { return !shell_->running() || overviewActive(sessionBus_).value_or(false); }, StartTimeoutMs)
-        || !shell_->running()) {
+    if (!pollUntil([&] { return !compositor_->running() || overviewActive(sessionBus_).value_or(false); },
+                   StartTimeoutMs)
+        || !compositor_->running()) {
         failure_ = "the Overview never opened";
         return false;
     }
@@ -255,8 +258,9 @@ bool GnomeShellCompositor::closeOverview()
     if (reply)
         g_variant_unref(reply);
     // It reads as open until its closing animation is over.
-    if (!pollUntil([&] { return !shell_->running() || !overviewActive(sessionBus_).value_or(true); }, StartTimeoutMs)
-        || !shell_->running()) {
+    if (!pollUntil([&] { return !compositor_->running() || !overviewActive(sessionBus_).value_or(true); },
+                   StartTimeoutMs)
+        || !compositor_->running()) {
         failure_ = "the Overview did not close";
         return false;
     }
@@ -303,18 +307,7 @@ void GnomeShellCompositor::stop()
         notifications_->signal(SIGTERM);
         notifications_->waitForExit(StopTimeoutMs);
     }
-    if (shell_) {
-        shell_->signal(SIGTERM);
-        if (!shell_->waitForExit(StopTimeoutMs))
-            shell_->signal(SIGKILL);
-        shell_->waitForExit(StopTimeoutMs);
-    }
-    ready_ = false;
-}
-
-std::string GnomeShellCompositor::diagnostics() const
-{
-    return failure_ + (shell_ ? "; GNOME Shell said: " + shell_->standardError() : std::string());
+    HeadlessDesktop::stop();
 }
 
 bool GnomeShellCompositor::notify(const char* method, GVariant* arguments)

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "ChildProcess.h"
-#include "Desktop.h"
+#include "HeadlessDesktop.h"
 #include "PrivateBus.h"
-#include "TemporaryDirectory.h"
 
 #include <memory>
 #include <string>
@@ -21,18 +20,14 @@ namespace kazami::e2e {
 //
 // A session starts with the Overview open; the kit closes it, so that a
 // test sees the desktop as the user does once at work.
-class GnomeShellCompositor : public Desktop {
+class GnomeShellCompositor : public HeadlessDesktop {
 public:
     explicit GnomeShellCompositor(int width = 1024, int height = 768);
     ~GnomeShellCompositor() override;
 
     std::string name() const override { return "GNOME Shell"; }
-    bool running() const override { return ready_; }
-    std::string diagnostics() const override;
+    // Ends the notification service, when one was started, before the shell.
     void stop() override;
-    const std::string& socketPath() const override { return socketPath_; }
-    const XwaylandServer& xwayland() const override { return xwayland_; }
-    const std::vector<PixelRect>& outputs() const override { return outputs_; }
     // The session bus, for what a test asks the shell itself.
     const PrivateBus& bus() const { return sessionBus_; }
 
@@ -60,20 +55,12 @@ private:
     // Returns once mutter has drawn a frame after the input sent so far.
     bool settled() const;
 
-    kazami::testkit::TemporaryDirectory home_{"kazami-gnome"};
     PrivateBus sessionBus_;
     PrivateBus systemBus_;
-    std::string runtimeDirectory_;
-    std::string socketPath_;
-    XwaylandServer xwayland_;
-    std::vector<PixelRect> outputs_;
-    std::unique_ptr<ChildProcess> shell_;
     // The shell's notification service, which a session's bus starts on the
     // first notification; the kit's private bus starts none.
     std::unique_ptr<ChildProcess> notifications_;
     std::string remoteSession_;
-    std::string failure_;
-    bool ready_ = false;
 };
 
 } // namespace kazami::e2e

@@ -6,7 +6,6 @@
 
 #include <gio/gunixfdlist.h>
 
-#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +20,6 @@ const char* const SocketName = "wayland-kwin";
 // KWin starts on a loaded machine in seconds; the bound only keeps a broken
 // installation from hanging the suite.
 constexpr int StartTimeoutMs = 60000;
-constexpr int StopTimeoutMs = 5000;
 constexpr int ScreenshotTimeoutMs = 20000;
 const char* const ScreenShotService = "org.kde.KWin.ScreenShot2";
 const char* const ScreenShotPath = "/org/kde/KWin/ScreenShot2";
@@ -59,13 +57,10 @@ std::optional<long long> numberIn(GVariant* results, const char* key)
 } // namespace
 
 KWinCompositor::KWinCompositor(int width, int height, int outputs, int scale)
+    : HeadlessDesktop("kazami-kwin", SocketName)
 {
     for (int i = 0; i < outputs; ++i)
         outputs_.push_back({i * width * scale, 0, width * scale, height * scale});
-    runtimeDirectory_ = home_.path() + "/run";
-    std::filesystem::create_directories(runtimeDirectory_);
-    std::filesystem::permissions(runtimeDirectory_, std::filesystem::perms::owner_all);
-    socketPath_ = runtimeDirectory_ + "/" + SocketName;
     if (!bus_.running()) {
         failure_ = "no session bus: " + bus_.diagnostics();
         return;
@@ -85,7 +80,7 @@ KWinCompositor::KWinCompositor(int width, int height, int outputs, int scale)
         file << "printf '%s' \"$DISPLAY\" > '" << readyFile_ << ".part' && mv '" << readyFile_ << ".part' '"
              << readyFile_ << "'\n";
     }
-    kwin_ = std::make_unique<ChildProcess>(
+    compositor_ = std::make_unique<ChildProcess>(
         binary_,
         std::vector<std::string>{"--virtual", "--xwayland", "--socket", SocketName, "--width", std::to_string(width),
                                  "--height", std::to_string(height), "--output-count", std::to_string(outputs),
@@ -147,15 +142,18 @@ bool KWinCompositor::allowScreenshots()
 bool KWinCompositor::waitUntilReady()
 {
     const bool started = pollUntil(
-        [&] { return !kwin_->running() || (std::filesystem::exists(readyFile_) && bus_.hasOwner(ScreenShotService)); },
+        [&] {
+            return !compositor_->running() || (std::filesystem::exists(readyFile_) && bus_.hasOwner(ScreenShotService));
+        },
         StartTimeoutMs);
-    if (!started || !kwin_->running()) {
+    if (!started || !compositor_->running()) {
         failure_ = "KWin did not start";
         return false;
     }
     std::optional<XwaylandServer> server;
-    if (!pollUntil([&] { return !kwin_->running() || (server = managedXwaylandOf(kwin_->pid())).has_value(); },
-                   StartTimeoutMs)
+    if (!pollUntil(
+            [&] { return !compositor_->running() || (server = managedXwaylandOf(compositor_->pid())).has_value(); },
+            StartTimeoutMs)
         || !server) {
         failure_ = "KWin's Xwayland never came up managed";
         return false;
@@ -176,18 +174,7 @@ bool KWinCompositor::waitUntilReady()
 void KWinCompositor::stop()
 {
     input_.reset();
-    if (kwin_) {
-        kwin_->signal(SIGTERM);
-        if (!kwin_->waitForExit(StopTimeoutMs))
-            kwin_->signal(SIGKILL);
-        kwin_->waitForExit(StopTimeoutMs);
-    }
-    ready_ = false;
-}
-
-std::string KWinCompositor::diagnostics() const
-{
-    return failure_ + (kwin_ ? "; KWin said: " + kwin_->standardError() : std::string());
+    HeadlessDesktop::stop();
 }
 
 bool KWinCompositor::typeKey(const std::string& key)

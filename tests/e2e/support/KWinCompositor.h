@@ -1,10 +1,8 @@
 #pragma once
 
-#include "ChildProcess.h"
-#include "Desktop.h"
 #include "FakeInput.h"
+#include "HeadlessDesktop.h"
 #include "PrivateBus.h"
-#include "TemporaryDirectory.h"
 
 #include <memory>
 #include <string>
@@ -21,7 +19,7 @@ namespace kazami::e2e {
 // The installed kwin_wayland carries a file capability (to raise its own
 // limits) that an unprivileged container refuses to execute; the kit runs a
 // copy of it without one, which behaves alike but for those limits.
-class KWinCompositor : public Desktop {
+class KWinCompositor : public HeadlessDesktop {
 public:
     // `outputs` of `width` x `height` logical pixels each, left to right, at
     // that scale: outputs() and the screenshots are in device pixels.
@@ -29,12 +27,8 @@ public:
     ~KWinCompositor() override;
 
     std::string name() const override { return "KWin"; }
-    bool running() const override { return ready_; }
-    std::string diagnostics() const override;
+    // Unplugs the fake input before KWin ends.
     void stop() override;
-    const std::string& socketPath() const override { return socketPath_; }
-    const XwaylandServer& xwayland() const override { return xwayland_; }
-    const std::vector<PixelRect>& outputs() const override { return outputs_; }
     // The session bus, for what a test asks KWin itself.
     const PrivateBus& bus() const { return bus_; }
 
@@ -48,20 +42,12 @@ private:
     bool allowScreenshots();
     bool waitUntilReady();
 
-    kazami::testkit::TemporaryDirectory home_{"kazami-kwin"};
     PrivateBus bus_;
     std::string binary_;
-    std::string runtimeDirectory_;
-    std::string socketPath_;
     std::string readyFile_;
-    XwaylandServer xwayland_;
-    std::vector<PixelRect> outputs_;
-    std::unique_ptr<ChildProcess> kwin_;
     std::unique_ptr<FakeInput> input_;
-    std::string failure_;
     // Why the last screenshot was refused, for the diagnostics.
     mutable std::string screenshotFailure_;
-    bool ready_ = false;
 };
 
 } // namespace kazami::e2e

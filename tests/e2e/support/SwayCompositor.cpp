@@ -1,5 +1,6 @@
 #include "SwayCompositor.h"
 
+#include "Desktop.h"
 #include "Polling.h"
 
 #include <QJsonArray>
@@ -111,9 +112,7 @@ SwayCompositor::SwayCompositor(std::vector<std::string> outputs)
 {
     if (outputs.empty())
         outputs.push_back("1024x768");
-    runtimeDirectory_ = home_.path() + "/run";
-    std::filesystem::create_directories(runtimeDirectory_);
-    std::filesystem::permissions(runtimeDirectory_, std::filesystem::perms::owner_all);
+    runtimeDirectory_ = makeRuntimeDirectory(home_.path());
     const std::string config = home_.path() + "/config";
     const Size first = parseSize(outputs.front());
     {
@@ -144,9 +143,7 @@ std::unique_ptr<SwayCompositor> SwayCompositor::withWindowedOutputs(int count, i
 
 SwayCompositor::SwayCompositor(const Windowed& windowed)
 {
-    runtimeDirectory_ = home_.path() + "/run";
-    std::filesystem::create_directories(runtimeDirectory_);
-    std::filesystem::permissions(runtimeDirectory_, std::filesystem::perms::owner_all);
+    runtimeDirectory_ = makeRuntimeDirectory(home_.path());
     const std::string config = home_.path() + "/config";
     {
         std::ofstream file(config);

@@ -4,7 +4,6 @@
 
 #include <QImage>
 
-#include <csignal>
 #include <filesystem>
 
 namespace kazami::e2e {
@@ -16,7 +15,6 @@ const char* const SocketName = "wayland-weston";
 // weston starts in well under a second; the bound only keeps a broken
 // installation from hanging the suite.
 constexpr int StartTimeoutMs = 30000;
-constexpr int StopTimeoutMs = 5000;
 
 std::string shellQuoted(const std::string& word)
 {
@@ -29,19 +27,16 @@ std::string shellQuoted(const std::string& word)
 } // namespace
 
 WestonCompositor::WestonCompositor(int width, int height)
+    : HeadlessDesktop("kazami-weston", SocketName)
 {
     outputs_.push_back({0, 0, width, height});
-    runtimeDirectory_ = home_.path() + "/run";
-    std::filesystem::create_directories(runtimeDirectory_);
-    std::filesystem::permissions(runtimeDirectory_, std::filesystem::perms::owner_all);
-    socketPath_ = runtimeDirectory_ + "/" + SocketName;
     if (!std::filesystem::exists(Binary) || !std::filesystem::exists(Screenshooter)) {
         failure_ = "weston and its screenshooter are not installed";
         return;
     }
     // No idle time: weston's own shell would otherwise lock its screen
     // after a while, under the show.
-    weston_ = std::make_unique<ChildProcess>(
+    compositor_ = std::make_unique<ChildProcess>(
         Binary,
         std::vector<std::string>{"--backend=headless-backend.so", "--use-pixman", "--width=" + std::to_string(width),
                                  "--height=" + std::to_string(height), std::string("--socket=") + SocketName,
@@ -54,35 +49,17 @@ WestonCompositor::WestonCompositor(int width, int height)
     // Ready once its shell has drawn the desktop: the background is lit.
     const bool started = pollUntil(
         [&] {
-            if (!weston_->running())
+            if (!compositor_->running())
                 return true;
             const Snapshot shot = std::filesystem::exists(socketPath_) ? screenshot() : Snapshot();
             return !shot.empty() && shot.litBounds(outputs_.front()).has_value();
         },
         StartTimeoutMs);
-    if (!started || !weston_->running()) {
+    if (!started || !compositor_->running()) {
         failure_ = "weston did not start or drew no desktop";
         return;
     }
     ready_ = true;
-}
-
-WestonCompositor::~WestonCompositor() { stop(); }
-
-void WestonCompositor::stop()
-{
-    if (weston_) {
-        weston_->signal(SIGTERM);
-        if (!weston_->waitForExit(StopTimeoutMs))
-            weston_->signal(SIGKILL);
-        weston_->waitForExit(StopTimeoutMs);
-    }
-    ready_ = false;
-}
-
-std::string WestonCompositor::diagnostics() const
-{
-    return failure_ + (weston_ ? "; weston said: " + weston_->standardError() : std::string());
 }
 
 Snapshot WestonCompositor::screenshot() const

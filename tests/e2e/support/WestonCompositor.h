@@ -1,12 +1,8 @@
 #pragma once
 
-#include "ChildProcess.h"
-#include "Desktop.h"
-#include "TemporaryDirectory.h"
+#include "HeadlessDesktop.h"
 
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace kazami::e2e {
 
@@ -20,34 +16,17 @@ namespace kazami::e2e {
 // protocol lets a test inject input: its headless back end has no seat at
 // all, so the show there sees no pointer and no key. movePointer, click and
 // typeKey refuse; injectsInput() says so.
-class WestonCompositor : public Desktop {
+class WestonCompositor : public HeadlessDesktop {
 public:
     explicit WestonCompositor(int width = 1024, int height = 768);
-    ~WestonCompositor() override;
 
     std::string name() const override { return "weston"; }
-    bool running() const override { return ready_; }
-    std::string diagnostics() const override;
-    void stop() override;
-    const std::string& socketPath() const override { return socketPath_; }
-    const XwaylandServer& xwayland() const override { return xwayland_; }
-    const std::vector<PixelRect>& outputs() const override { return outputs_; }
 
     bool injectsInput() const override { return false; }
     bool movePointer(double, double) override { return false; }
     bool click() override { return false; }
     bool typeKey(const std::string&) override { return false; }
     Snapshot screenshot() const override;
-
-private:
-    kazami::testkit::TemporaryDirectory home_{"kazami-weston"};
-    std::string runtimeDirectory_;
-    std::string socketPath_;
-    XwaylandServer xwayland_;
-    std::vector<PixelRect> outputs_;
-    std::unique_ptr<ChildProcess> weston_;
-    std::string failure_;
-    bool ready_ = false;
 };
 
 } // namespace kazami::e2e

@@ -62,6 +62,20 @@ std::map<std::string, std::string> onWayland(const SwayCompositor& sway, const t
     return sway.saverEnvironment(runtime.path());
 }
 
+// Where the saver started with onWaylandLoggingChanges writes a line for
+// each control change of the show.
+std::string changeLogIn(const testkit::TemporaryDirectory& runtime) { return runtime.path() + "/changes.log"; }
+
+// The saver on this compositor alone, writing its control changes to
+// changeLogIn(runtime).
+std::map<std::string, std::string> onWaylandLoggingChanges(const SwayCompositor& sway,
+                                                           const testkit::TemporaryDirectory& runtime)
+{
+    std::map<std::string, std::string> environment = onWayland(sway, runtime);
+    environment["KAZAMI_CHANGE_LOG"] = changeLogIn(runtime);
+    return environment;
+}
+
 // The stage in the middle of an output, in device pixels: 640 x 480 of the
 // output's logical pixels.
 PixelRect stageOn(const PixelRect& output, double scale = 1)
@@ -125,6 +139,42 @@ Snapshot waitForTheSaver(const SwayCompositor& sway, ChildProcess& saver)
     Snapshot shot;
     pollUntil([&] { return !saver.running() || showsTheSaver(sway, shot = sway.screenshot()); }, DrawTimeoutMs);
     return shot;
+}
+
+// The screen once the title lies in the middle of an output, or when the
+// saver ended or the time was up.
+struct CentredTitle {
+    Snapshot shot;
+    bool centred = false;
+};
+
+CentredTitle waitForTheTitleCentredOn(const SwayCompositor& sway, ChildProcess& saver, const PixelRect& output,
+                                      double scale = 1)
+{
+    CentredTitle seen;
+    seen.centred =
+        pollUntil([&] { return !saver.running() || titleCentredOn(seen.shot = sway.screenshot(), output, scale); },
+                  DrawTimeoutMs);
+    return seen;
+}
+
+// What the screen shows of `output` when the title is not in its middle,
+// for a failure's message.
+std::string describeOutput(const Snapshot& shot, const PixelRect& output)
+{
+    std::ostringstream text;
+    text << "screen " << shot.width() << "x" << shot.height() << ", lit "
+         << describe(shot.empty() ? std::nullopt : shot.litBounds(output)) << ", "
+         << (shot.empty() ? 0 : shot.countOf(output, SwayCompositor::BackgroundRgb)) << " pixels of the desktop show";
+    return text.str();
+}
+
+// A key typed on the show ends it with status 0, and it has said nothing.
+void expectAKeyEndsTheShowQuietly(const SwayCompositor& sway, ChildProcess& saver)
+{
+    sway.typeKey("a");
+    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
+    EXPECT_EQ(saver.standardError(), "");
 }
 
 // What is wrong with the screen when it does not show the saver.
@@ -216,9 +266,8 @@ TEST(WaylandSaver, ThePointerIsHiddenAClickAloneLeavesItRunningAndAMovementEndsI
     ASSERT_LT(sway.screenshot().countOf(pointerBox, SwayCompositor::BackgroundRgb), PointerBox * PointerBox);
 
     testkit::TemporaryDirectory runtime;
-    auto environment = onWayland(sway, runtime);
-    const std::string changes = runtime.path() + "/changes.log";
-    environment["KAZAMI_CHANGE_LOG"] = changes;
+    auto environment = onWaylandLoggingChanges(sway, runtime);
+    const std::string changes = changeLogIn(runtime);
     ChildProcess saver(saverPath(), {"/s"}, environment);
     const Snapshot shot = waitForTheSaver(sway, saver);
     ASSERT_TRUE(saver.running()) << saver.standardError();
@@ -264,9 +313,8 @@ TEST(WaylandSaver, WhatAPictureLeftIsDrawnAgain)
     SwayCompositor sway;
     ASSERT_TRUE(sway.running()) << sway.diagnostics();
     testkit::TemporaryDirectory runtime;
-    auto environment = onWayland(sway, runtime);
-    const std::string changes = runtime.path() + "/changes.log";
-    environment["KAZAMI_CHANGE_LOG"] = changes;
+    auto environment = onWaylandLoggingChanges(sway, runtime);
+    const std::string changes = changeLogIn(runtime);
     ChildProcess saver(saverPath(), {"/s"}, environment);
     expectTheSaver(sway, waitForTheSaver(sway, saver));
     ASSERT_TRUE(pollUntil([&] { return !saver.running() || firstSlideShown(changes); }, TitleSceneTimeoutMs))
@@ -304,9 +352,8 @@ TEST(WaylandSaver, APictureReachingPastTheBoxShowsThePartInsideIt)
     SwayCompositor sway;
     ASSERT_TRUE(sway.running()) << sway.diagnostics();
     testkit::TemporaryDirectory runtime;
-    auto environment = onWayland(sway, runtime);
-    const std::string changes = runtime.path() + "/changes.log";
-    environment["KAZAMI_CHANGE_LOG"] = changes;
+    auto environment = onWaylandLoggingChanges(sway, runtime);
+    const std::string changes = changeLogIn(runtime);
     ChildProcess saver(saverPath(), {"/s"}, environment);
     expectTheSaver(sway, waitForTheSaver(sway, saver));
     ASSERT_TRUE(pollUntil([&] { return !saver.running() || firstSlideShown(changes); }, TitleSceneTimeoutMs))
@@ -409,9 +456,8 @@ TEST(WaylandSaver, TheFirstMovementEndsTheShow)
         ASSERT_TRUE(sway.movePointer(ToTheCorner, ToTheCorner));
         ASSERT_TRUE(sway.movePointer(c.x, c.y));
         testkit::TemporaryDirectory runtime;
-        auto environment = onWayland(sway, runtime);
-        const std::string changes = runtime.path() + "/changes.log";
-        environment["KAZAMI_CHANGE_LOG"] = changes;
+        auto environment = onWaylandLoggingChanges(sway, runtime);
+        const std::string changes = changeLogIn(runtime);
         ChildProcess saver(saverPath(), {"/s"}, environment);
         expectTheSaver(sway, waitForTheSaver(sway, saver));
         // The show has gone on well past its first frames, with the pointer still.
@@ -459,16 +505,36 @@ TEST(WaylandSaver, TheStageIsCentredAgainWhenTheOutputChangesSize)
         SCOPED_TRACE(mode);
         sway.run({"swaymsg", "output", "HEADLESS-1", "mode", mode});
         const PixelRect output{0, 0, size.width, size.height};
-        Snapshot shot;
-        const bool centred = pollUntil(
-            [&] { return !saver.running() || titleCentredOn(shot = sway.screenshot(), output); }, DrawTimeoutMs);
+        const CentredTitle seen = waitForTheTitleCentredOn(sway, saver, output);
         ASSERT_TRUE(saver.running()) << saver.standardError();
-        EXPECT_TRUE(centred) << "screen " << shot.width() << "x" << shot.height() << ", lit "
-                             << describe(shot.empty() ? std::nullopt : shot.litBounds(output));
+        EXPECT_TRUE(seen.centred) << describeOutput(seen.shot, output);
     }
-    sway.typeKey("a");
-    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
-    EXPECT_EQ(saver.standardError(), "");
+    expectAKeyEndsTheShowQuietly(sway, saver);
+}
+
+// One change of the outputs made while the show runs, named for a
+// failure's message.
+struct OutputChange {
+    const char* name;
+    std::function<bool(SwayCompositor&)> change;
+};
+
+// With the show on the screen of `sway`, makes each change in turn: after
+// each, the saver runs and every output is black, with the stage on the
+// first. Then a key typed on the first output ends the show, which has
+// said nothing.
+void expectTheShowThroughChanges(SwayCompositor& sway, ChildProcess& saver, const std::vector<OutputChange>& changes)
+{
+    expectTheSaver(sway, waitForTheSaver(sway, saver));
+    for (const OutputChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        ASSERT_TRUE(change.change(sway));
+        const Snapshot shot = waitForTheSaver(sway, saver);
+        ASSERT_TRUE(saver.running()) << saver.standardError();
+        expectTheSaver(sway, shot);
+    }
+    ASSERT_TRUE(sway.focusOutput(0));
+    expectAKeyEndsTheShowQuietly(sway, saver);
 }
 
 // Monitors plugged in while the show runs (a dock, a projector) are black
@@ -476,30 +542,16 @@ TEST(WaylandSaver, TheStageIsCentredAgainWhenTheOutputChangesSize)
 // which has said nothing.
 TEST(WaylandSaver, OutputsPluggedInWhileTheShowRunsAreCoveredAtOnce)
 {
-    struct Step {
-        const char* name;
-        std::function<bool(SwayCompositor&)> change;
-    };
-    const Step steps[] = {
-        {"a second output plugged in", [](SwayCompositor& s) { return s.plugOutput("800x600"); }},
-        {"a third plugged in", [](SwayCompositor& s) { return s.plugOutput("1280x720"); }},
-    };
     SwayCompositor sway;
     ASSERT_TRUE(sway.running()) << sway.diagnostics();
     testkit::TemporaryDirectory runtime;
     ChildProcess saver(saverPath(), {"/s"}, onWayland(sway, runtime));
-    expectTheSaver(sway, waitForTheSaver(sway, saver));
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.name);
-        ASSERT_TRUE(step.change(sway));
-        const Snapshot shot = waitForTheSaver(sway, saver);
-        ASSERT_TRUE(saver.running()) << saver.standardError();
-        expectTheSaver(sway, shot);
-    }
-    ASSERT_TRUE(sway.focusOutput(0));
-    sway.typeKey("a");
-    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
-    EXPECT_EQ(saver.standardError(), "");
+    expectTheShowThroughChanges(
+        sway, saver,
+        {
+            {"a second output plugged in", [](SwayCompositor& s) { return s.plugOutput("800x600"); }},
+            {"a third plugged in", [](SwayCompositor& s) { return s.plugOutput("1280x720"); }},
+        });
 }
 
 // Monitors unplugged while the show runs: the one that goes takes its
@@ -510,34 +562,20 @@ TEST(WaylandSaver, OutputsPluggedInWhileTheShowRunsAreCoveredAtOnce)
 // still ends the show, which has said nothing.
 TEST(WaylandSaver, OutputsUnpluggedWhileTheShowRunsTakeTheirSurfacesAndTheStageMovesToOneThatRemains)
 {
-    struct Step {
-        const char* name;
-        std::function<bool(SwayCompositor&)> change;
-    };
-    const Step steps[] = {
-        {"the black output unplugged", [](SwayCompositor& s) { return s.unplugOutput(1); }},
-        {"an output plugged in", [](SwayCompositor& s) { return s.plugOutput(""); }},
-        {"the stage's output unplugged", [](SwayCompositor& s) { return s.unplugOutput(0); }},
-        {"another plugged in after that", [](SwayCompositor& s) { return s.plugOutput(""); }},
-    };
     const std::unique_ptr<SwayCompositor> sway = SwayCompositor::withWindowedOutputs(2);
     ASSERT_TRUE(sway->running()) << sway->diagnostics();
     ASSERT_TRUE(sway->movePointer(ToTheCorner, ToTheCorner));
     ASSERT_TRUE(sway->movePointer(PointerX, PointerY));
     testkit::TemporaryDirectory runtime;
     ChildProcess saver(saverPath(), {"/s"}, onWayland(*sway, runtime));
-    expectTheSaver(*sway, waitForTheSaver(*sway, saver));
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.name);
-        ASSERT_TRUE(step.change(*sway));
-        const Snapshot shot = waitForTheSaver(*sway, saver);
-        ASSERT_TRUE(saver.running()) << saver.standardError();
-        expectTheSaver(*sway, shot);
-    }
-    ASSERT_TRUE(sway->focusOutput(0));
-    sway->typeKey("a");
-    EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
-    EXPECT_EQ(saver.standardError(), "");
+    expectTheShowThroughChanges(
+        *sway, saver,
+        {
+            {"the black output unplugged", [](SwayCompositor& s) { return s.unplugOutput(1); }},
+            {"an output plugged in", [](SwayCompositor& s) { return s.plugOutput(""); }},
+            {"the stage's output unplugged", [](SwayCompositor& s) { return s.unplugOutput(0); }},
+            {"another plugged in after that", [](SwayCompositor& s) { return s.plugOutput(""); }},
+        });
 }
 
 // Plugged in, an output takes the keyboard, and the compositor gives it
@@ -553,9 +591,8 @@ TEST(WaylandSaver, AnOutputPluggedInTakesTheKeyboardBackOnce)
     SwayCompositor sway;
     ASSERT_TRUE(sway.running()) << sway.diagnostics();
     testkit::TemporaryDirectory runtime;
-    auto environment = onWayland(sway, runtime);
-    const std::string changes = runtime.path() + "/changes.log";
-    environment["KAZAMI_CHANGE_LOG"] = changes;
+    auto environment = onWaylandLoggingChanges(sway, runtime);
+    const std::string changes = changeLogIn(runtime);
     environment["WAYLAND_DEBUG"] = "client";
     ChildProcess saver(saverPath(), {"/s"}, environment);
     expectTheSaver(sway, waitForTheSaver(sway, saver));
@@ -607,21 +644,13 @@ TEST(WaylandSaver, OnAScaledOutputTheStageKeepsItsLogicalSizeAndTheCoverFillsThe
             ASSERT_TRUE(sway.scaleOutput(0, c.mode, c.scale));
         }
         const PixelRect& output = sway.outputs().front();
-        Snapshot shot;
-        const bool centred =
-            pollUntil([&] { return !saver.running() || titleCentredOn(shot = sway.screenshot(), output, c.scale); },
-                      DrawTimeoutMs);
+        const CentredTitle seen = waitForTheTitleCentredOn(sway, saver, output, c.scale);
         ASSERT_TRUE(saver.running()) << saver.standardError();
-        EXPECT_TRUE(centred) << "screen " << shot.width() << "x" << shot.height() << ", lit "
-                             << describe(shot.empty() ? std::nullopt : shot.litBounds(output)) << ", "
-                             << (shot.empty() ? 0 : shot.countOf(output, SwayCompositor::BackgroundRgb))
-                             << " pixels of the desktop show";
-        if (centred && c.scale == std::floor(c.scale)) {
-            expectSharpBlocks(shot, stageOn(output, c.scale), static_cast<int>(c.scale));
+        EXPECT_TRUE(seen.centred) << describeOutput(seen.shot, output);
+        if (seen.centred && c.scale == std::floor(c.scale)) {
+            expectSharpBlocks(seen.shot, stageOn(output, c.scale), static_cast<int>(c.scale));
         }
-        sway.typeKey("a");
-        EXPECT_EQ(saver.waitForExit(ExitTimeoutMs), std::optional<int>(0)) << saver.standardError();
-        EXPECT_EQ(saver.standardError(), "");
+        expectAKeyEndsTheShowQuietly(sway, saver);
     }
 }
 

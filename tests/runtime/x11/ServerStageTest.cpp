@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -148,6 +149,31 @@ Seen lookUntil(StageForm& form, Shown shown)
     return seen;
 }
 
+// Shows the stage, its image at `imageAt`, on the run time's virtual clock,
+// and runs each of `turns` on a turn of the clock of its own, the first once
+// the form is shown: what the server does with one request is seen only on
+// the next turn. The forms end after the last.
+void onStageTurns(QPoint imageAt, const std::vector<std::function<void(StageForm&)>>& turns)
+{
+    kazami::testkit::VirtualClock clock;
+    forms::Application app(clock);
+    StageForm* form = nullptr;
+    size_t next = 0;
+    std::function<void()> turn = [&] {
+        turns[next++](*form);
+        if (next < turns.size())
+            clock.at(clock.now(), turn);
+        else
+            forms::End();
+    };
+    app.run([&] {
+        form = &StageForm::instance();
+        layOut(*form, imageAt);
+        form->Show();
+        clock.at(clock.now(), turn);
+    });
+}
+
 class ServerStageMove : public ::testing::TestWithParam<MoveCase> {};
 
 // The image is painted into the box's window by the server and moved by
@@ -156,23 +182,13 @@ class ServerStageMove : public ::testing::TestWithParam<MoveCase> {};
 TEST_P(ServerStageMove, TheScreenShowsTheStageAfterTheImageMoves)
 {
     const MoveCase& c = GetParam();
-    kazami::testkit::VirtualClock clock;
-    forms::Application app(clock);
     Seen seen;
-    StageForm* form = nullptr;
-    app.run([&] {
-        form = &StageForm::instance();
-        layOut(*form, c.from);
-        form->Show();
-        clock.at(clock.now(), [&] {
-            settle(*form->nativeWidget());
-            form->image.Move(twipsX(c.to.x()), twipsY(c.to.y()));
-            clock.at(clock.now(), [&] {
-                seen = look(*form);
-                forms::End();
-            });
-        });
-    });
+    onStageTurns(c.from,
+                 {[&](StageForm& form) {
+                      settle(*form.nativeWidget());
+                      form.image.Move(twipsX(c.to.x()), twipsY(c.to.y()));
+                  },
+                  [&](StageForm& form) { seen = look(form); }});
     ASSERT_TRUE(seen.onServer) << "the X server did not take the stage";
     ASSERT_FALSE(seen.screen.isNull());
     for (const Expected& part : c.expected) {
@@ -218,29 +234,22 @@ TEST(ServerStageTest, TheToolkitTakesTheImageOverWhereItMovedOnTheServer)
 {
     constexpr QPoint From(10, 60);
     constexpr QPoint To(60, 90);
-    kazami::testkit::VirtualClock clock;
-    forms::Application app(clock);
     bool onServer = false;
     Seen seen;
-    StageForm* form = nullptr;
-    app.run([&] {
-        form = &StageForm::instance();
-        layOut(*form, From);
-        form->Show();
-        clock.at(clock.now(), [&] {
-            settle(*form->nativeWidget());
-            onServer = drawnByServer(*form);
-            form->image.Move(twipsX(To.x()), twipsY(To.y()));
-            form->box.setBorderStyle(1);
-            clock.at(clock.now(), [&] {
-                seen = lookUntil(*form, [&](const Seen& now) {
-                    return pixelsOtherThan(now.screen, QRect(To, ImageSize).translated(now.boxOnScreen), ImageRgb) == 0
-                        && pixelsOtherThan(now.screen, QRect(From, ImageSize).translated(now.boxOnScreen), BoxRgb) == 0;
-                });
-                forms::End();
-            });
-        });
-    });
+    onStageTurns(
+        From,
+        {[&](StageForm& form) {
+             settle(*form.nativeWidget());
+             onServer = drawnByServer(form);
+             form.image.Move(twipsX(To.x()), twipsY(To.y()));
+             form.box.setBorderStyle(1);
+         },
+         [&](StageForm& form) {
+             seen = lookUntil(form, [&](const Seen& now) {
+                 return pixelsOtherThan(now.screen, QRect(To, ImageSize).translated(now.boxOnScreen), ImageRgb) == 0
+                     && pixelsOtherThan(now.screen, QRect(From, ImageSize).translated(now.boxOnScreen), BoxRgb) == 0;
+             });
+         }});
     ASSERT_TRUE(onServer) << "the X server did not take the stage";
     ASSERT_FALSE(seen.onServer) << "the framed box stayed with the X server";
     ASSERT_FALSE(seen.screen.isNull());
@@ -273,21 +282,13 @@ TEST(ServerStageTest, TheFormsDrawThroughTheConnectionsLentToThem)
         std::optional<forms::DisplayLinks::Lending> none;
         if (c.lendNone)
             none.emplace(forms::DisplayLinks{});
-        kazami::testkit::VirtualClock clock;
-        forms::Application app(clock);
         Seen seen;
-        StageForm* form = nullptr;
-        app.run([&] {
-            form = &StageForm::instance();
-            layOut(*form, At);
-            form->Show();
-            clock.at(clock.now(), [&] {
-                seen = lookUntil(*form, [&](const Seen& now) {
+        onStageTurns(
+            At, {[&](StageForm& form) {
+                seen = lookUntil(form, [&](const Seen& now) {
                     return pixelsOtherThan(now.screen, QRect(At, ImageSize).translated(now.boxOnScreen), ImageRgb) == 0;
                 });
-                forms::End();
-            });
-        });
+            }});
         EXPECT_EQ(seen.onServer, c.onServer);
         ASSERT_FALSE(seen.screen.isNull());
         EXPECT_EQ(pixelsOtherThan(seen.screen, QRect(At, ImageSize).translated(seen.boxOnScreen), ImageRgb), 0)
