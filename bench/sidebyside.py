@@ -254,8 +254,8 @@ def table(rows, precise):
     lines.append("")
     lines.append(f"Each program on its own Xvfb {processes.SCREEN} (the saver's rows at 16 bits a pixel on "
                  f"{processes.SHORT_PIXEL_SCREEN}; the Wayland rows on a headless sway of that size with the "
-                 f"pixman renderer, on KWin's virtual output of that size and on a headless weston of that size with the "
-                 f"pixman renderer), all started together; the title from "
+                 f"pixman renderer, on KWin's virtual output of that size and on a headless weston of that size "
+                 f"with the pixman renderer), all started together; the title from "
                  f"{TITLE_SETTLE_S:.0f} s after exec to {SCENE_MARGIN_S:.1f} s before the first slide, the slides "
                  f"over the {WINDOW_S:.0f} s from {SCENE_MARGIN_S:.1f} s after it; the saver without its record of "
                  f"changes, its scenes placed by the times the cycle's run measured. The hacks draw on the root window (-root); the floor only slides the "
