@@ -4,12 +4,29 @@
 #include "viewporter-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <wayland-client.h>
 
 #include <algorithm>
 
 namespace forms {
 namespace {
+
+// The id a desktop matches with the program's desktop entry (for its name
+// and icon), chosen as Qt's own Wayland client chooses it: the desktop file
+// name set on QGuiApplication, else the executable's base name (QFileInfo),
+// so that both ways of drawing the show name it alike.
+std::string applicationId()
+{
+    QString name = QGuiApplication::desktopFileName();
+    if (name.endsWith(QStringLiteral(".desktop")))
+        name.chop(static_cast<int>(sizeof ".desktop" - 1));
+    if (name.isEmpty())
+        name = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
+    return name.toStdString();
+}
 
 WaylandCover* currentCover = nullptr;
 
@@ -202,6 +219,7 @@ void WaylandCover::addSheet(wl_output* output, bool form, const std::string& tit
         sheet->toplevel = xdg_surface_get_toplevel(sheet->shellSurface);
         xdg_toplevel_add_listener(sheet->toplevel, &CoverListeners::toplevel, sheet.get());
         xdg_toplevel_set_title(sheet->toplevel, title.c_str());
+        xdg_toplevel_set_app_id(sheet->toplevel, applicationId().c_str());
         xdg_toplevel_set_fullscreen(sheet->toplevel, output);
     }
     // The first commit, without a buffer, asks the compositor for a size.
