@@ -305,21 +305,38 @@ bool firstSlideShown(const std::string& changes)
     return caption && *caption != 0;
 }
 
+// A saver on a sway of its own, with its record of changes.
+struct FirstSlide {
+    SwayCompositor sway;
+    testkit::TemporaryDirectory runtime;
+    std::string changes = changeLogIn(runtime);
+    std::unique_ptr<ChildProcess> saver;
+};
+
+// Starts the saver and waits until its first slide shows; a fatal failure
+// where the compositor, the saver or the slide never came.
+void runToTheFirstSlide(FirstSlide& run)
+{
+    ASSERT_TRUE(run.sway.running()) << run.sway.diagnostics();
+    run.saver = std::make_unique<ChildProcess>(saverPath(), std::vector<std::string>{"/s"},
+                                               onWaylandLoggingChanges(run.sway, run.runtime));
+    ChildProcess& saver = *run.saver;
+    expectTheSaver(run.sway, waitForTheSaver(run.sway, saver));
+    ASSERT_TRUE(pollUntil([&] { return !saver.running() || firstSlideShown(run.changes); }, TitleSceneTimeoutMs))
+        << "the first slide never came";
+    ASSERT_TRUE(saver.running()) << saver.standardError();
+}
+
 // The first slide reuses the title's image control, at another place and
 // size: where the title was, beside the sliding photograph, nothing of it
 // stays on the screen.
 TEST(WaylandSaver, WhatAPictureLeftIsDrawnAgain)
 {
-    SwayCompositor sway;
-    ASSERT_TRUE(sway.running()) << sway.diagnostics();
-    testkit::TemporaryDirectory runtime;
-    auto environment = onWaylandLoggingChanges(sway, runtime);
-    const std::string changes = changeLogIn(runtime);
-    ChildProcess saver(saverPath(), {"/s"}, environment);
-    expectTheSaver(sway, waitForTheSaver(sway, saver));
-    ASSERT_TRUE(pollUntil([&] { return !saver.running() || firstSlideShown(changes); }, TitleSceneTimeoutMs))
-        << "the first slide never came";
-    ASSERT_TRUE(saver.running()) << saver.standardError();
+    FirstSlide run;
+    ASSERT_NO_FATAL_FAILURE(runToTheFirstSlide(run));
+    SwayCompositor& sway = run.sway;
+    ChildProcess& saver = *run.saver;
+    const std::string& changes = run.changes;
     // The photograph slides to the right: read after the picture, its last
     // place bounds what the picture may show of it.
     const Snapshot shot = sway.screenshot();
@@ -349,16 +366,11 @@ TEST(WaylandSaver, APictureReachingPastTheBoxShowsThePartInsideIt)
     const QImage photo = QImage(QString::fromUtf8(KAZAMI_SOURCE_DIR "/assets/pictures/photo1.bmp"))
                              .convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(photo.isNull());
-    SwayCompositor sway;
-    ASSERT_TRUE(sway.running()) << sway.diagnostics();
-    testkit::TemporaryDirectory runtime;
-    auto environment = onWaylandLoggingChanges(sway, runtime);
-    const std::string changes = changeLogIn(runtime);
-    ChildProcess saver(saverPath(), {"/s"}, environment);
-    expectTheSaver(sway, waitForTheSaver(sway, saver));
-    ASSERT_TRUE(pollUntil([&] { return !saver.running() || firstSlideShown(changes); }, TitleSceneTimeoutMs))
-        << "the first slide never came";
-    ASSERT_TRUE(saver.running()) << saver.standardError();
+    FirstSlide run;
+    ASSERT_NO_FATAL_FAILURE(runToTheFirstSlide(run));
+    SwayCompositor& sway = run.sway;
+    ChildProcess& saver = *run.saver;
+    const std::string& changes = run.changes;
     const auto pixels = [&](const char* property) {
         const std::optional<double> twips = lastValue(changes, "photo", property);
         return twips ? std::optional<int>(static_cast<int>(std::lround(*twips / TwipsPerPixel))) : std::nullopt;
