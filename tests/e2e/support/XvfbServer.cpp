@@ -1,5 +1,7 @@
 #include "XvfbServer.h"
 
+#include "Polling.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -15,6 +17,7 @@ namespace kazami::e2e {
 namespace {
 
 constexpr int StartTimeoutMs = 10000;
+constexpr int StopTimeoutMs = 5000;
 // The audit level at which the server reports every connection and its end.
 constexpr const char* EveryConnection = "2";
 
@@ -109,8 +112,14 @@ void XvfbServer::stop()
     kill(pid_, SIGTERM);
     // A frozen server takes its signal once it runs again.
     kill(pid_, SIGCONT);
+    // A server that does not end on its signal is killed, so that a test
+    // never waits past its own bounds for the server it started.
     int status = 0;
-    waitpid(pid_, &status, 0);
+    const bool ended = pollUntil([this, &status] { return waitpid(pid_, &status, WNOHANG) == pid_; }, StopTimeoutMs);
+    if (!ended) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+    }
     pid_ = -1;
 }
 
