@@ -312,6 +312,37 @@ def answers_sync(path):
         return False
 
 
+def compositor_home(tag):
+    """A private home with a runtime directory in it, for a compositor of
+    the benchmark's own: (home, runtime directory)."""
+    home = tempfile.mkdtemp(prefix=f"kazami-bench-{tag}-")
+    runtime_dir = os.path.join(home, "run")
+    os.makedirs(runtime_dir, 0o700)
+    return home, runtime_dir
+
+
+def serves_within(process, socket, timeout_s):
+    """Whether the compositor answers a client on its socket before it ends
+    or the time runs out: the socket is there before it serves."""
+    until = time.monotonic() + timeout_s
+    while time.monotonic() < until and process.poll() is None:
+        if os.path.exists(socket) and answers_sync(socket):
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def end_process(process):
+    """Asks a process to end, and kills it if it lingers."""
+    if process is not None and process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(EXIT_TIMEOUT_S)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 class Sway:
     """A headless sway of the same size as the Xvfb, with the pixman
     renderer, for the saver as a client of a Wayland compositor alone. sway
@@ -379,12 +410,10 @@ class KWin:
 
     def __init__(self, work_dir, tag):
         width, height = SCREEN.split("x")[:2]
-        home = tempfile.mkdtemp(prefix=f"kazami-bench-{tag}-")
+        home, runtime_dir = compositor_home(tag)
         self.home = home
         self.process = None
         self.bus = None
-        runtime_dir = os.path.join(home, "run")
-        os.makedirs(runtime_dir, 0o700)
         # A plain copy leaves the extended attributes, the capability among them, behind.
         binary = os.path.join(home, "kwin_wayland")
         shutil.copyfile(self.INSTALLED, binary)
@@ -407,23 +436,14 @@ class KWin:
         self.socket = os.path.join(runtime_dir, self.SOCKET)
         # KWin takes seconds to start on a loaded machine; the socket is
         # there before it serves, so a client's first round trip is the sign.
-        until = time.monotonic() + 6 * START_TIMEOUT_S
-        while time.monotonic() < until and self.process.poll() is None:
-            if os.path.exists(self.socket) and answers_sync(self.socket):
-                return
-            time.sleep(0.1)
+        if serves_within(self.process, self.socket, 6 * START_TIMEOUT_S):
+            return
         self.close()
         raise RuntimeError("KWin did not start")
 
     def close(self):
         for process in (self.process, self.bus):
-            if process is not None and process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(EXIT_TIMEOUT_S)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            end_process(process)
         shutil.rmtree(self.home, ignore_errors=True)
 
 
@@ -439,11 +459,9 @@ class Weston:
 
     def __init__(self, work_dir, tag):
         width, height = SCREEN.split("x")[:2]
-        home = tempfile.mkdtemp(prefix=f"kazami-bench-{tag}-")
+        home, runtime_dir = compositor_home(tag)
         self.home = home
         self.process = None
-        runtime_dir = os.path.join(home, "run")
-        os.makedirs(runtime_dir, 0o700)
         if not os.access(self.INSTALLED, os.X_OK):
             self.close()
             raise RuntimeError("weston is not installed")
@@ -454,20 +472,11 @@ class Weston:
              f"--height={height}", f"--socket={self.SOCKET}", "--no-config", "--idle-time=0"],
             env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.socket = os.path.join(runtime_dir, self.SOCKET)
-        until = time.monotonic() + START_TIMEOUT_S
-        while time.monotonic() < until and self.process.poll() is None:
-            if os.path.exists(self.socket) and answers_sync(self.socket):
-                return
-            time.sleep(0.1)
+        if serves_within(self.process, self.socket, START_TIMEOUT_S):
+            return
         self.close()
         raise RuntimeError("weston did not start")
 
     def close(self):
-        if self.process is not None and self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(EXIT_TIMEOUT_S)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        end_process(self.process)
         shutil.rmtree(self.home, ignore_errors=True)
